@@ -49,6 +49,8 @@ QString ChequeBookBankCode(Session& s, const QString& name) {
                              {name});
 }
 
+bool IsChequeNoText(const QString& text) { return typedChequeNo(text).has_value(); }
+
 Outcome<long long> RegisterChequeBook(Session& s, const ChequeBookRange& range) {
     if (range.bankName.isEmpty()) return validate("Bank Name is Missing!", "Combo1");
     if (range.first.isEmpty()) return validate("Starting Cheque No. is Missing!", "Text1");

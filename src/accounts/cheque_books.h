@@ -20,6 +20,10 @@ class Session;
 QStringList ChequeBookBankNames(Session& s);
 QString ChequeBookBankCode(Session& s, const QString& name);
 
+// A typed cheque number the register takes: a number without sign or separators ("1,000" is none), as the save
+// reads it.
+bool IsChequeNoText(const QString& text);
+
 struct ChequeBookRange {
     QString bankName{};  // Combo1
     QString bankCode{};  // Text3: the code of the name chosen from the list; empty when the name was typed

@@ -81,7 +81,7 @@ ChqEntry::ChqEntry(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
 bool ChqEntry::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && LeftByUser(event) && !box->text().isEmpty() && !isNumberText(box->text())) {
+    if (box && LeftByUser(event) && !box->text().isEmpty() && !IsChequeNoText(box->text())) {
         s_.ui().message("Non-Numeric Value!", "Validate", MsgIcon::Information);
         FocusLater(box);
     }

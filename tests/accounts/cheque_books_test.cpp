@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,29 @@ TEST_F(ChequeBooks, TheEntryWindowSavesAfterTheCommitAndSaysSo) {
     EXPECT_EQ(leaves(), "BANK01:11 BANK01:12");
     w.Save();
     EXPECT_EQ(c.ui().texts().last(), "Invalid Cheque Nos.");
+}
+
+// Leaving a number box refuses what the save would refuse, and only that: "1,000" or a sign passed the box and
+// were refused only at the save.
+TEST_F(ChequeBooks, TheNumberBoxesRefuseWhatTheSaveRefuses) {
+    const struct {
+        const char* typed;
+        bool refused;
+    } cases[] = {{"1,000", true}, {"-2", true}, {"+2", true}, {"1A", true}, {"12", false}, {"4.6", false}};
+    ChqEntry w(s());
+    for (const auto& k : cases) {
+        for (QLineEdit* box : {w.Text1, w.Text2}) {
+            SCOPED_TRACE(std::string(k.typed) + " in " + box->objectName().toStdString());
+            c.ui().clear();
+            box->setText(k.typed);
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(box, &out);
+            EXPECT_EQ(c.ui().texts(), k.refused ? QStringList{"Non-Numeric Value!"} : QStringList{});
+            box->clear();
+        }
+        const Outcome<long long> saved = RegisterChequeBook(s(), {"HDFC BANK", "BANK01", k.typed, "100"});
+        EXPECT_EQ(saved.refused() && saved.refusal().text == "Non-Numeric Value!", k.refused) << k.typed;
+    }
 }
 
 TEST(ChequeLeafChecks, NameAndDateGoTogether) {
