@@ -109,6 +109,23 @@ TEST(DayPostingsBk03Reader, ReadsAByteOrderMarkAndEveryLineEnd) {
     }
 }
 
+// The file under examples/ that a new user posts first is of a day of the demo company's year (01-04-2009 to
+// 31-03-2010), so it posts there: it was of 05-03-2024 and refused as outside the year.
+TEST(DayPostingsBk03, TheExampleFilePostsInTheDemoCompanysYear) {
+    Bk03Day d;
+    d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET FINYRFROM = '2009-04-01', FINYRTO = '2010-03-31'");
+    const QString path = QString(TARVEX_TESTS_DIR) + "/../examples/billing/bk03_payin.txt";
+    const QDate day = billing::ReadBk03Line(path).settlement;
+    billing::Bk03Request r = d.request(path);
+    r.tradeDate = day.toString("dd-MM-yyyy");
+    r.postingDate = billing::Bk03PostingDate(d.c.session(), day).toString("dd-MM-yyyy");
+    const Bk03End end = d.post(r);
+    EXPECT_EQ(end.message.text, "");
+    EXPECT_TRUE(end.committed);
+    EXPECT_EQ(d.asked, QStringList{"Amount: 125000.00 Posted "});
+    test::ExpectBooksBalanced(d.c);
+}
+
 TEST(DayPostingsBk03, APayOutConfirmedDebitsTheBank) {
     Bk03Day d;
     const Bk03End end = d.post(d.request(fixture("bk03_payout.txt")));
