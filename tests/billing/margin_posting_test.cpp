@@ -253,6 +253,33 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
     test::ExpectBooksBalanced(c);
 }
 
+// Both exchanges post Monday, then each posts Tuesday on its own: each run reverses its own exchange's Monday only,
+// so every account's margin rows of an exchange add up to that exchange's latest margin.
+TEST(MarginPostingDaily, EachExchangeReversesOnlyItsOwnDayBefore) {
+    TestCompany c;
+    buildMarginDays(c);
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C001"}, {"EXCHANGE", "NCDEX"}});
+    addMargin(c, kMonday, "C001", "70", "70", "MG13", "NCDEX");
+    addMargin(c, kTuesday, "C001", "80", "80", "MG13", "NCDEX");
+    const auto onNcdex = [](MarginPostingRequest r) {
+        r.exchange = "NCDEX";
+        return r;
+    };
+    const auto margins = [&] {
+        return test::rowTexts(c.db(), "SELECT EXCHANGE, PARTY_CD, sum(DEBIT) - sum(CREDIT) FROM " + c.table("PARTYTRN") +
+                                          " GROUP BY 1, 2 ORDER BY 1, 2");
+    };
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, onNcdex(requestOf("MG13", kMonday, {2024, 6, 7}))).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    EXPECT_EQ(margins(), QStringList({"MCX|C001|800.00", "MCX|C002|100.00", "MCX|MGNCTL|-900.00", "NCDEX|C001|70.00",
+                                      "NCDEX|MGNCTL|-70.00"}));
+    ASSERT_TRUE(proceed(c, onNcdex(requestOf("MG13", kTuesday, kMonday))).committed);
+    EXPECT_EQ(margins(), QStringList({"MCX|C001|800.00", "MCX|C002|100.00", "MCX|MGNCTL|-900.00", "NCDEX|C001|80.00",
+                                      "NCDEX|MGNCTL|-80.00"}));
+    test::ExpectBooksBalanced(c);
+}
+
 TEST(MarginPostingDaily, RemovalAsksWhenTheNextDayReversedIt) {
     TestCompany c;
     buildMarginDays(c);

@@ -306,12 +306,14 @@ TEST(PortfolioExposureMargin, TakesTheClientThenTheSymbolThenTheExchangeRate) {
         const char* symbol;
         const char* percent;
         QDate to;
+        QDate from{2024, 1, 1};
     };
     struct Case {
         const char* name;
         std::vector<Rate> rates;
-        bool hedged;  // short 100 in a second expiry at the same price
+        bool hedged;  // short 100 in a second expiry
         QStringList rows;
+        const char* hedgePrice = "500";
     };
     const QDate open{2024, 12, 31}, ended{2024, 6, 9};
     const std::vector<Case> cases = {
@@ -320,9 +322,14 @@ TEST(PortfolioExposureMargin, TakesTheClientThenTheSymbolThenTheExchangeRate) {
          {"K001|RS13|15000.00|15000.00|0.00"}},
         {"symbol row", {{"", "", "5", open}, {"", "GOLD", "4", open}}, false, {"K001|RS13|20000.00|20000.00|0.00"}},
         {"an ended row", {{"", "", "5", ended}, {"", "", "2", open}}, false, {"K001|RS13|10000.00|10000.00|0.00"}},
+        {"a row not yet begun", {{"", "", "5", open, {2024, 6, 11}}, {"", "", "2", open}}, false,
+         {"K001|RS13|10000.00|10000.00|0.00"}},
         {"a client row naming a symbol", {{"K001", "GOLD", "9", open}, {"", "", "5", open}}, false,
          {"K001|RS13|25000.00|25000.00|0.00"}},
         {"long and short in two expiries", {{"", "", "5", open}}, true, {}},
+        // Closing apart, the two expiries are two positions, each bearing its margin: 25,000 and 25,500.
+        {"long and short in two expiries closing apart", {{"", "", "5", open}}, true,
+         {"K001|RS13|50500.00|50500.00|0.00"}, "510"},
         {"no rate row", {}, false, {}},
     };
     for (const Case& k : cases) {
@@ -331,13 +338,13 @@ TEST(PortfolioExposureMargin, TakesTheClientThenTheSymbolThenTheExchangeRate) {
         c.session().LoginUserId = "ADMIN";
         insert(c, "PARTYMST", {{"PAR_CODE", "K001"}, {"PAR_NAME", "Kappa"}});
         price(c, "FUTGOLD", "500");
-        price(c, "FUTGOLDAUG", "500");
+        price(c, "FUTGOLDAUG", k.hedgePrice);
         trade(c, "K001", "GOLD", "100");
         if (k.hedged)
             trade(c, "K001", "GOLD", "-100", {{"EXPIRYDATE", QDate(2024, 8, 5)}, {"SECURITYNAME", "FUTGOLDAUG"}});
         for (const Rate& r : k.rates)
             insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", r.client}, {"SYMBOL", r.symbol},
-                                      {"REGULAR_MARGIN", r.percent}, {"DATEFROM", QDate(2024, 1, 1)}, {"DATETO", r.to}});
+                                      {"REGULAR_MARGIN", r.percent}, {"DATEFROM", r.from}, {"DATETO", r.to}});
         const auto run = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
         ASSERT_FALSE(run.refused());
         EXPECT_EQ(marginRows(c), k.rows);
