@@ -170,6 +170,36 @@ TEST_F(Bills, ClientRangeWithoutItsLastCodeSelectsNothing) {
     EXPECT_EQ(clientsOf(rows(in)), (std::set<QString>{"C001", "C003"}));
 }
 
+// The clients mailed, or exported to the folder, one a bill of the first date: of the window's bills, narrowed by the
+// branch and the client range. C008's only bill of the day is an option bill, which All Bills mails.
+TEST_F(Bills, TheMailingListTakesTheWindowsBillsOfTheBranchAndClientRange) {
+    c.db().exec("UPDATE " + c.table("PARTYMST") + " SET BRANCHIND = 'BR1' WHERE PAR_CODE IN ('C001', 'C003')");
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "C008"}, {"PAR_NAME", "Client C008"}, {"EMAILNO", "eight@client.in"}});
+    insertRow(c, "COBILL", {{"BDATE", kDay}, {"BILLDATE", kPostDay}, {"CLIENTID", "C008"}, {"EXCHANGE", kExchange},
+                            {"BILLNO", "OPTDLY/C008-2706"}, {"NETAMT", "-10"}});
+    const struct {
+        BillWindow window;
+        const char *branch, *first, *last, *clients;
+    } cases[] = {
+        {BillWindow::DailyMtm, "", "", "", "C/5,C001,C003"},
+        {BillWindow::DailyMtm, "BR1", "", "", "C001,C003"},
+        {BillWindow::DailyMtm, "BR1", "C002", "C009", "C003"},
+        {BillWindow::Expiry, "", "", "", "C003"},
+        {BillWindow::Expiry, "", "C004", "C009", ""},
+        {BillWindow::All, "", "C004", "C009", "C008"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QString("window %1 branch %2 from %3").arg(int(k.window)).arg(k.branch, k.first).toStdString());
+        BillInputs in = dayInputs(k.window);
+        in.branch = k.branch;
+        in.firstClient = k.first;
+        in.lastClient = k.last;
+        QStringList listed;
+        for (const auto& a : billing::BillMailingList(c.session(), in, true)) listed << a.client;
+        EXPECT_EQ(listed.join(','), k.clients);
+    }
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
