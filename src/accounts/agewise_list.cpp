@@ -2,6 +2,7 @@
 
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
+#include "masters/client_tables.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -66,9 +67,9 @@ report::ReportTable AgeTypeIRows(Session& s, const AgeListFields& f) {
         "SELECT " + p.bind("exchange", f.exchange, "text") + " AS EXCHANGE, " + p.bind("asOn", dateOf(f.asOn), "date") +
         " AS ASONDATE, m.PAR_CODE AS PARTY_CD, substr(m.PAR_NAME, 1, 35) AS NAME, " + closing + " AS CLOS_BAL, " +
         columns.join(", ") + "\n  FROM (SELECT b.PARTY_CODE, " + nets.join(", ") + "\n  FROM " +
-        s.table("BALANCEFILE") + " b JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = b.PARTY_CODE\n WHERE " +
+        s.table("BALANCEFILE") + " b JOIN " + OneAccountRows(s) + " m ON m.PAR_CODE = b.PARTY_CODE\n WHERE " +
         q.accountCondition(p, "m") + (exchange.isEmpty() ? QString() : " AND " + exchange) +
-        "\n GROUP BY b.PARTY_CODE) t JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.PARTY_CODE\n WHERE " +
+        "\n GROUP BY b.PARTY_CODE) t JOIN " + OneAccountRows(s) + " m ON m.PAR_CODE = t.PARTY_CODE\n WHERE " +
         closing + (f.debtors ? " < 0" : " > 0") + filterCondition(p, f, closing) + "\n ORDER BY m.PAR_CODE";
     return report::ReportTable::fromQuery(s.con3, sql, p.values());
 }
@@ -88,7 +89,7 @@ report::ReportTable AgeTypeIIRows(Session& s, const AgeListFields& f) {
         " CASE WHEN t.DY >= 90 AND t.DY < 180 THEN t.BAL END AS RNG180,"
         " CASE WHEN t.DY >= 180 THEN t.BAL END AS ABOVE, t.DY, t.BAL\n"
         "  FROM (SELECT p.PARTY_CD, SUM(COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)) AS BAL,"
-        " " + asOn + " - MAX(p.WDATE) AS DY\n  FROM " + s.table("PARTYTRN") + " p JOIN " + s.table("PARTYMST") +
+        " " + asOn + " - MAX(p.WDATE) AS DY\n  FROM " + s.table("PARTYTRN") + " p JOIN " + OneAccountRows(s) +
         " m ON m.PAR_CODE = p.PARTY_CD\n WHERE p.WDATE <= " + asOn + " AND " + q.accountCondition(p, "m") +
         "\n GROUP BY p.PARTY_CD) t\n WHERE t.BAL < 0" + filterCondition(p, f, "t.BAL") + "\n ORDER BY t.PARTY_CD";
     return report::ReportTable::fromQuery(s.con3, sql, p.values());

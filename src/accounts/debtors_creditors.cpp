@@ -2,6 +2,7 @@
 
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
+#include "masters/client_tables.h"
 #include "common/entry_helpers.h"
 #include "common/exchange_params.h"
 #include "platform/db.h"
@@ -47,6 +48,8 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
     const QString gate = f.subGroup.isEmpty() ? QString(" AND false") : QString();
     const QString accounts = gate + " AND " + q.accountCondition(p, "m");
     const QString branch = "COALESCE(NULLIF(m.BRANCHIND, ''), 'Not Defined') AS BRANCHIND";
+    // Each account's row once, whatever the master holds of its code.
+    const QString master = OneAccountRows(s);
     const QString balance = "SUM(u.CR - u.DR + u.OPB)";
     QString kept = balance + " <> 0";
     if (f.side == BalanceSide::Debtors) kept += " AND " + balance + " < 0";
@@ -59,19 +62,19 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
         " CASE WHEN " + balance + " > 0 THEN " + balance + " ELSE 0 END AS CREDIT,"
         " SUM(u.MGN) AS LASTMGN, SUM(u.CR - u.DR) AS FINBAL\n FROM (\n"
         "SELECT l.PARTY_CD, m.PAR_NAME, " + branch + ", SUM(l.DEBIT) AS DR, SUM(l.CREDIT) AS CR, 0 AS OPB, 0 AS MGN\n"
-        "  FROM (" + lines + ") l JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = l.PARTY_CD\n WHERE true" + gate + "\n GROUP BY l.PARTY_CD, m.PAR_NAME, m.BRANCHIND\n"
+        "  FROM (" + lines + ") l JOIN " + master + " m ON m.PAR_CODE = l.PARTY_CD\n WHERE true" + gate + "\n GROUP BY l.PARTY_CD, m.PAR_NAME, m.BRANCHIND\n"
         "UNION ALL\n"
         "SELECT v.PARTY_CD, m.PAR_NAME, " + branch + ", COALESCE(v.DEBIT, 0), COALESCE(v.CREDIT, 0), 0, 0\n  FROM " +
-        s.table("PARTYTRN") + " v JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = v.PARTY_CD\n"
+        s.table("PARTYTRN") + " v JOIN " + master + " m ON m.PAR_CODE = v.PARTY_CD\n"
         " WHERE v.NARR LIKE 'Op.Bal%' AND v.TRN_TYPE = 'V' AND v.WDATE <= " + p.shared("onDate", sel.to, "date") +
         accounts + andIf(q.exchangeCondition(p, "v.EXCHANGE")) + "\n"
         "UNION ALL\n"
         "SELECT x.PARTY_CD, m.PAR_NAME, " + branch + ", 0, 0, COALESCE(x.OPBAL, 0), 0\n  FROM " +
-        s.table("PARTYMST_FIXES") + " x JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = x.PARTY_CD\n"
+        s.table("PARTYMST_FIXES") + " x JOIN " + master + " m ON m.PAR_CODE = x.PARTY_CD\n"
         " WHERE COALESCE(x.OPBAL, 0) <> 0" + accounts + andIf(q.exchangeCondition(p, "x.EXCHANGE")) + "\n"
         "UNION ALL\n"
         "SELECT g.CLIENTCD, m.PAR_NAME, " + branch + ", 0, 0, 0, COALESCE(g.MARGIN, 0)\n  FROM " +
-        s.table("FOMARGIN") + " g JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = g.CLIENTCD\n"
+        s.table("FOMARGIN") + " g JOIN " + master + " m ON m.PAR_CODE = g.CLIENTCD\n"
         " WHERE g.WDATE = " + p.bind("marginDate", QDate::fromString(f.marginDate, kDateFormat), "date") +
         accounts + andIf(q.exchangeCondition(p, "g.EXCHANGE")) + "\n"
         ") u\n GROUP BY u.PARTY_CD, u.PAR_NAME, u.BRANCHIND\nHAVING " + kept +

@@ -3,6 +3,7 @@
 #include "common/exchange_params.h"
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
+#include "masters/client_tables.h"
 #include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -64,7 +65,7 @@ QString shareDifferenceSql(const Session& s, SqlParams& p, const TrialBalanceOpt
     const QString exchange = q.exchangeCondition(p, "k.EXCHANGE");
     return "SELECT a.SHDIFFACCOUNT AS PARTY_CD, " + opening + " AS OPENING, " + debit + " AS DEBIT, " + credit +
            " AS CREDIT\n  FROM " + s.table("COSTOCKTRN") + " k JOIN " + LatestParaRows(s, "SHDIFFACCOUNT") +
-           " a ON a.EXCHANGE = k.EXCHANGE JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = a.SHDIFFACCOUNT\n WHERE " +
+           " a ON a.EXCHANGE = k.EXCHANGE JOIN " + OneAccountRows(s) + " m ON m.PAR_CODE = a.SHDIFFACCOUNT\n WHERE " +
            period + (exchange.isEmpty() ? QString() : " AND " + exchange) + " AND " + q.accountCondition(p, "m") +
            "\n GROUP BY a.SHDIFFACCOUNT";
 }
@@ -83,7 +84,8 @@ std::vector<TrialLine> linesOf(Db& db, const QString& sql, const QVariantList& p
 std::vector<TrialLine> TrialBalanceLines(Session& s, const TrialBalanceOptions& o) {
     SqlParams p;
     const LedgerQuery q(s, selectionOf(o));
-    const QString master = " LEFT JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = x.PARTY_CD";
+    // One line an account, whatever the master holds of its code.
+    const QString master = " LEFT JOIN " + OneAccountRows(s) + " m ON m.PAR_CODE = x.PARTY_CD";
     const QString columns = "SELECT x.PARTY_CD, m.PAR_NAME, m.GROUPCODE, m.GROUPLEVEL1, x.OPENING, ";
     if (o.openingOnly) {
         const QString sql = columns + "0, 0 FROM (" + q.openingRowsSql(p) + ") x" + master + " ORDER BY x.PARTY_CD";

@@ -37,6 +37,10 @@ QString OneClientRows(const Session& s, const QString& columns) {
            " ORDER BY PAR_CODE, PAR_NAME, " + columns + ")";
 }
 
+QString OneAccountRows(const Session& s) {
+    return OneClientRows(s, "PAR_NAME, GROUPCODE, GROUPLEVEL1, BRANCHIND, GROUPCLIENT");
+}
+
 QString OneClientSettingsRows(const Session& s, const QString& columns) {
     const QString more = columns.isEmpty() ? QString() : ", " + columns;
     return "(SELECT DISTINCT ON (PARTY_CD, EXCHANGE) PARTY_CD, EXCHANGE" + more + " FROM " +

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,20 @@ TEST_F(AgeWiseDebtors, TypeIIPutsEachDebtorsBalanceInTheBucketOfItsLastEntry) {
     EXPECT_EQ(test::tableRows(AgeTypeIIRows(c.session(), f), {"PARTY_CD"}), (QStringList{"D1", "E180"}));
     f.asOn.clear();
     EXPECT_EQ(AgeTypeIIRows(c.session(), f).rowCount(), 0);
+}
+
+// The master has no key on the code: a debtor stored twice had its balance counted twice in both layouts.
+TEST_F(AgeWiseDebtors, ADebtorStoredTwiceInTheMasterCountsOnce) {
+    AgeListFields typeII = typeI();
+    typeII.type = AgeReportType::TypeII;
+    const auto lists = [&] {
+        return test::tableRows(AgeTypeIRows(c.session(), typeI()), {"PARTY_CD", "NAME", "CLOS_BAL", "RANGE1", "RANGE8"}) +
+               test::tableRows(AgeTypeIIRows(c.session(), typeII), {"PARTY_CD", "RNG30", "DY", "BAL"});
+    };
+    const QStringList once = lists();
+    ASSERT_EQ(once.filter(QRegularExpression("^D1\\|")).size(), 2) << once.join(" / ").toStdString();
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST") + " WHERE PAR_CODE = 'D1'");
+    EXPECT_EQ(lists(), once);
 }
 
 TEST_F(AgeWiseDebtors, BothLayoutsMatchTheirReferences) {

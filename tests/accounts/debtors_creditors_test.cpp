@@ -116,6 +116,18 @@ TEST_F(DebtorsCreditors, ListsTheBalancesOfTheThreePartsForATableOfSelections) {
     }
 }
 
+// The master has no key on the code: an account stored twice counted its openings (the settings' and the Op.Bal
+// voucher's) and its margin twice. OP1 has nothing else: 300 + 100 credit, 40 of margin.
+TEST_F(DebtorsCreditors, AnAccountStoredTwiceInTheMasterCountsOnce) {
+    test::addAccounts(c, {{"OP1", "Openings Only", kDebtors, kDebtors, "BR1", "G1"}});
+    test::addLedgerRows(c, {{"OP1", "2024-04-01", "", "100.00", "MCX", "Op.Balance", "", "V"}});
+    c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, OPBAL) VALUES ('OP1', 'MCX', 300)");
+    c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES"
+                " ('2024-06-30', 'MCX', 'MG13', 'OP1', 40)");
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST") + " WHERE PAR_CODE = 'OP1'");
+    EXPECT_EQ(rows(onJune30()).filter("|OP1|"), QStringList{"30-06-2024|OP1|BR1|0|400.00|40.00|100.00"});
+}
+
 TEST_F(DebtorsCreditors, TheBatchExportWritesOnlyItsNamedFile) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

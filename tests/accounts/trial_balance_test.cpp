@@ -175,6 +175,22 @@ TEST(TrialBalance, TalliesWithTheLedgerAndTheStockBookAndKeepsCodesWithoutAnAcco
     EXPECT_EQ(linesOf(c.session(), group), "SD01 0.00 1200.00 2000.00");
 }
 
+// The master has no key on the code: the share-difference account stored twice listed its stock-book line twice,
+// each with twice the stock book's figures, so the trial balance no longer tallied.
+TEST(TrialBalance, AnAccountStoredTwiceInTheMasterHasOneLine) {
+    TestCompany c;
+    test::loadFinalAccountsFixture(c);
+    for (const TrialBalanceOptions& o : {asOnYearEnd(), june()}) {
+        const std::string once = linesOf(c.session(), o);
+        ASSERT_NE(once.find("SD01"), std::string::npos) << once;
+        c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST") +
+                    " WHERE PAR_CODE = 'SD01'");
+        EXPECT_EQ(linesOf(c.session(), o), once);
+        c.db().exec("DELETE FROM " + c.table("PARTYMST") + " WHERE ctid IN (SELECT max(ctid) FROM " +
+                    c.table("PARTYMST") + " WHERE PAR_CODE = 'SD01')");
+    }
+}
+
 TEST(TrialBalance, ReportGroupsTheAccountsAndTheCommandPrintsTheLines) {
     TestCompany c;
     test::loadFinalAccountsFixture(c);
