@@ -108,6 +108,38 @@ TEST_F(BillPosting, WithoutCurrencyPositionsTheDayNeedsNoConversionRates) {
               QStringList({"C001|GOLD|5.0000|1", "MCXCM|GOLD|-5.0000|1"}));
 }
 
+// A pound pair carried forward comes back, and is carried on, at the day's pound rate, not the euro's.
+TEST_F(BillPosting, APoundPairComesForwardAtTheDaysPoundRate) {
+    const QString name = "FUTCURDINRGBP26JUL2024";
+    insertRow(c, "COTRNMAST", {{"CLIENTCODE", "C001"}, {"TRADE_DATE", kPrevDay}, {"EXCHANGE", kExchange},
+                               {"INSTRUMENT_TYPE", "FUTCUR"}, {"SYMBOL", "DINRGBP"}, {"EXPIRYDATE", QDate(2024, 7, 26)},
+                               {"SECURITYNAME", name}, {"TRN_QTY", "-3"}, {"TRADEPRICE", "100"}, {"NETPRICE", "100"},
+                               {"MULTIPLIER", "1"}, {"TRADESTATUS", "CF"}, {"POSTINGFLAG", "Y"}});
+    insertRow(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CONTNAME", name}, {"CLOSPRICE", "101"},
+                                  {"EXPIRYDATE", QDate(2024, 7, 26)}});
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(rows("SELECT TRADESTATUS, TRN_QTY, BUYSELLIND, trim_scale(MULTI1) FROM " + T("COTRNMAST") +
+                   " WHERE SYMBOL = 'DINRGBP' AND TRADE_DATE = $1 ORDER BY TRADESTATUS",
+                   {kDay}),
+              QStringList({"BF|3.0000|1|105", "CF|-3.0000|2|105"}));
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
+// The stamp duty's control rows without a narration of the exchange: "-" and the client's name, and the service
+// tax on it under the default word.
+TEST_F(BillPosting, StampDutyControlRowsWithoutTheExchangesNarration) {
+    c.db().exec("UPDATE " + T("PARTYMST_FIXES") + " SET STAMPDUTYAPPLIED = 'C', STAXTURNFLAG = 'C' WHERE PARTY_CD = 'C001'");
+    c.db().exec("UPDATE " + T("PARTYMST") + " SET STAMPDUTYPER = 0.1 WHERE PAR_CODE = 'C001'");
+    c.db().exec("UPDATE " + T("PARA") + " SET STAMPDUTYNARR = NULL WHERE EXCHANGE = 'MCX'");
+    insertRow(c, "STAXMST", {{"EXCHANGE", kExchange}, {"TAXTYPE", "STAMPAC"}, {"DATEFROM", QDate(2000, 1, 1)},
+                             {"DATETO", QDate(2050, 12, 31)}, {"TAXPER", "10"}});
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(rows("SELECT PARTY_CD, NARR, COALESCE(WNSETAX::text, '-') FROM " + T("PARTYTRN") +
+                   " WHERE ETAX_CLIENT = 'C001' AND PARTY_CD LIKE 'STAMP%' ORDER BY PARTY_CD"),
+              QStringList({"STAMPAC|-Client One|0.00", "STAMPSTAX|STAX on StampDuty for Client One|-"}));
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
 TEST_F(BillPosting, HalfPaisaContractsAddUpToTheirBillAndTheDayBalances) {
     struct Leg {
         const char *symbol, *qty, *price, *close;
