@@ -1,5 +1,9 @@
 #include "import_fixture.h"
 
+#include "support/temp_files.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace tarvex;
@@ -165,6 +169,30 @@ TEST(TextMReader, TakesFuturesAndOptionsIntoTheExchangesOwnTable) {
               (QStringList{"VC1 3 8001 FUTCOMGOLD05FEB2010 0 FX 1 100", "VPRO -1 8002 OPTCOMGOLD05FEB2010 16000 CE 2",
                            "VCLR -3 8001 FUTCOMGOLD05FEB2010 0 FX 2 100",
                            "VCLR 1 8002 OPTCOMGOLD05FEB2010 16000 CE 1"}));
+}
+
+// The dates are read as the database reads "DD-MM-YYYY", the month by number or by name, the time from the 13th
+// character: a file written "15-Jan-2010 10:15:32" is the day's, and on DGCX, whose "Csv File" stages into the same
+// table, a trade that file booked is a repeat here, a new one is booked at its time.
+TEST(TextMReader, AMonthByNameIsTheDaysDateAndACsvFileTradeIsARepeat) {
+    TestCompany c;
+    addDgcxCsvMasters(c);
+    ASSERT_TRUE(runImport(c, request("DGCX", "15-01-2010", "Csv File", "dgcx_15012010.csv")).completed);
+    QTemporaryDir dir;
+    trades::ImportRequest r = request("DGCX", "15-01-2010", "Text-M", "dgcx_15012010.csv");
+    r.file = writeTempFile(
+        dir, "textm.txt",
+        "1001,,,FUTCOM,GOLD,05FEB2010,,,,,,,TM1,U1,1,5,16500.50,,C100,TM1,,,,15-Jan-2010,15-Jan-2010 10:15:32,2001\n"
+        "1009,,,FUTCOM,GOLD,05FEB2010,,,,,,,TM1,U1,1,7,16500.50,,C100,TM1,,,,15-JAN-2010,15-JAN-2010 10:30:00,2009\n");
+    const trades::ImportResult textM = runImport(c, r);
+    ASSERT_TRUE(textM.completed) << textM.message.toStdString() << textM.lineErrors.join("; ").toStdString();
+    EXPECT_EQ(textM.staged, 1);
+    EXPECT_EQ(textM.rejected, 1);
+    EXPECT_EQ(bookRows(c, "TRADENO, TRADE_DATE, TRADE_TIME").filter(QRegularExpression("^100[19] ")),
+              (QStringList{"1001 2010-01-15 10:15:32", "1001 2010-01-15 10:15:32", "1009 2010-01-15 10:30:00",
+                           "1009 2010-01-15 10:30:00"}));
+    r.tradeDate = "14-01-2010";
+    EXPECT_EQ(runImport(c, r).message, "File Doesn't belong to given date");
 }
 
 TEST(BfxReader, EveryTradeTakesPartInTheProStepsOnItsCtclPrefix) {

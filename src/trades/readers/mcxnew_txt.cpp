@@ -4,15 +4,19 @@ namespace tarvex::trades::readers {
 
 namespace {
 
-// "Text-M": futures and options, the side kept as written, the date in field 23 as dd-mm-yyyy and the time in
-// field 24; the staging table is named after the window's exchange.
+// A date of the file's 11 characters as the database reads "DD-MM-YYYY": the month by number or by name, so
+// 15-01-2010 and 15-Jan-2010 alike.
+std::optional<QDate> dayOf(const QString& field) { return ParseLenientDate(field.left(11), true, true); }
+
+// "Text-M": futures and options, the side kept as written, the date in field 23 and the time in field 24; the
+// staging table is named after the window's exchange.
 ParsedLine parse(const QStringList& f) {
     ParsedLine out;
     if (f.size() < 26) {
         out.errors << QString("the line has %1 fields, a trade line at least 26").arg(f.size());
         return out;
     }
-    out.fileDate = ParseFileDate(f[23].left(11), DateMask::DD_MM_YYYY);
+    out.fileDate = dayOf(f[23]);
     if (f[3] != "FUTCOM" && f[3] != "OPTCOM") return out;
     PreTrade t;
     BookRow& r = t.row;
@@ -33,7 +37,10 @@ ParsedLine parse(const QStringList& f) {
     r.orgClientId = f[18].trimmed();
     r.clientCode = r.orgClientId;
     r.tmid = f[19].trimmed();
-    r.tradeDate = date(f[23].left(11), DateMask::DD_MM_YYYY, "trade date", out.errors);
+    if (const auto day = dayOf(f[23]))
+        r.tradeDate = *day;
+    else
+        out.errors << QString("trade date \"%1\" is not a date").arg(f[23].left(11));
     r.tradeTime = f[24].mid(12).trimmed();
     r.orderNo = orderNumber(f[25], out.errors);
     out.legs.push_back(std::move(t));
