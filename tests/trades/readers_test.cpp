@@ -2,7 +2,9 @@
 
 #include "support/temp_files.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,41 @@ TEST(NewCsvRReader, TradesTakeTheWindowsDateAndMissingContractsAreListed) {
     EXPECT_EQ(again.rejected, 2);
     EXPECT_EQ(again.missingContracts.size(), 1u);
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 4);
+}
+
+// The "R" and "New Csv-R" files carry their dates in 11 characters read as the database reads "DD-mm-YYYY" (and
+// "DD-MM-YY" for the expiry): the month by number or by name books the same trades.
+TEST(NewCsvRReader, AMonthByNameReadsAsItsNumberInRAndNewCsvRFiles) {
+    const struct {
+        const char *fileType, *fixture, *day;
+        std::vector<std::pair<const char*, const char*>> spelled;  // as written, with the month's name
+    } cases[] = {
+        {"New Csv-R", "dgcx_newcsvr_29012010.csv", "29-01-2010",
+         {{"29-01-2010", "29-Jan-2010"}, {"30-01-2010", "30-JAN-2010"}, {"05-02-10", "05-Feb-10"}}},
+        {"R", "r_05032010.csv", "05-03-2010", {{"05-03-2010", "05-Mar-2010"}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fileType);
+        QFile fixture(tradeFixture(k.fixture));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        QByteArray text = fixture.readAll();
+        for (const auto& [number, name] : k.spelled) text.replace(number, name);
+        QTemporaryDir dir;
+        QStringList books;
+        for (const QString& file : {tradeFixture(k.fixture), writeTempFile(dir, "named.csv", text)}) {
+            TestCompany c;
+            addExchange(c, "DGCX", "CLR", "PRO");
+            for (const char* code : {"CL1", "TM1", "C100"}) addAccount(c, code);
+            addTerminal(c, "DGCX", "U1", "CL1");
+            trades::ImportRequest r = request("DGCX", k.day, k.fileType, {});
+            r.file = file;
+            const trades::ImportResult result = runImport(c, r);
+            EXPECT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join("; ").toStdString();
+            books << booked(c, ", TRADE_DATE, EXPIRYDATE, SECURITYNAME").join(" | ");
+        }
+        EXPECT_FALSE(books[0].isEmpty());
+        EXPECT_EQ(books[1], books[0]);
+    }
 }
 
 TEST(TextMReader, TakesFuturesAndOptionsIntoTheExchangesOwnTable) {

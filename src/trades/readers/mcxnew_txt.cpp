@@ -4,10 +4,6 @@ namespace tarvex::trades::readers {
 
 namespace {
 
-// A date of the file's 11 characters as the database reads "DD-MM-YYYY": the month by number or by name, so
-// 15-01-2010 and 15-Jan-2010 alike.
-std::optional<QDate> dayOf(const QString& field) { return ParseLenientDate(field.left(11), true, true); }
-
 // "Text-M": futures and options, the side kept as written, the date in field 23 and the time in field 24; the
 // staging table is named after the window's exchange.
 ParsedLine parse(const QStringList& f) {
@@ -16,7 +12,7 @@ ParsedLine parse(const QStringList& f) {
         out.errors << QString("the line has %1 fields, a trade line at least 26").arg(f.size());
         return out;
     }
-    out.fileDate = dayOf(f[23]);
+    out.fileDate = layoutDate(f[23].left(11), DateMask::DD_MM_YYYY);
     if (f[3] != "FUTCOM" && f[3] != "OPTCOM") return out;
     PreTrade t;
     BookRow& r = t.row;
@@ -37,10 +33,7 @@ ParsedLine parse(const QStringList& f) {
     r.orgClientId = f[18].trimmed();
     r.clientCode = r.orgClientId;
     r.tmid = f[19].trimmed();
-    if (const auto day = dayOf(f[23]))
-        r.tradeDate = *day;
-    else
-        out.errors << QString("trade date \"%1\" is not a date").arg(f[23].left(11));
+    r.tradeDate = layoutDate(f[23].left(11), DateMask::DD_MM_YYYY, "trade date", out.errors);
     r.tradeTime = f[24].mid(12).trimmed();
     r.orderNo = orderNumber(f[25], out.errors);
     out.legs.push_back(std::move(t));

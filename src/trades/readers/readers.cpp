@@ -77,6 +77,18 @@ QDate date(const QString& text, DateMask mask, const char* what, QStringList& er
     return {};
 }
 
+std::optional<QDate> layoutDate(const QString& text, DateMask mask) {
+    // The database reads "DD-MM-YYYY" with the month by number or by name: 05-03-2010 and 05-Mar-2010 alike.
+    if (mask == DateMask::DD_MM_YYYY) return ParseLenientDate(text, true, true);
+    return ParseFileDate(text, mask);
+}
+
+QDate layoutDate(const QString& text, DateMask mask, const char* what, QStringList& errors) {
+    if (const auto d = layoutDate(text, mask)) return *d;
+    errors << QString("%1 \"%2\" is not a date").arg(what, text);
+    return {};
+}
+
 ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& form) {
     const CsvFileColumns& at = form.columns;
     ParsedLine out;
@@ -84,7 +96,7 @@ ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& f
         out.errors << QString("the line has %1 fields, a trade line at least %2").arg(f.size()).arg(at.lineFields);
         return out;
     }
-    if (f.size() > at.dateTime) out.fileDate = ParseFileDate(f[at.dateTime].left(11), form.fileDate);
+    if (f.size() > at.dateTime) out.fileDate = layoutDate(f[at.dateTime].left(11), form.fileDate);
     if (f[at.instrumentType] != "FUTCOM") return out;
     if (f.size() < at.futuresFields) {
         out.errors << QString("the line has %1 fields, a futures line %2").arg(f.size()).arg(at.futuresFields);
@@ -95,7 +107,7 @@ ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& f
     r.tradeNo = tradeNumber(f[at.tradeNo], out.errors);
     r.instrumentType = f[at.instrumentType];
     r.symbol = f[at.symbol].trimmed();
-    r.expiryDate = date(f[at.expiry].trimmed(), form.expiry, "expiry date", out.errors);
+    r.expiryDate = layoutDate(f[at.expiry].trimmed(), form.expiry, "expiry date", out.errors);
     r.securityName = form.nameFromTheFields ? f[at.instrumentType] + f[at.symbol].trimmed() + f[at.expiry].trimmed()
                                             : TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
     r.tmid = f[at.terminal].trimmed();
@@ -109,7 +121,8 @@ ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& f
     r.clientCode = r.orgClientId;
     // The line's date is read whichever date the trade takes: the file's date above, read from the same text.
     const QString& dateTime = f[at.dateTime];
-    const QDate lineDate = out.fileDate ? *out.fileDate : date(dateTime.left(11), form.fileDate, "trade date", out.errors);
+    const QDate lineDate =
+        out.fileDate ? *out.fileDate : layoutDate(dateTime.left(11), form.fileDate, "trade date", out.errors);
     if (form.tradeDateOfTheLine) r.tradeDate = lineDate;
     r.tradeTime = dateTime.mid(12).trimmed();
     r.orderNo = orderNumber(f[at.orderNo], out.errors);

@@ -64,6 +64,10 @@ bool purchaseByFirstLetter(const QString& text, QStringList& errors);
 QString tradeNumber(const QString& text, QStringList& errors);
 // A date in the mask; a line error otherwise.
 QDate date(const QString& text, DateMask mask, const char* what, QStringList& errors);
+// A date as a layout's "DD-MM-YYYY" field is read by the database, the month by number or by name; other masks as
+// `date` reads them. Nothing, or a line error, when it is no date.
+std::optional<QDate> layoutDate(const QString& text, DateMask mask);
+QDate layoutDate(const QString& text, DateMask mask, const char* what, QStringList& errors);
 // A terminal's trade or order number: the second to fourth "-" pieces joined, a whole number; a line error otherwise.
 QString reworkedNumber(const QString& text, const char* what, QStringList& errors);
 // An order number as the layouts carry it, a plain number; nothing (stored NULL) when the field is empty, so it never

@@ -10,7 +10,7 @@ ParsedLine parse(const QStringList& f) {
     ParsedLine out;
     // A date that cannot be read is no date of the day: the file is refused as of another date.
     if (f.size() > 9 && !f[9].trimmed().isEmpty())
-        out.fileDate = ParseFileDate(f[9].left(11), DateMask::DD_MM_YYYY).value_or(QDate());
+        out.fileDate = layoutDate(f[9].left(11), DateMask::DD_MM_YYYY).value_or(QDate());
     if (f.size() < 6 || f[5] != "FUTURE") return out;
     // The terminal field (the 14th) is read only for the valid-terminal list.
     if (f.size() < 12) {
