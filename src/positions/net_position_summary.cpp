@@ -3,6 +3,7 @@
 #include "positions/client_ranges.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "masters/contract_rules.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/named_sql.h"
@@ -158,8 +159,7 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
         " AND cp.EXCHANGE = l.EXCHANGE AND cp.CONTNAME = l.SECURITYNAME AND " + SameSeriesSql("cp", "l") +
-        " LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, MKTLOT FROM " +
-        s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC) ct ON ct.EXCHANGE = l.EXCHANGE AND"
+        " LEFT JOIN " + LatestContractRows(s, "MKTLOT") + " ct ON ct.EXCHANGE = l.EXCHANGE AND"
         " ct.CONTNAME = l.SECURITYNAME WHERE " + where.join(" AND ");
     // The summary's keys first, then the rest of what tells a group apart, then what follows from those (named
     // so that the rows may show it).
