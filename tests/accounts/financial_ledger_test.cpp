@@ -198,6 +198,9 @@ TEST(FinancialLedger, ExportWritesAFilePerAccountAndLogsEachResult) {
     // A code no file may be named after: refused with its line, the run goes on.
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, EMAILNO) VALUES ('X/1', 'Slash', 'x@example.com')");
     c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, EXCHANGE) VALUES ('X/1', DATE '2024-06-03', 5, 'MCX')");
+    // An opening balance and no line in the period: nothing to send, so no file and no log line.
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, EMAILNO) VALUES ('A004', 'Idle', 'i@example.com')");
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, EXCHANGE) VALUES ('A004', DATE '2024-05-03', 5, 'MCX')");
     QTemporaryDir folder;
     FinLedgerFields f = june();
     f.lastAccount = "Z";
@@ -208,6 +211,7 @@ TEST(FinancialLedger, ExportWritesAFilePerAccountAndLogsEachResult) {
     EXPECT_TRUE(QFile::exists(folder.filePath("Finlgr_30062024_A001.txt")));
     EXPECT_TRUE(QFile::exists(folder.filePath("Finlgr_30062024_A002.txt")));
     EXPECT_FALSE(QFile::exists(folder.filePath("Finlgr_30062024_A003.txt"))) << "no e-mail address";
+    EXPECT_FALSE(QFile::exists(folder.filePath("Finlgr_30062024_A004.txt"))) << "no line in the period";
     QFile log(folder.filePath("FinLgr_30062024.csv"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(str(QString::fromUtf8(log.readAll())),

@@ -418,6 +418,14 @@ TEST_F(VoucherRelease, TheWindowReleasesTheClickedVoucherAndListsWhatIsLeft) {
     c.ui().clear();
     w.Release();  // nothing selected: nothing done, nothing said
     EXPECT_TRUE(c.ui().texts().isEmpty());
+    // A click on an empty row lets the voucher go: Release then posts nothing.
+    w.pick(0);
+    w.pick(5);
+    EXPECT_TRUE(w.Text4->text().isEmpty());
+    EXPECT_EQ(w.Text7->text(), "BPV1-0105");
+    w.Release();
+    EXPECT_TRUE(c.ui().texts().isEmpty());
+    EXPECT_EQ(count("VOUFILE", "VOUNO = 'UnPosted' AND CONTROLNO = " + QString::number(second)), 1);
 
     w.pick(0);
     w.Delete();
