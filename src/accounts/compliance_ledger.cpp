@@ -1,5 +1,6 @@
 #include "accounts/compliance_ledger.h"
 
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/named_sql.h"
@@ -268,7 +269,7 @@ std::vector<ComplianceRow> ShowCompliance(Session& s, const ComplianceSelection&
         "SELECT r.EXCHANGE::text AS EXCHANGE, r.CODE::text AS CODE, r.TRADE_DATE, m.PAR_NAME::text AS PAR_NAME,"
         " COALESCE(r.FINBAL, 0) AS FINBAL, COALESCE(r.MARGIN, 0) AS MARGIN, row_number() OVER (PARTITION BY r.CODE,"
         " r.TRADE_DATE ORDER BY r.EXCHANGE) = 1 AS ONCE\n"
-        "  FROM " + s.table("PCRTABLE") + " r JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = r.CODE\n"
+        "  FROM " + s.table("PCRTABLE") + " r JOIN " + OneClientRows(s, "PAR_NAME") + " m ON m.PAR_CODE = r.CODE\n"
         " WHERE r.TRADE_DATE BETWEEN " + p.shared("from", sel.from, "date") + " AND " +
         p.shared("to", sel.to, "date");
     if (!allExchanges(sel)) stored += " AND r.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");

@@ -1,6 +1,7 @@
 #include "accounts/financial_ledger.h"
 
 #include "common/date_format.h"
+#include "masters/client_tables.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -36,7 +37,7 @@ LedgerSelection selectionOf(const FinLedgerFields& f, LineKind kind, MarginRows 
 QString companionBalance(const Session& s, SqlParams& p, const LedgerQuery& q, const QString& column) {
     const QString exchange = q.exchangeCondition(p, "t.EXCHANGE");
     return "(SELECT SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) FROM " + s.table("PARTYTRN") + " t JOIN " +
-           s.table("PARTYMST_FIXES") + " x ON t.PARTY_CD = x." + column + " AND t.EXCHANGE = x.EXCHANGE" +
+           OneClientSettingsRows(s, column) + " x ON t.PARTY_CD = x." + column + " AND t.EXCHANGE = x.EXCHANGE" +
            " WHERE x.PARTY_CD = o.PARTY_CD AND t.WDATE <= " + p.shared("ledger.to", q.selection().to, "date") +
            (exchange.isEmpty() ? QString() : " AND " + exchange) + ")";
 }
@@ -55,6 +56,7 @@ LedgerStatement statementOf(const Session& s, const FinLedgerFields& f, LineKind
     const QString account = "m.PAR_NAME, concat(m.PAR_ADD1, ' ', m.PAR_ADD2) AS ADD1,"
                             " concat(m.PAR_ADD3, ' ', m.PAR_ADD4) AS ADD2, m.PHNOS, " +
                             p.bind("cash", yesNo(f.cashInclude), "text") + " AS INCDCASH";
+    const QString master = OneClientRows(s, "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, PHNOS");
     QStringList branches;
     if (!f.ignoreOpening) {
         const QString marginBal =
@@ -67,7 +69,7 @@ LedgerStatement statementOf(const Session& s, const FinLedgerFields& f, LineKind
                         " NULL::text AS TRN_FLAG, o.PARTY_CD, CASE WHEN o.OPENING < 0 THEN -o.OPENING ELSE 0 END AS Debit,"
                         " CASE WHEN o.OPENING > 0 THEN o.OPENING ELSE 0 END AS Credit, o.OPENING AS Total, " +
                         account + ", " + marginBal + " AS MarginBal, " + cashBal + " AS CashBal\n"
-                        "  FROM (" + q.openingSql(p) + ") o JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = o.PARTY_CD";
+                        "  FROM (" + q.openingSql(p) + ") o JOIN " + master + " m ON m.PAR_CODE = o.PARTY_CD";
     }
     // With a home exchange, another exchange's daily bill shows as a balance transfer to it.
     const QString home = f.homeExchange.isEmpty() ? QString() : p.bind("home", f.homeExchange, "text");
@@ -82,7 +84,7 @@ LedgerStatement statementOf(const Session& s, const FinLedgerFields& f, LineKind
     branches << "SELECT " + common + ", l.WDATE, " + narr + " AS NARR, " + bill +
                     " AS BILLNO, l.CHQNO, l.TRN_FLAG, l.PARTY_CD, l.DEBIT AS Debit, l.CREDIT AS Credit,"
                     " l.CREDIT - l.DEBIT AS Total, " + account + ", 0::numeric AS MarginBal, 0::numeric AS CashBal\n"
-                    "  FROM (" + q.linesSql(p) + ") l JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = l.PARTY_CD";
+                    "  FROM (" + q.linesSql(p) + ") l JOIN " + master + " m ON m.PAR_CODE = l.PARTY_CD";
     QString sql = branches.join("\nUNION ALL\n");
     if (!order.isEmpty()) sql = "SELECT * FROM (" + sql + ") f " + order;
     return {sql, p.values()};

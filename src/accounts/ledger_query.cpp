@@ -2,6 +2,7 @@
 
 #include "common/lookups.h"
 #include "common/voucher_numbers.h"
+#include "masters/client_tables.h"
 #include "platform/session.h"
 
 #include <QStringList>
@@ -164,7 +165,7 @@ QString LedgerQuery::openingSql(SqlParams& p) const {
     const QString from = bind(p, "ledger.from", sel_.from, "date");
     const QString to = bind(p, "ledger.to", sel_.to, "date");
     const QString active = activeCondition(*this, p, s_.table("BALANCEFILE"), "m", false);
-    const QString master = " JOIN " + s_.table("PARTYMST") + " m ON m.PAR_CODE = ";
+    const QString master = " JOIN " + OneAccountRows(s_) + " m ON m.PAR_CODE = ";
     QString before;
     if (openingFromDayTotals()) {
         before = "SELECT b.PARTY_CODE AS PARTY_CD, COALESCE(b.CREDIT, 0) - COALESCE(b.DEBIT, 0) AS OPENING\n"
@@ -204,7 +205,7 @@ QString LedgerQuery::rowFilters(SqlParams& p, const QString& alias) const {
 // The sums per account of `inner`, kept for the accounts of the selection. Filtered after summing: a code the
 // master lacks keeps its sums when no account filter is set.
 QString LedgerQuery::accountsOfMaster(SqlParams& p, const QString& inner, const QString& columns) const {
-    return "SELECT " + columns + " FROM (\n" + inner + "\n) t LEFT JOIN " + s_.table("PARTYMST") +
+    return "SELECT " + columns + " FROM (\n" + inner + "\n) t LEFT JOIN " + OneAccountRows(s_) +
            " m ON m.PAR_CODE = t.PARTY_CD\n WHERE " +
            andAll({accountCondition(p, "m"), activeCondition(*this, p, s_.table("BALANCEFILE"), "m", false)});
 }
@@ -285,7 +286,7 @@ QString LedgerQuery::lineConditions(SqlParams& p) const {
 }
 
 QString LedgerQuery::linesSql(SqlParams& p) const {
-    const QString from = " FROM " + s_.table("PARTYTRN") + " p JOIN " + s_.table("PARTYMST") +
+    const QString from = " FROM " + s_.table("PARTYTRN") + " p JOIN " + OneAccountRows(s_) +
                          " m ON m.PAR_CODE = p.PARTY_CD\n WHERE " + lineConditions(p);
     if (sel_.kind == LineKind::DateSummary) {
         return "SELECT p.PARTY_CD, p.WDATE, p.VALUE_DATE, NULL::date AS REALDATE, NULL::text AS NARR,"

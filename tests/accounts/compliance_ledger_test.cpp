@@ -179,6 +179,22 @@ TEST(ComplianceLedger, ShowsTheDetailAndTheTotalsPerClientAndPerDateWithTheShort
     }
 }
 
+// An old company may hold a client's code twice in the master: each stored row shows once and sums once.
+TEST(ComplianceLedger, AClientStoredTwiceInTheMasterShowsOnce) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    CalculateCompliance(c.session(), june("ALL"));
+    const ComplianceLayout layouts[] = {ComplianceLayout::Detail, ComplianceLayout::ClientWise,
+                                        ComplianceLayout::DateWise};
+    std::vector<std::string> before;
+    for (const ComplianceLayout layout : layouts) before.push_back(lines(shown(c.session(), june("ALL"), layout)));
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    for (size_t i = 0; i < std::size(layouts); ++i) {
+        ASSERT_FALSE(before[i].empty());
+        EXPECT_EQ(lines(shown(c.session(), june("ALL"), layouts[i])), before[i]) << i;
+    }
+}
+
 TEST(ComplianceLedger, TheUpgradeFoldsDoubledRowsIntoOneWithTheirSumsThenKeysTheTable) {
     test::TestCompany c;
     const QString t = c.table("PCRTABLE");

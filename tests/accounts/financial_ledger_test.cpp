@@ -131,6 +131,22 @@ TEST(FinancialLedger, GetqryCases) {
     }
 }
 
+// An old company may hold an account's code twice in the master, or its settings twice for an exchange: each
+// line prints once and the margin and cash balances its settings name count once.
+TEST(FinancialLedger, AnAccountStoredTwiceInTheMasterPrintsEachLineOnce) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    FinLedgerFields f = june();
+    f.cashInclude = true;
+    const std::string before = rowsOf(c, getqry(c.session(), f));
+    ASSERT_NE(before.find("|215.00|-80.00"), std::string::npos) << before;
+    for (const char* table : {"PARTYMST", "PARTYMST_FIXES"}) {
+        SCOPED_TRACE(table);
+        c.db().exec("INSERT INTO " + c.table(table) + " SELECT * FROM " + c.table(table));
+        EXPECT_EQ(rowsOf(c, getqry(c.session(), f)), before);
+    }
+}
+
 TEST(FinancialLedger, FinLedgerQueryNarrowsByTypeCode) {
     TestCompany c;
     test::loadLedgerFixture(c);

@@ -324,5 +324,44 @@ TEST(LedgerQuery, BalancesFromTheDayTotalsOrTheRows) {
     EXPECT_EQ(balanceOf(sel), "A001=-120.25 M001=30.00 T001=11.11") << "no upper bound";
 }
 
+// An old company may hold an account's code twice in the master: its opening, lines, totals and balance still
+// count once, under every account filter the master answers.
+TEST(LedgerQuery, AnAccountStoredTwiceInTheMasterCountsOnce) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    const std::function<void(LedgerSelection&)> selections[] = {
+        [](LedgerSelection& s) {
+            s.firstAccount = "A001";
+            s.lastAccount = "A003";
+        },
+        [](LedgerSelection& s) {
+            s.branch = "BR1";
+            s.margin = MarginRows::OutOfFinancialLedger;
+            s.activeOnly = true;
+        },
+        [](LedgerSelection& s) { s.from = QDate(); },
+    };
+    const auto figures = [&](const LedgerSelection& sel) {
+        SqlParams p;
+        QStringList closing;
+        for (const Row& r : c.db().rows(LedgerQuery(c.session(), sel).balanceSql(p) + " ORDER BY 1", p.values()))
+            closing << r.text(0) + "=" + r.decimal(1).toText(2);
+        return streamed(c, sel).join("\n").toStdString() + "\n" + totals(c, sel) + "\n" +
+               balances(LedgerQuery(c.session(), sel).openingBalances(c.db())) + "\n" + closing.join(" ").toStdString();
+    };
+    std::vector<std::string> before;
+    for (const auto& set : selections) {
+        LedgerSelection sel = june();
+        set(sel);
+        before.push_back(figures(sel));
+    }
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    for (size_t i = 0; i < std::size(selections); ++i) {
+        LedgerSelection sel = june();
+        selections[i](sel);
+        EXPECT_EQ(figures(sel), before[i]) << i;
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
