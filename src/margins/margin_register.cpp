@@ -5,6 +5,7 @@
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/voucher_numbers.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/delimited_file.h"
 #include "platform/files.h"
@@ -110,7 +111,7 @@ std::vector<MarginRegisterRow> ShowMarginRegister(Session& s, const RegisterKey&
     for (const Row& r : s.con3.rows(
              "SELECT m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, m.MARGIN, m.SPLMGN, m.SPREADBEN, m.MTMVALUE, m.INITMARGIN,"
              " m.DEPOSITMARGIN, m.SECURITYCR, m.ROW_ID, md5(ROW(m.*)::text) AS VERSION FROM " + s.table("FOMARGIN") +
-                 " m LEFT JOIN " + s.table("PARTYMST") +
+                 " m LEFT JOIN " + OneClientRows(s, "PAR_NAME") +
                  " p ON p.PAR_CODE = m.CLIENTCD WHERE m.WDATE = $1::date AND m.EXCHANGE = $2::text AND m.FILETYPE = 'MG13'"
                  " ORDER BY m.ROW_ID",
              {key.day, key.exchange})) {
@@ -265,7 +266,7 @@ std::vector<QStringList> RegisterReportRows(Session& s, const RegisterKey& key) 
              "SELECT m.EXCHANGE, to_char(m.WDATE, 'DD-MM-YYYY') AS WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE,"
              " COALESCE(m.MARGIN, 0) AS MARGIN, COALESCE(m.MTMVALUE, 0) AS MTMVALUE,"
              " COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, COALESCE(m.INITMARGIN, 0) AS INITMARGIN FROM " +
-                 s.table("FOMARGIN") + " m JOIN " + s.table("PARTYMST") +
+                 s.table("FOMARGIN") + " m JOIN " + OneClientRows(s, "PAR_NAME") +
                  " p ON p.PAR_CODE = m.CLIENTCD WHERE m.WDATE = $1::date AND m.EXCHANGE = $2::text AND m.FILETYPE = 'MG13'"
                  " ORDER BY m.ROW_ID",
              {key.day, key.exchange})) {

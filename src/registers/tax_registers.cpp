@@ -3,6 +3,7 @@
 #include "common/exchange_params.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -119,15 +120,16 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
         charge("f.K6", "f.B") + " AS TAX1, " + charge("f.K6", "f.S") + " AS STAX_TAX1 FROM (" + flags +
         ") f CROSS JOIN (VALUES (TRUE), (FALSE)) side (OWN)"
         " WHERE CASE WHEN side.OWN THEN f.K1 OR f.K5 ELSE f.K2 OR f.K3 OR f.K4 OR f.K6 OR f.K7 END";
+    const QString names = OneClientRows(s, "PAR_NAME, BRANCHIND, BRANCHIND_SUB");
     QString parts = "SELECT l.DAY, l.CLIENT, m.PAR_NAME AS NAME, l.BROK, l.STAX_BROK, l.TURN_CHRG, l.STAX_TURNCHRG,"
                     " l.DEM_CHRG, l.STAX_DEMCHRG, l.OTH_CHRG, l.STAX_OTHCHRG, 0::numeric AS TURNOVER, l.TAX1,"
-                    " l.STAX_TAX1 FROM (" + sides + ") l JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = l.CLIENT" +
+                    " l.STAX_TAX1 FROM (" + sides + ") l JOIN " + names + " m ON m.PAR_CODE = l.CLIENT" +
                     " WHERE TRUE" + clientFilters("l.CLIENT");
     if (r.showTurnover) {
         parts += " UNION ALL SELECT tr.TRADE_DATE, tr.CLIENTCODE, m.PAR_NAME, 0, 0, 0, 0, 0, 0, 0, 0,"
                  " abs(tr.TRN_QTY) * tr.TRADEPRICE * tr.MULTIPLIER * COALESCE(tr.MULTI1, 1), 0, 0 FROM " +
-                 s.table("COTRNMAST") + " tr JOIN " +
-                 s.table("PARTYMST") + " m ON m.PAR_CODE = tr.CLIENTCODE WHERE tr.TRADE_DATE >= " + from +
+                 s.table("COTRNMAST") + " tr JOIN " + names +
+                 " m ON m.PAR_CODE = tr.CLIENTCODE WHERE tr.TRADE_DATE >= " + from +
                  " AND tr.TRADE_DATE <= " + to + " AND tr.TRADESTATUS NOT IN ('BF', 'CF')"
                  " AND NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " x WHERE x.COMCMID = tr.CLIENTCODE)" +
                  exchangeOf("tr.EXCHANGE") + clientFilters("tr.CLIENTCODE");
@@ -161,7 +163,7 @@ report::ReportTable stampRows(Session& s, const StampRequest& r) {
     QString clientFilters = clientRangeCondition(p, "m.PAR_CODE", r.clients);
     if (!r.branch.isEmpty()) clientFilters += " AND m.BRANCHIND = " + p.bind("branch", r.branch, "text");
     const QString statuses = r.includeClosed ? "('BF', 'CF')" : "('BF', 'CF', 'CL')";
-    const QString party = s.table("PARTYMST");
+    const QString party = OneClientRows(s, "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, BRANCHIND, STATECODE");
     const QString addresses = "m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4";
     // A currency pair at its factor, as its bill's stamp duty was worked from it.
     const QString turnover = "abs(tr.TRN_QTY) * tr.TRADEPRICE * tr.MULTIPLIER * COALESCE(tr.MULTI1, 1)";
@@ -242,7 +244,7 @@ report::ReportTable transactionTaxRows(Session& s, const TransactionTaxRequest& 
     const QString e = p.bind("exchange", r.exchange, "text");
     // Without a control account no account is left out: every line with transaction tax is listed.
     const QString sql = "SELECT t.PARTY_CD, m.PAR_NAME, t.BILLNO, t.WDATE, t.WNSETAX FROM " + s.table("PARTYTRN") +
-                        " t JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE >= " +
+                        " t JOIN " + OneClientRows(s, "PAR_NAME") + " m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE >= " +
                         p.bind("from", r.period.from, "date") + " AND t.WDATE <= " + p.bind("to", r.period.to, "date") +
                         " AND t.EXCHANGE = " + e + " AND t.PARTY_CD IS DISTINCT FROM (SELECT NULLIF(NSETAXCD, '') FROM " +
                         s.table("PARA") + " WHERE EXCHANGE = " + e + " ORDER BY ROW_ID LIMIT 1)"
@@ -295,7 +297,8 @@ namespace {
 // charge in BROK. The client range is on the line's account.
 QString brokerageLines(Session& s, SqlParams& p, const EarlyRequest& r) {
     const QString e = p.bind("exchange", r.exchange, "text");
-    return " FROM " + s.table("PARTYTRN") + " t JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.PARTY_CD" +
+    return " FROM " + s.table("PARTYTRN") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
+           " m ON m.PAR_CODE = t.PARTY_CD" +
            " WHERE t.WDATE >= " + p.bind("from", r.period.from, "date") + " AND t.WDATE <= " +
            p.bind("to", r.period.to, "date") + " AND t.EXCHANGE = " + e +
            " AND COALESCE(t.BROK, 0) <> 0 AND COALESCE(t.ETAX_CLIENT, '') = '' AND t.PARTY_CD NOT IN (" +

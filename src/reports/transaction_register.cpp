@@ -1,5 +1,6 @@
 #include "reports/transaction_register.h"
 
+#include "masters/client_tables.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -37,7 +38,8 @@ QString registerSql(Session& s, const RegisterFilter& f, SqlParams& p) {
            // An option's contract name holds neither its strike nor its type: the register prints its series.
            " CASE WHEN C.INSTRUMENT_TYPE LIKE 'OPT%' THEN concat_ws(' ', C.SYMBOL, trim_scale(C.STRIKEPRICE),"
            " C.OPTIONTYPE) ELSE C.SYMBOL END AS SERIES FROM " +
-           s.table("COTRNMAST") + " C JOIN " + s.table("PARTYMST") + " P ON C.CLIENTCODE = P.PAR_CODE" +
+           s.table("COTRNMAST") + " C JOIN " + OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") +
+           " P ON C.CLIENTCODE = P.PAR_CODE" +
            // The master may list a contract twice: one row of it, the last entered, so no trade is listed twice.
            " JOIN LATERAL (SELECT MKTLOT FROM " + s.table("COCONTRACTS") +
            " WHERE CONTNAME = C.SECURITYNAME AND EXCHANGE = C.EXCHANGE ORDER BY ROW_ID DESC LIMIT 1) C1 ON true" +

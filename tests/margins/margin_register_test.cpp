@@ -95,6 +95,18 @@ TEST(MarginRegisterShow, ListsTheDaysRowsWithNamesZerosAndRedRows) {
     EXPECT_EQ(margins::RegisterReportRows(c.session(), kDay).size(), 1u) << "the report leaves out a code without an account";
 }
 
+// An old company may hold a client's code twice in the master: the grid and the report show each row once, its
+// total counted once.
+TEST(MarginRegisterShow, AClientStoredTwiceInTheMasterShowsEachRowOnce) {
+    test::TestCompany c;
+    addRegister(c);
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    const auto rows = margins::ShowMarginRegister(c.session(), kDay);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(margins::TotalsOf(rows).spanMtm, d("110.50"));
+    EXPECT_EQ(margins::RegisterReportRows(c.session(), kDay).size(), 1u);
+}
+
 // The rows as a Save of the register shown now sends them: each stored row with its version as shown.
 margins::RegisterSave saveOf(test::TestCompany& c, std::vector<MarginRegisterRow> rows,
                              std::vector<long long> deletions = {}) {

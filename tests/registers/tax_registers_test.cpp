@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tarvex {
 namespace {
 
@@ -307,6 +309,41 @@ TEST_F(TaxRegisterLedger, TransactionTaxRegisterListsEachLineButTheControlAccoun
     EXPECT_EQ(rowTexts(transactionTaxRows(c.session(), r)),
               (QStringList{"C1|One|DLYMTM/1|02-05-2024|5.00", "C2|Two|DLYMTM/3|02-05-2024|1.50",
                            "NTAX|Transaction Fee|DLYMTM/1|02-05-2024|9.00", "C1|One|DLYMTM/4|03-05-2024|3.33"}));
+}
+
+// An old company may hold a client's code twice in the master: every register still lists and sums each line
+// once.
+TEST_F(TaxRegisterLedger, AClientStoredTwiceInTheMasterCountsOnce) {
+    using Form = StampRequest::Form;
+    const struct {
+        const char* what;
+        std::function<report::ReportTable()> rows;
+    } registers[] = {
+        {"service tax by day with turnover",
+         [&] { return serviceTaxRows(c.session(), {.period = kMay, .exchange = "NCDEX", .showTurnover = true}); }},
+        {"service tax by client with turnover",
+         [&] {
+             return serviceTaxRows(c.session(),
+                                   {.byClient = true, .period = kMay, .exchange = "NCDEX", .showTurnover = true});
+         }},
+        {"stamp duty, branch client-wise", [&] { return stampRows(c.session(), {.exchange = "NCDEX", .period = kMay}); }},
+        {"stamp duty, state date-wise",
+         [&] { return stampRows(c.session(), {.exchange = "NCDEX", .period = kMay, .form = Form::StateDate}); }},
+        {"stamp duty of all exchanges", [&] { return stampRows(c.session(), {.exchange = "ALL", .period = kMay}); }},
+        {"stamp duty of all exchanges, date-wise",
+         [&] { return stampRows(c.session(), {.exchange = "ALL", .period = kMay, .form = Form::BranchDate}); }},
+        {"transaction tax", [&] { return transactionTaxRows(c.session(), {.exchange = "NCDEX", .period = kMay}); }},
+        {"liability", [&] { return liabilityRows(c.session(), {.exchange = "NCDEX", .period = kMay}); }},
+        {"bill register", [&] { return billRegisterRows(c.session(), {.exchange = "NCDEX", .period = kMay}); }},
+    };
+    std::vector<QStringList> before;
+    for (const auto& r : registers) before.push_back(rowTexts(r.rows()));
+    exec("INSERT INTO {T}PARTYMST SELECT * FROM {T}PARTYMST");
+    for (size_t i = 0; i < std::size(registers); ++i) {
+        SCOPED_TRACE(registers[i].what);
+        ASSERT_FALSE(before[i].isEmpty());
+        EXPECT_EQ(rowTexts(registers[i].rows()), before[i]);
+    }
 }
 
 TEST_F(TaxRegisterLedger, FormSt3SumsTheServiceTaxAccountByMonthOverTheYearEnd) {

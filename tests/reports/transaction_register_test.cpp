@@ -137,6 +137,15 @@ TEST_F(TransactionRegisterBook, TheFiltersChooseTheTrades) {
     }
 }
 
+// An old company may hold a client's code twice in the master: each trade is listed once.
+TEST_F(TransactionRegisterBook, AClientStoredTwiceInTheMasterListsEachTradeOnce) {
+    book();
+    const QStringList before = tradeNumbers(rows());
+    ASSERT_FALSE(before.isEmpty());
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    EXPECT_EQ(tradeNumbers(rows()), before);
+}
+
 TEST_F(TransactionRegisterBook, LotsOnMcxUnitsElsewhereAndTheValueWithoutTheMultiplier) {
     add({.tradeNo = 1});
     add({.tradeNo = 2, .client = "C3", .qty = "-50", .price = "62010"});
