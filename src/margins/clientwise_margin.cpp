@@ -4,6 +4,7 @@
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "margins/span_work_tables.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -86,7 +87,7 @@ std::vector<SpanMarginLine> SymbolMarginLines(Session& s, const QDate& day, bool
     std::vector<SpanMarginLine> lines;
     for (const Row& r : s.con3.rows(
              "SELECT m.CLIENTCD, p.PAR_NAME, " + symbol + " AS SYMBOL, " + span + " AS SPAN, " + exposure +
-                 " AS EXPOSURE FROM " + s.table("SYMBOLMARGIN") + " m JOIN " + s.table("PARTYMST") +
+                 " AS EXPOSURE FROM " + s.table("SYMBOLMARGIN") + " m JOIN " + OneClientRows(s, "PAR_NAME") +
                  " p ON p.PAR_CODE = m.CLIENTCD WHERE m.WDATE = $1::date GROUP BY m.CLIENTCD, p.PAR_NAME, 3"
                  " ORDER BY m.CLIENTCD, 3",
              {day})) {

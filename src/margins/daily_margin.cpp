@@ -1,6 +1,7 @@
 #include "margins/daily_margin.h"
 
 #include "common/db_helpers.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -87,19 +88,20 @@ Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
         " m.SPAN + m.EXPOMGN + round(g.ADDMGN_LONG, 2) + round(g.ADDMGN_SHORT, 2) AS TOTMARGIN, m.SPAN, m.EXPOMGN,"
         " round(g.PRE_EXP, 2) AS PRE_EXP, round(g.ADDMGN_LONG, 2) AS ADDMGN_LONG, round(g.ADDMGN_SHORT, 2) AS ADDMGN_SHORT,"
         " g.FLAG FROM margins g JOIN mg m ON m.CLIENTCD = g.CODE AND m.WDATE = g.MDATE JOIN " +
-        s.table("PARTYMST") + " a ON a.PAR_CODE = g.CODE"
+        OneClientRows(s, "PAR_NAME") + " a ON a.PAR_CODE = g.CODE"
         " ORDER BY g.CODE, g.MDATE DESC";
     return {sql, p.values()};
 }
 
 Statement mcxStatement(Session& s, const DailyMarginRequest& r) {
     SqlParams p;
-    const auto [x, day, prev, clients] = bindRun(p, r, "a.PAR_CODE");
+    const auto [x, day, prev, clients] = bindRun(p, r, "t.CLIENTCODE");
     const QString trades = s.table("COTRNMAST");
-    const QString parties = s.table("PARTYMST");
     const QString legColumns = "SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, " + kSeries + ", t.SYMBOL, t.EXPIRYDATE,"
-                               " t.MULTIPLIER AS MULT, sum(t.TRN_QTY) AS QTY FROM " + trades + " t JOIN " + parties +
-                               " a ON a.PAR_CODE = t.CLIENTCODE WHERE t.EXCHANGE = " + x + clients;
+                               " t.MULTIPLIER AS MULT, sum(t.TRN_QTY) AS QTY FROM " + trades +
+                               // An account stored twice must not count its legs twice.
+                               " t WHERE EXISTS (SELECT 1 FROM " + s.table("PARTYMST") +
+                               " a WHERE a.PAR_CODE = t.CLIENTCODE) AND t.EXCHANGE = " + x + clients;
     const QString legGroups = " GROUP BY t.CLIENTCODE, t.SECURITYNAME, 3, 4, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER";
     const QString sql =
         // An option's exercise and assignment rows close it on its expiry day, as a future's close-out row does.
@@ -124,8 +126,8 @@ Statement mcxStatement(Session& s, const DailyMarginRequest& r) {
         " SELECT " + x + " AS EXCH, " + day + " AS MDATE, g.CODE, a.PAR_NAME, g.EXPOSURE,"
         " round(g.EXPOMGN, 2) + round(g.ADDMGN_LONG, 2) + round(g.ADDMGN_SHORT, 2) AS TOTMARGIN, 0::numeric AS SPAN,"
         " round(g.EXPOMGN, 2) AS EXPOMGN, 0::numeric AS PRE_EXP, round(g.ADDMGN_LONG, 2) AS ADDMGN_LONG,"
-        " round(g.ADDMGN_SHORT, 2) AS ADDMGN_SHORT, 'C'::text AS FLAG FROM margins g JOIN (SELECT DISTINCT ON (PAR_CODE) PAR_CODE,"
-        " PAR_NAME FROM " + parties + " ORDER BY PAR_CODE) a ON a.PAR_CODE = g.CODE ORDER BY g.CODE";
+        " round(g.ADDMGN_SHORT, 2) AS ADDMGN_SHORT, 'C'::text AS FLAG FROM margins g JOIN " +
+        OneClientRows(s, "PAR_NAME") + " a ON a.PAR_CODE = g.CODE ORDER BY g.CODE";
     return {sql, p.values()};
 }
 

@@ -252,6 +252,25 @@ TEST(ClientwiseMarginReport, BothModesAsTextPages) {
     test::expectMatchesReference(text(true), "margins/fixtures/span_margin_symbolwise.txt");
 }
 
+// An old company may hold a client's code twice in the master: each client's margins show once, by client and
+// by symbol, their sums counted once.
+TEST(ClientwiseMarginReport, AClientStoredTwiceInTheMasterShowsOnce) {
+    test::TestCompany c;
+    addBook(c);
+    ASSERT_FALSE(calculate(c).refused());
+    const QDate day(2010, 1, 5);
+    const auto shown = [&](bool bySymbol) {
+        QStringList out;
+        for (const auto& l : margins::ClientwiseMarginLines(c.session(), day, bySymbol))
+            out << l.code + "|" + l.symbol + "|" + l.span.toText(2) + "|" + l.total.toText(2);
+        return out;
+    };
+    const QStringList before[] = {shown(false), shown(true)};
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    EXPECT_EQ(shown(false), before[0]);
+    EXPECT_EQ(shown(true), before[1]);
+}
+
 // A symbol fills its fifteen characters: printed whole, clear of the margin beside it.
 TEST(ClientwiseMarginReport, ASymbolOfFifteenCharactersPrintsWhole) {
     test::TestCompany c;

@@ -168,6 +168,25 @@ TEST(DailyMarginMcx, PositionsAtTheDaysPricesWithTheContractsPercentages) {
     }
 }
 
+// An old company may hold a client's code twice in the master: on either exchange each client's margins show
+// once, none of them summed twice.
+TEST(DailyMargin, AClientStoredTwiceInTheMasterShowsOnce) {
+    const struct {
+        const char* exchange;
+        void (*book)(test::TestCompany&);
+    } cases[] = {{"NCDEX", addNcdexBook}, {"MCX", addMcxBook}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.exchange);
+        test::TestCompany c;
+        k.book(c);
+        const DailyMarginRequest r{.exchange = k.exchange, .day = kDay, .previous = kPrev};
+        const QStringList before = reportRows(margins::DailyMarginRows(c.session(), r));
+        ASSERT_FALSE(before.isEmpty());
+        exec(c, "INSERT INTO {T}PARTYMST SELECT * FROM {T}PARTYMST");
+        EXPECT_EQ(reportRows(margins::DailyMarginRows(c.session(), r)), before);
+    }
+}
+
 // A total is the sum of the margins printed beside it: exposure 1 x 1 x 100.10 = 100.10 at 5 % exposure margin and
 // 5 % additional long margin gives 5.005 twice, printed 5.01 and 5.01, so the total is 10.02 (exactly 10.01).
 TEST(DailyMarginMcx, TheTotalIsTheSumOfThePrintedMargins) {
