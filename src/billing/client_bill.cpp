@@ -3,6 +3,7 @@
 #include "common/brokerage_method.h"
 #include "common/date_format.h"
 #include "common/exchange_params.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -139,15 +140,17 @@ ClientBill ShowClientBill(Session& s, const QString& exchange, const QString& bi
     const QString day = p.bind("day", date, "date");
     const QString number = p.bind("billno", billNo, "text");
     const QString grid =
-        "SELECT " + columns.join(", ") + " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
-        " m ON m.PAR_CODE = t.CLIENTCODE JOIN " + s.table("COBILL") + " b ON b.CLIENTID = t.CLIENTCODE AND b.BDATE = "
-        "t.TRADE_DATE AND b.EXCHANGE = t.EXCHANGE AND b.BILLNO = " + number + " JOIN " + s.table("PARTYMST_FIXES") +
+        "SELECT " + columns.join(", ") + " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("COBILL") +
+        " b ON b.CLIENTID = t.CLIENTCODE AND b.BDATE = t.TRADE_DATE AND b.EXCHANGE = t.EXCHANGE AND b.BILLNO = " +
+        number + " JOIN " + OneClientSettingsRows(s, "BROKERAGEMETHOD") +
         " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE JOIN " + LatestParaRows(s, "STAMPDUTYNARR") +
         // The master may list a contract twice: one row of it, the last entered, so that no trade shows twice.
         " x ON x.EXCHANGE = t.EXCHANGE JOIN LATERAL (SELECT k.MKTLOT FROM " + s.table("COCONTRACTS") +
         " k WHERE k.EXCHANGE = t.EXCHANGE AND k.CONTNAME = t.SECURITYNAME ORDER BY k.ROW_ID DESC LIMIT 1) c ON true"
         " WHERE t.CLIENTCODE = " + account +
         " AND t.EXCHANGE = " + exch + " AND t.TRADE_DATE = " + day + condition +
+        // The account need only be there: an old company may hold it twice.
+        " AND EXISTS (SELECT 1 FROM " + s.table("PARTYMST") + " m WHERE m.PAR_CODE = t.CLIENTCODE)"
         " ORDER BY t.SECURITYNAME, 19, t.TRN_SLNO";
     for (const Row& r : s.con3.rows(grid, p.values())) {
         QStringList line;

@@ -144,6 +144,26 @@ TEST(BillSummaryQuery, GroupsTheBillsAsTheBoxesSay) {
         EXPECT_EQ(b.summary(c.in).join('\n').toStdString(), c.rows.join('\n').toStdString()) << c.name;
 }
 
+// An old company may hold a client's code twice in the master, a copy of its row or one under another name and
+// branch: each client's bills are summed once, in one row under its first name.
+TEST(BillSummaryQuery, AClientStoredTwiceInTheMasterIsSummedOnce) {
+    SummaryBooks b;
+    BillSummaryInputs every = period("01-04-2024", "02-04-2024");
+    every.exchange = "All";
+    BillSummaryInputs branch = every;
+    branch.branch = "B1";
+    const BillSummaryInputs inputs[] = {period("01-04-2024", "01-04-2024"), every, branch};
+    std::vector<QStringList> before;
+    for (const BillSummaryInputs& in : inputs) before.push_back(b.summary(in));
+    b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") + " SELECT * FROM " + b.s.table("PARTYMST"));
+    b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") +
+                        " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT) VALUES ('A001', 'Ravi Traders old', 'B2', 'G9')");
+    for (size_t i = 0; i < std::size(inputs); ++i) {
+        ASSERT_FALSE(before[i].isEmpty());
+        EXPECT_EQ(b.summary(inputs[i]).join('\n').toStdString(), before[i].join('\n').toStdString()) << i;
+    }
+}
+
 // A day's bill of a ten-character code, "DLYMTM/" code "-" ddmm, prints whole in either layout.
 TEST(BillSummaryQuery, ABillNumberOfATenCharacterCodePrintsWhole) {
     SummaryBooks b;

@@ -47,17 +47,22 @@ TEST_F(BillsClientBill, TotalsTakeBroughtAndCarriedLegsTurnoversDoNot) {
     EXPECT_EQ(bill.netValue().toText(2), "476.36");
 }
 
-// A copied parameter row of the exchange, as start-up briefly holds one, or a contract the master lists twice
-// repeats no line of the bill.
+// A copied parameter row of the exchange, as start-up briefly holds one, a contract the master lists twice, or a
+// client an old company holds twice in the master or in its settings repeats no line of the bill.
 TEST_F(BillsClientBill, ACopiedMasterRowRepeatsNoLine) {
     const auto show = [&] { return ShowClientBill(c.session(), "MCX", "27-06-2024", "DLYMTM/C001-2706", "C001"); };
     const std::pair<const char*, const char*> copies[] = {{"PARA", "EXCHANGE, STAMPDUTYNARR"},
-                                                          {"COCONTRACTS", "EXCHANGE, CONTNAME, MKTLOT"}};
+                                                          {"COCONTRACTS", "EXCHANGE, CONTNAME, MKTLOT"},
+                                                          {"PARTYMST", nullptr},
+                                                          {"PARTYMST_FIXES", nullptr}};
     for (const auto& [table, columns] : copies) {
         SCOPED_TRACE(table);
         const billing::ClientBill before = show();
-        c.db().exec("INSERT INTO " + c.table(table) + " (" + columns + ") SELECT " + columns + " FROM " +
-                    c.table(table));
+        if (columns)
+            c.db().exec("INSERT INTO " + c.table(table) + " (" + columns + ") SELECT " + columns + " FROM " +
+                        c.table(table));
+        else  // tables without a key: the whole row copied
+            c.db().exec("INSERT INTO " + c.table(table) + " SELECT * FROM " + c.table(table));
         const billing::ClientBill after = show();
         ASSERT_FALSE(before.lines.empty());
         EXPECT_EQ(after.lines, before.lines);
