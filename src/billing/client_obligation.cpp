@@ -2,6 +2,7 @@
 
 #include "common/exchange_params.h"
 #include "common/db_helpers.h"
+#include "masters/client_tables.h"
 #include "masters/contract_rules.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -72,7 +73,7 @@ report::Report ShowObligation(Session& s, const ObligationRequest& r) {
         " FROM " + s.table("POSITION") + " p"
         // PARA has no key: the latest row of the exchange stands for it, so a copied row never doubles the sums.
         " JOIN " + LatestParaRows(s, "COMCMID, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS") + " a ON a.EXCHANGE = p.EXCHANGE"
-        " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = a.COMCMID"
+        " JOIN " + OneClientRows(s, "PAR_NAME, GROUPCLIENT") + " m ON m.PAR_CODE = a.COMCMID"
         // The master may list a contract twice: one row of it, the last entered, so that no line is summed twice.
         " JOIN " + LatestContractRows(s, "COMULTIPLIER") + " c ON c.CONTNAME = p.CONTNAME AND c.EXCHANGE = p.EXCHANGE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " d ON d.CONTNAME = p.CONTNAME AND d.EXCHANGE = p.EXCHANGE"

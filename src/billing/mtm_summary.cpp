@@ -3,6 +3,7 @@
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/read_snapshot.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -59,7 +60,7 @@ QString tradesSql(const Session& s) {
            " SUM(COALESCE(e.MTM, 0) - COALESCE(e.MTM1, 0)) FILTER (WHERE e.EXCHANGE = 'MCX') AS MCX_MTM,\n"
            " SUM(e.MTM1) FILTER (WHERE e.EXCHANGE = 'NCDEX') AS NCDEX_MTM1,\n"
            " SUM(e.MTM1) FILTER (WHERE e.EXCHANGE = 'MCX') AS MCX_MTM1\n"
-           "FROM EXCHANGES e LEFT JOIN " + s.table("PARTYMST") + " P ON P.PAR_CODE = e.CODE\n"
+           "FROM EXCHANGES e LEFT JOIN " + OneClientRows(s, "PAR_NAME") + " P ON P.PAR_CODE = e.CODE\n"
            "GROUP BY e.CODE, P.PAR_NAME ORDER BY e.CODE, P.PAR_NAME";
 }
 

@@ -118,6 +118,18 @@ TEST(ClientObligation, AContractListedTwiceIsSummedOnce) {
     EXPECT_EQ(rowsOf(r, {"MULTIPLIER"}), QStringList{"20.00"});
 }
 
+// An old company may hold the clearing account's code twice in the master: each contract's line is summed once.
+TEST(ClientObligation, AClearingAccountStoredTwiceIsSummedOnce) {
+    ObligationDay d;
+    d.line("A", "GOLD", {{"BFLONGQTY", "0"}, {"BFSHORTQTY", "0"}, {"BFLONGVAL", "0"}, {"BFSHORTVAL", "0"},
+                         {"BOPEN_QTY", "10"}, {"BOPEN_VAL", "1000"}, {"SOPEN_QTY", "0"}, {"SOPEN_VAL", "0"},
+                         {"MTMSETT_VAL", "500"}});
+    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " SELECT * FROM " + d.c.table("PARTYMST"));
+    EXPECT_EQ(rowsOf(d.report(), kFigures),
+              QStringList{"FUTCOM-GOLD-05-APR-2024|0.00|0.00|10.00|-10.00|-1000.00|-500.00|105.00"});
+    EXPECT_EQ(d.report({}, "CLG").table.rowCount(), 1);
+}
+
 TEST(ClientObligation, ThePagePrintsTheClosingRateAtItsFourPlaces) {
     ObligationDay d;
     d.c.db().exec("UPDATE " + d.c.table("CODAILYPRICE") + " SET CLOSPRICE = 83.4525");

@@ -132,6 +132,23 @@ TEST(MtmSummaryQuery, EachClientsMarkToMarketBalancesAndFinalAmounts) {
     EXPECT_EQ(rows, expected) << "C7 has no MCX settings row: left out";
 }
 
+// An old company may hold a client's code twice in the master, a copy of its row or one under another name: each
+// client is one line, its mark-to-market counted once, under its first name.
+TEST(MtmSummaryQuery, AClientStoredTwiceInTheMasterIsOneLine) {
+    MtmBooks b;
+    const auto lines = [&] {
+        QStringList out;
+        for (const billing::MtmSummaryLine& line : billing::mtmSummary(b.s, kTradeDate, kPreviousDate))
+            out << billing::mtmSummaryCells(line).join('|');
+        return out;
+    };
+    const QStringList before = lines();
+    ASSERT_FALSE(before.isEmpty());
+    b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") + " SELECT * FROM " + b.s.table("PARTYMST"));
+    b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('C1', 'Long Ten old')");
+    EXPECT_EQ(lines().join('\n').toStdString(), before.join('\n').toStdString());
+}
+
 // A long call and a short put of one symbol and expiry, named alike and closing at one price, are each valued at
 // their own series' price: call 10 x 6 - 50 = 10, put -10 x 6 + 30 = -30.
 TEST(MtmSummaryQuery, EachOptionSeriesIsValuedAtItsOwnPrice) {
