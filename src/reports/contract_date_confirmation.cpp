@@ -1,6 +1,7 @@
 #include "reports/contract_date_confirmation.h"
 
 #include "common/exchange_params.h"
+#include "masters/client_tables.h"
 #include "platform/mail_port.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -99,8 +100,10 @@ ConfStatement contractDateStatement(const Session& s, const ConfFilters& f) {
     QStringList items;
     for (const auto& [name, expression] : contractDateColumns()) items << expression + " AS " + name;
     const QString sql = "SELECT " + items.join(", ") + " FROM " + s.table("COTRNMAST") + " f JOIN " +
-                        s.table("PARTYMST_FIXES") + " p ON f.CLIENTCODE = p.PARTY_CD AND f.EXCHANGE = p.EXCHANGE JOIN " +
-                        LatestParaRows(s, "ADD1, ADD2, ADD3, ADD4, COMPANY, NEWSTAXDATE, PHNOS, STAXPER, STAXPER_OLD") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " + s.table("PARTYMST") +
+                        OneClientSettingsRows(s, "BROKERAGEMETHOD, STAXMETHOD") +
+                        " p ON f.CLIENTCODE = p.PARTY_CD AND f.EXCHANGE = p.EXCHANGE JOIN " +
+                        LatestParaRows(s, "ADD1, ADD2, ADD3, ADD4, COMPANY, NEWSTAXDATE, PHNOS, STAXPER, STAXPER_OLD") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " +
+                        OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") +
                         " pt ON pt.PAR_CODE = p.PARTY_CD WHERE f.TRADE_DATE BETWEEN to_date(" +
                         p.bind("from", f.fromDate, "text") + ", 'dd-mm-yyyy') AND to_date(" +
                         p.bind("to", f.toDate, "text") + ", 'dd-mm-yyyy')" + conditions(p, f);

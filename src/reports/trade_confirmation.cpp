@@ -286,7 +286,8 @@ std::vector<Row> dateWiseRows(Session& s, const DateWiseFilters& f) {
         "SELECT f.CLIENTCODE, f.SYMBOL, pt.PAR_NAME, f.EXPIRYDATE, f.TRADE_DATE,"
         " SUM(CASE WHEN f.TRN_QTY > 0 THEN f.TRN_QTY ELSE 0 END) AS PURQTY,"
         " SUM(CASE WHEN f.TRN_QTY < 0 THEN f.TRN_QTY ELSE 0 END) AS SALEQTY, SUM(f.TRN_QTY) AS NETQTY FROM " +
-            s.table("COTRNMAST") + " f JOIN " + s.table("PARTYMST") + " pt ON f.CLIENTCODE = pt.PAR_CODE" + where +
+            s.table("COTRNMAST") + " f JOIN " + OneClientRows(s, "PAR_NAME") + " pt ON f.CLIENTCODE = pt.PAR_CODE" +
+            where +
             " GROUP BY f.CLIENTCODE, f.SYMBOL, f.EXPIRYDATE, f.TRADE_DATE, pt.PAR_NAME"
             " ORDER BY f.TRADE_DATE, f.CLIENTCODE, f.SYMBOL, f.EXPIRYDATE",
         p.values());

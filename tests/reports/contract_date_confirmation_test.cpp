@@ -192,6 +192,22 @@ TEST(ContractDateConfirmationRows, TheExchangeClearingAndOtherFiltersChooseTheLe
     }
 }
 
+// An old company may hold a client's code twice in the master, or its settings twice for an exchange: each leg
+// prints once.
+TEST(ContractDateConfirmationRows, AClientStoredTwiceGivesEachLegOnce) {
+    TwoExchanges t;
+    ConfFilters f = t.defaults();
+    f.exchange = "All";
+    f.includeCl = true;
+    const QStringList before = t.legs(f);
+    ASSERT_FALSE(before.isEmpty());
+    for (const char* table : {"PARTYMST", "PARTYMST_FIXES"}) {
+        SCOPED_TRACE(table);
+        t.company.db().exec("INSERT INTO " + t.s.table(table) + " SELECT * FROM " + t.s.table(table));
+        EXPECT_EQ(t.legs(f).join("; ").toStdString(), before.join("; ").toStdString());
+    }
+}
+
 // Only an exchange without settings has no clearing code: a failing read is the database's error, never an empty code
 // that would list the clearing account's legs as a client's.
 TEST(ContractDateConfirmationRows, AFailingClearingCodeReadIsAnErrorNotAnExchangeWithoutOne) {

@@ -287,6 +287,19 @@ TEST(TradeConfirmationDateWise, SumsEveryExchangePerClientSymbolExpiryAndDay) {
     EXPECT_EQ(t.w->FP1->rowCount(), 1) << "a second, smaller Show leaves nothing of the first";
 }
 
+// An old company may hold a client's code twice in the master, a copy of its row or one under another name: each
+// client's day shows once, its quantities summed once, under its first name.
+TEST(TradeConfirmationDateWise, AClientStoredTwiceInTheMasterShowsOnce) {
+    DateWise t;
+    t.w->Command2->click();
+    const QStringList before = test::gridRows(t.w->FP1);
+    ASSERT_FALSE(before.isEmpty());
+    t.company.db().exec("INSERT INTO " + t.s.table("PARTYMST") + " SELECT * FROM " + t.s.table("PARTYMST"));
+    t.company.db().exec("INSERT INTO " + t.s.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A001', 'Ravi Traders old')");
+    t.w->Command2->click();
+    EXPECT_EQ(test::gridRows(t.w->FP1).join('\n').toStdString(), before.join('\n').toStdString());
+}
+
 TEST(TradeConfirmationWindows, OpenFromTheToolbarAndTheirMenuItems) {
     test::TestCompany company;
     Session& s = company.session();
