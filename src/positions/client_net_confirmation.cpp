@@ -1,6 +1,7 @@
 #include "positions/client_net_confirmation.h"
 
 #include "common/db_helpers.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
 #include "positions/net_position_report.h"
@@ -66,7 +67,7 @@ report::Report ClientNet(Session& s, const ClientConfirmationRequest& r) {
         "SELECT t.CLIENTCODE AS clientcode, p.PAR_NAME AS name, t.SYMBOL AS symbol,"
         " sum(abs(t.TRN_QTY)) FILTER (WHERE t.TRN_QTY < 0) AS \"SaleQty\","
         " sum(t.TRN_QTY) FILTER (WHERE t.TRN_QTY > 0) AS \"BuyQty\", sum(t.TRN_QTY) AS \"NetQty\","
-        " t.TRADE_DATE AS trade_date FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
+        " t.TRADE_DATE AS trade_date FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
         " p ON p.PAR_CODE = t.CLIENTCODE"
         " WHERE t.TRADE_DATE BETWEEN $1::date AND $2::date"
         " AND ($3::text = 'All' OR t.EXCHANGE = $3::text)"

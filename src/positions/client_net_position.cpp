@@ -1,6 +1,7 @@
 #include "positions/client_net_position.h"
 
 #include "common/date_format.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -39,7 +40,7 @@ report::Report clntnetpos(Session& s, const ClientNetRequest& r) {
     // clearing member code leaves out nothing.
     const QString sql =
         "SELECT t.CLIENTCODE AS clientcode, p.PAR_NAME AS name, t.SYMBOL AS symbol, t.EXPIRYDATE AS expirydate,"
-        " sum(t.TRN_QTY) AS \"SUM(TRN_QTY)\" FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
+        " sum(t.TRN_QTY) AS \"SUM(TRN_QTY)\" FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
         " p ON p.PAR_CODE = t.CLIENTCODE"
         " WHERE t.TRADE_DATE <= $1::date AND t.EXPIRYDATE >= $1::date"
         // A leg without a status is no trade either.

@@ -1,5 +1,6 @@
 #include "positions/lot_report.h"
 
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -15,7 +16,7 @@ std::optional<Decimal> figure(const Row& row, const QString& column) {
 }  // namespace
 
 std::vector<LotRow> LotReconciliation(Session& s, const LotRequest& r) {
-    const QString legs = " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
+    const QString legs = " FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
                          " p ON p.PAR_CODE = t.CLIENTCODE"
                          " WHERE t.TRADE_DATE BETWEEN $1::date AND $2::date"
                          " AND ($3::text = 'All' OR t.EXCHANGE = $3::text)";

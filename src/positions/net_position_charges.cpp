@@ -3,6 +3,7 @@
 #include "charges/taxes.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "masters/client_tables.h"
 #include "masters/contract_rules.h"
 #include "platform/db.h"
 #include "platform/files.h"
@@ -47,6 +48,9 @@ QStringList legFilters(Values& v, const ChargesOptions& o) {
     if (o.index == IndexType::Option) where << "left(t.INSTRUMENT_TYPE, 3) = 'OPT'";
     return where;
 }
+
+// One master row of each client (alias pm), with what the statements and branchFilter read.
+QString clientRows(const Session& s) { return OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT"); }
 
 // The branch restriction on the client's account.
 QStringList branchFilter(const Session& s, Values& v) {
@@ -159,8 +163,9 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
         " l LEFT JOIN (SELECT CONTNAME, min(COALESCE(NULLIF(MKTLOT, 0), 1000)) AS lo, max(COALESCE(NULLIF(MKTLOT, 0),"
         " 1000)) AS hi FROM " + s.table("COCONTRACTS") + " WHERE EXCHANGE = " + exchange +
         " GROUP BY CONTNAME) k ON k.CONTNAME = l.contract"
-        " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
-        " LEFT JOIN " + s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = l.code AND fx.EXCHANGE = l.exchange"
+        " LEFT JOIN " + clientRows(s) + " pm ON pm.PAR_CODE = l.code"
+        " LEFT JOIN " + OneClientSettingsRows(s, "TRANSACTIONFEEAPPLIED") +
+        " fx ON fx.PARTY_CD = l.code AND fx.EXCHANGE = l.exchange"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = l.contract"
         " AND cp.EXCHANGE = l.exchange AND " + SameSeriesSql("cp.STRIKEPRICE", "cp.OPTIONTYPE", "l.strike", "l.ot") +
         " LEFT JOIN own_sym os ON os.CLIENTCODE = l.code AND os.SYMBOL = l.symbol"
@@ -224,7 +229,7 @@ Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QSt
 
     // The client's account is required here. Only futures get a closing price: the price row must be of type
     // "FX" (empty counts as "FX").
-    QString from = " l JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
+    QString from = " l JOIN " + clientRows(s) + " pm ON pm.PAR_CODE = l.code"
                    " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos +
                    " AND cp.CONTNAME = l.contract AND cp.EXCHANGE = " + exchange + " AND " +
                    SeriesTypeSql("cp.OPTIONTYPE") + " = 'FX' AND " +

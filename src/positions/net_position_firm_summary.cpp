@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
@@ -49,8 +50,9 @@ QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
     // so that a contract name two exchanges share counts once.
     return "SELECT " + kKeys + ", PT.GROUPCLIENT, " + figures + ", sum(COALESCE(F.TRN_BROK, 0)) AS BROK, " + sumQ +
            " * " + c + " * " + m + " - sum(" + q + " * " + p + " * " + m + ") AS MTM FROM " + s.table("COTRNMAST") +
-           " F JOIN " + s.table("PARTYMST_FIXES") + " P ON P.PARTY_CD = F.CLIENTCODE AND P.EXCHANGE = F.EXCHANGE"
-           " JOIN " + s.table("PARTYMST") + " PT ON PT.PAR_CODE = P.PARTY_CD"
+           " F JOIN " + OneClientSettingsRows(s, {}) + " P ON P.PARTY_CD = F.CLIENTCODE AND P.EXCHANGE = F.EXCHANGE"
+           " JOIN " + OneClientRows(s, "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, BRANCHIND, GROUPCLIENT") +
+           " PT ON PT.PAR_CODE = P.PARTY_CD"
            " LEFT JOIN " + s.table("CODAILYPRICE") + " R ON R.WDATE = " + v.shared("closDate", dateOf(o.closDate), "date") +
            " AND R.CONTNAME = F.SECURITYNAME AND R.EXCHANGE = F.EXCHANGE AND " + SameSeriesSql("R", "F") +
            " WHERE EXISTS (SELECT 1 FROM " + s.table("PARA") + " PA WHERE PA.EXCHANGE = P.EXCHANGE)"

@@ -5,6 +5,7 @@
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/report_msg.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
@@ -79,8 +80,9 @@ QString partFilter(Values& v, const NetPositionOptions& o, Part part) {
 // joins one of each, so that no leg counts twice.
 QString legSources(const Session& s) {
     return s.table("COTRNMAST") + " t"
-           " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
-           " JOIN " + s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE"
+           " LEFT JOIN " + OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
+           " JOIN " + OneClientSettingsRows(s, "BROKERAGEMETHOD, STAMPDUTYAPPLIED, STAXMETHOD, TRANSACTIONFEEAPPLIED") +
+           " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE"
            " JOIN LATERAL (SELECT * FROM " + s.table("PARA") +
            " p WHERE p.EXCHANGE = t.EXCHANGE ORDER BY p.ROW_ID DESC LIMIT 1) a ON true"
            " JOIN LATERAL (SELECT MKTLOT FROM " + s.table("COCONTRACTS") +

@@ -1,5 +1,6 @@
 #include "positions/net_position_summary.h"
 
+#include "masters/client_tables.h"
 #include "positions/client_ranges.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
@@ -156,7 +157,7 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         " pm.GROUPCLIENT, cp.CLOSPRICE,"
         " COALESCE(cp.CLOSPRICE, 0) AS CLOSE_RATE, ct.MKTLOT, COALESCE(l.MULTI1, 1) AS M1,"
         " l.MULTIPLIER * COALESCE(l.MULTI1, 1) AS MM FROM (" + legSums + ") l"
-        " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
+        " LEFT JOIN " + OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
         " AND cp.EXCHANGE = l.EXCHANGE AND cp.CONTNAME = l.SECURITYNAME AND " + SameSeriesSql("cp", "l") +
         " LEFT JOIN " + LatestContractRows(s, "MKTLOT") + " ct ON ct.EXCHANGE = l.EXCHANGE AND"
@@ -660,7 +661,7 @@ Statement currencyPairStatement(const Session& s, const SummaryOptions& o) {
     if (!o.client.isEmpty()) where << "t.CLIENTCODE = " + v.text("client", o.client);
     const QString q = "t.TRN_QTY", value = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
     const QString keys = "t.SYMBOL, t.EXPIRYDATE, t.CLIENTCODE, pm.PAR_NAME, t.EXCHANGE";
-    const QString from = " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
+    const QString from = " FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
                          " pm ON pm.PAR_CODE = t.CLIENTCODE WHERE " + where.join(" AND ");
     const QString trading =
         "SELECT " + keys + ", sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS purqty, sum(CASE WHEN " + q +

@@ -97,6 +97,21 @@ TEST(ClientNetViewConfirmation, BuysSalesAndNetPerClientSymbolAndDay) {
               QStringList({"B1|GOLD||5|5|10-06", "NCDCM|GOLD|5||-5|10-06"}));
 }
 
+// An old company may hold a client's code twice in the master, a copy of its row or one under another name: each
+// client's day is one row, its buys and sales summed once.
+TEST(ClientNetViewConfirmation, AClientStoredTwiceInTheMasterIsOneRow) {
+    ConfirmationDays d;
+    d.trade("A1", "10");
+    d.trade("A1", "-4");
+    d.trade("B1", "3");
+    const positions::ClientConfirmationRequest r{"MCX", "10-06-2024", "10-06-2024", {}, {}, false, false};
+    const QStringList before = d.rows(r);
+    ASSERT_EQ(before, (QStringList{"A1|GOLD|4|10|6|10-06", "B1|GOLD||3|3|10-06"}));
+    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " SELECT * FROM " + d.c.table("PARTYMST"));
+    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A1', 'Other A1')");
+    EXPECT_EQ(d.rows(r), before);
+}
+
 TEST(ClientNetViewConfirmation, TheWindowViewsAndExportsWithoutAMessage) {
     ConfirmationDays d;
     d.trade("A1", "10");

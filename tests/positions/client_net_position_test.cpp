@@ -106,6 +106,22 @@ TEST(ClientNetView, NetsEachClientsSymbolAndExpiryOnTheDate) {
 
 // Trade files may hold parts of a lot: the page prints each net quantity at the places it has (a net of 0.25 is
 // listed, and must not read 0), a whole one without places.
+// An old company may hold a client's code twice in the master, a copy of its row or one under another name: each
+// client's net is one row, summed once.
+TEST(ClientNetView, AClientStoredTwiceInTheMasterNetsOnce) {
+    NetDay d;
+    d.trade("A1", "5");
+    d.trade("A1", "3", kJuly, "NCDEX");
+    d.trade("B1", "2", kOn);
+    const positions::ClientNetRequest all{"All", kOn, {}, {}, false};
+    const QStringList before = d.rows(all);
+    ASSERT_EQ(before, (QStringList{"A1|GOLD|05-07|8", "B1|GOLD|10-06|2"}));
+    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " SELECT * FROM " + d.c.table("PARTYMST"));
+    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A1', 'Other A1')");
+    EXPECT_EQ(d.rows(all), before);
+    EXPECT_EQ(positions::clntnetpos(d.c.session(), all).table.row(0)[1].toString(), "Name A1");
+}
+
 TEST(ClientNetView, ThePagePrintsNetQuantitiesAtThePlacesTheyHave) {
     NetDay d;
     d.trade("A1", "7.5", kJuly, "NCDEX");

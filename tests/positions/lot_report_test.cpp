@@ -80,6 +80,20 @@ TEST(LotReport, AddsTheOrdinaryAndTheCarriedForwardLegsPerClient) {
     EXPECT_EQ(w.rows("MCX", kTo.addDays(1), kTo.addDays(1)), QStringList{"A1|Name A1|8|0|4"});
 }
 
+// An old company may hold a client's code twice in the master, a copy of its row or one under another name: each
+// client is one row under its first name, its lots and brokerage summed once.
+TEST(LotReport, AClientStoredTwiceInTheMasterIsOneRow) {
+    LotWeek w;
+    w.leg("A1", "10", "11", "5");
+    w.leg("A1", "6", "CF");
+    w.leg("B1", "3", "11", "1");
+    const QStringList before = w.rows("MCX");
+    ASSERT_EQ(before, (QStringList{"A1|Name A1|10|6|5", "B1|Name B1|3|0|1"}));
+    w.c.db().exec("INSERT INTO " + w.c.table("PARTYMST") + " SELECT * FROM " + w.c.table("PARTYMST"));
+    w.c.db().exec("INSERT INTO " + w.c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A1', 'Other A1')");
+    EXPECT_EQ(w.rows("MCX"), before);
+}
+
 TEST(LotReportWindow, ShowReplacesTheGridByTheResult) {
     LotWeek w;
     w.leg("A1", "10", "11", "5");

@@ -341,6 +341,18 @@ TEST_F(NetPositionCharges, OverADateRangeForATableOfSettings) {
     }
 }
 
+// An old company may hold a client's code twice in the master, or its settings twice for the exchange: as on a
+// date and over a range each position is one row, its figures and fee counted once.
+TEST_F(NetPositionCharges, AClientStoredTwiceInTheMasterIsOnePosition) {
+    const QString before = asOnRows(asOn()).join("\n") + "\n" + rangeRows(range()).join("\n");
+    ASSERT_TRUE(before.contains("Alpha"));
+    for (const char* table : {"PARTYMST", "PARTYMST_FIXES"}) {
+        SCOPED_TRACE(table);
+        company.db().exec("INSERT INTO " + t(table) + " SELECT * FROM " + t(table));
+        EXPECT_EQ(str(asOnRows(asOn()).join("\n") + "\n" + rangeRows(range()).join("\n")), str(before));
+    }
+}
+
 TEST_F(NetPositionCharges, TheDesignsPrintTheChargesAndThePlainTextHasNoPages) {
     const report::Document doc = positions::chargesExport(s(), asOn());
     const QByteArray paginated = readFile(reportTextPath());

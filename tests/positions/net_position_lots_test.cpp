@@ -189,6 +189,22 @@ TEST_F(NetPositionLots, LotsValuesAndChargesForATableOfSettings) {
 
 // The brokerage run stores what the firm pays a "Pay" client as a negative amount: it is taken off the values all
 // the same, the brokerage and its service tax stay negative, and the mark-to-market gains what was paid (10 + 2).
+// An old company may hold a client's code twice in the master, or its settings twice for the exchange: each
+// position is one row, its figures and charges counted once.
+TEST_F(NetPositionLots, AClientStoredTwiceInTheMasterIsOnePosition) {
+    const NetPositionOptions options[] = {asOn(), range()};
+    std::vector<QStringList> before;
+    for (const NetPositionOptions& o : options) before.push_back(rows(o));
+    for (const char* table : {"PARTYMST", "PARTYMST_FIXES"}) {
+        SCOPED_TRACE(table);
+        company.db().exec("INSERT INTO " + t(table) + " SELECT * FROM " + t(table));
+        for (size_t i = 0; i < std::size(options); ++i) {
+            ASSERT_FALSE(before[i].isEmpty());
+            EXPECT_EQ(rows(options[i]), before[i]) << i;
+        }
+    }
+}
+
 TEST_F(NetPositionLots, APayClientsBrokerageStoredNegativeIsNotTurnedRound) {
     company.db().exec("UPDATE " + t("COTRNMAST") +
                       " SET TRN_BROK = -TRN_BROK WHERE CLIENTCODE = 'P001' AND TRADESTATUS IN ('11', '12')");

@@ -473,6 +473,28 @@ TEST_F(NetPositionSummary, TheFirmSummaryInBlocksWithTheTotalsOfTheValuesShown) 
               std::optional<QString>("/f/Confirmation_Consolidated11032026.xlsx"));
 }
 
+// An old company may hold a client's code twice in the master, or its settings twice for an exchange: the
+// summary, its currency pairs and the firm summary each show a client's lines once, counted once.
+TEST_F(NetPositionSummary, AClientStoredTwiceInTheMasterIsCountedOnce) {
+    const QStringList all{"Code", "Name", "Symbol", "Exchange", "Net Qty", "Net MTM", "Branch", "Group"};
+    SummaryOptions firm = asOn();
+    firm.exchange = "MCX";
+    firm.symbol = "GOLD";
+    const auto figures = [&] {
+        QStringList out{rows(asOn(), all), rows(range(), all)};
+        for (const QStringList& row : positions::currencyPairSummary(s(), range()).rows) out << row.join("|");
+        for (const positions::FirmRow& r : positions::ShowData(s(), firm)) out << shown(r);
+        return out.join("\n").toStdString();
+    };
+    const std::string before = figures();
+    ASSERT_NE(before.find("DINREUR"), std::string::npos);
+    for (const char* table : {"PARTYMST", "PARTYMST_FIXES"}) {
+        SCOPED_TRACE(table);
+        company.db().exec("INSERT INTO " + t(table) + " SELECT * FROM " + t(table));
+        EXPECT_EQ(figures(), before);
+    }
+}
+
 // Closing Rate Entry stores a typed future's price without a strike, and with the type as typed: the price is
 // still the future's, so the rows and the firm summary read it as they read the imported row of strike 0 and "FX".
 TEST_F(NetPositionSummary, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture) {

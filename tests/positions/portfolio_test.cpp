@@ -147,6 +147,21 @@ TEST(PortfolioReport, ListsTheOpenPositionsAsTheBoxesChoose) {
     EXPECT_EQ(mailed, (std::vector<QStringList>{{"A001", "a@x.in"}, {"B001", "b@x.in"}}));
 }
 
+// An old company may hold a client's code twice in the master, a copy of its row or one under another name and
+// branch: each position is one line under the client's first row, its quantity and exposure counted once.
+TEST(PortfolioReport, AClientStoredTwiceInTheMasterIsOneLine) {
+    TestCompany c;
+    makeBook(c);
+    positions::PortfolioOptions summary = optionsOf();
+    summary.summary = true;
+    const positions::PortfolioOptions options[] = {optionsOf(), summary};
+    std::vector<QStringList> before;
+    for (const auto& o : options) before.push_back(reportRows(c, o));
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    insert(c, "PARTYMST", {{"PAR_CODE", "A001"}, {"PAR_NAME", "Zeta"}, {"BRANCHIND", "BR1"}});
+    for (size_t i = 0; i < std::size(options); ++i) EXPECT_EQ(reportRows(c, options[i]), before[i]) << i;
+}
+
 // "Branch/Group/Client": each branch and group is one block whose total is the sum of its clients' exposure,
 // though the client codes interleave the branches.
 TEST(PortfolioReport, TheBranchAndGroupTotalsHoldEachBranchOnce) {
