@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
@@ -52,7 +53,7 @@ Outcome<QString> openPositionLines(Session& s, const OpenPositionRequest& r) {
     const QString series = SeriesStrikeSql("t.STRIKEPRICE") + ", " + SeriesTypeSql("t.OPTIONTYPE");
     const auto rows = s.con3.rows(
         "SELECT t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, SUM(t.TRN_QTY) AS NETQTY"
-        " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = t.CLIENTCODE"
+        " FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "SHORTNM") + " p ON p.PAR_CODE = t.CLIENTCODE"
         " JOIN " + s.table("CODAILYPRICE") + " d ON d.WDATE = $2 AND d.EXCHANGE = t.EXCHANGE"
         " AND d.CONTNAME = t.SECURITYNAME AND d.EXPIRYDATE = t.EXPIRYDATE"
         " AND " + SameSeriesSql("d", "t") +
@@ -99,7 +100,7 @@ Outcome<QString> openPositionLines(Session& s, const OpenPositionRequest& r) {
 Outcome<QString> userIdLines(Session& s, const OpenPositionRequest& r) {
     QString text = "userid,ctclid,clientid ,proclient\r\n";
     for (const Row& row : s.con3.rows("SELECT b.BRANCHCODE, b.CTCLID, b.PROCLIENT, p.PAR_NAME FROM " +
-                                          s.table("COBRANCHFILE") + " b JOIN " + s.table("PARTYMST") +
+                                          s.table("COBRANCHFILE") + " b JOIN " + OneClientRows(s, "PAR_NAME") +
                                           " p ON p.PAR_CODE = b.PROCLIENT WHERE b.EXCHANGE = $1 ORDER BY b.BRANCHCODE, b.CTCLID",
                                       {r.exchange})) {
         const QStringList fields{row.text(0), row.text(1), row.text(2), row.text(3)};

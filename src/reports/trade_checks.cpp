@@ -1,5 +1,6 @@
 #include "reports/trade_checks.h"
 
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -78,7 +79,7 @@ std::pair<QDate, QDate> CheckRange(Session& s, const QString& exchange, const QD
 CheckRows TradesWithoutBrokerage(Session& s, const QString& exchange, const QDate& from, const QDate& to) {
     return rowsOf(s,
                   "SELECT to_char(t.TRADE_DATE, 'dd-mm-yyyy'), t.CLIENTCODE, p.PAR_NAME, t.SECURITYNAME, t.TRN_QTY,"
-                  " t.TRADEPRICE FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
+                  " t.TRADEPRICE FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
                       " p ON p.PAR_CODE = t.CLIENTCODE"
                       " WHERE t.TRADE_DATE >= $2::date AND t.TRADE_DATE <= $3::date AND t.EXCHANGE = $1::text"
                       " AND COALESCE(t.TRADESTATUS, '') NOT IN ('', 'BF', 'CF', 'CL')"

@@ -115,6 +115,23 @@ TEST_F(OpenPositionFile, TheFilesMatchTheirReferences) {
     }
 }
 
+// An old company may hold a client's code twice in the master: each file still holds each position and user id
+// once.
+TEST_F(OpenPositionFile, AClientStoredTwiceInTheMasterWritesEachLineOnce) {
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    const std::pair<OpenPositionContent, const char*> cases[] = {
+        {OpenPositionContent::ActualCode, "reports/fixtures/open_positions_code.csv"},
+        {OpenPositionContent::ShortName, "reports/fixtures/open_positions_short.csv"},
+        {OpenPositionContent::UserIds, "reports/fixtures/open_position_userids.csv"},
+    };
+    for (const auto& [content, reference] : cases) {
+        SCOPED_TRACE(reference);
+        const auto outcome = reports::ExportOpenPositions(c.session(), request(content));
+        ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+        test::expectMatchesReference(readFile(request(content).path + ".CSV"), reference);
+    }
+}
+
 // The disk fills while a new export is written: the file exported before stays whole under its name, and the
 // export says it could not write, never that it exported.
 TEST_F(OpenPositionFile, ADiskThatFillsKeepsTheFileExportedBefore) {

@@ -217,6 +217,16 @@ TEST_F(TradeChecks, TradesWithoutBrokerageAreTheClientsOrdinaryAssignedAndExerci
     EXPECT_EQ(window.Grid1->text(0, 3), "Name A1");
 }
 
+// An old company may hold a client's code twice in the master: each trade without brokerage is listed once.
+TEST_F(TradeChecks, TradesWithoutBrokerageListAClientStoredTwiceOnce) {
+    addLeg(c, {.tradeNo = "1", .brok = "0"});
+    addLeg(c, {.client = "B2", .tradeNo = "2", .brok = ""});
+    const QStringList before = joined(TradesWithoutBrokerage(c.session(), "MCX", kFrom, kTo));
+    ASSERT_EQ(before.size(), 2);
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    EXPECT_EQ(joined(TradesWithoutBrokerage(c.session(), "MCX", kFrom, kTo)), before);
+}
+
 TEST_F(TradeChecks, BlankClientCodesStoredEitherWayAreListedAndExported) {
     addLeg(c, {.client = "", .tradeNo = "11"});
     addLeg(c, {.tradeNo = "12"});
