@@ -10,6 +10,7 @@
 #include "support/books_check.h"
 #include "support/golden_file.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -205,6 +206,30 @@ TEST_F(VoucherRelease, ALockedDateAndAVoucherReleasedMeanwhileAreRefusedWithoutA
     EXPECT_TRUE(r.refusal->text.contains("released or cancelled")) << str(r.refusal->text);
     EXPECT_EQ(count("BILLNOFILE"), 0);
     EXPECT_EQ(count("PARTYTRN"), 0);
+}
+
+// Two workstations at once, one releasing a voucher and the other its whole day, forty times (each wins at
+// times): each line is posted once, under one number.
+TEST_F(VoucherRelease, AVoucherAndItsDayReleasedAtOnceArePostedOnce) {
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const QString date = QDate(2024, 5, 1).addDays(round).toString("dd-MM-yyyy");
+        const long long controlNo = addVoucher("BPV", date, {{"C001", "one", "100", ""}, {"C002", "two", "200", ""}});
+        const SelectedVoucher shown = selectFirstLineOf(controlNo);
+        test::runOnWorkstationsAtOnce(c, 2, "release", [&](Session& ws, int n) {
+            ws.LoginUserId = "Clerk1";
+            if (n == 0)
+                ReleaseVoucher(ws, shown, false);
+            else
+                ReleaseDayVouchers(ws, "NCDEX", shown.date, "BPV");
+        });
+        EXPECT_EQ(column("SELECT concat_ws('|', count(*), count(DISTINCT BILLNO), sum(DEBIT)) FROM " +
+                         c.table("PARTYTRN") + " WHERE VALUE_DATE = to_date('" + date + "', 'DD-MM-YYYY')"),
+                  "4|" + std::string(c.db().scalarText("SELECT count(DISTINCT VOUNO) FROM " + c.table("VOUFILE") +
+                                                       " WHERE CONTROLNO = " + QString::number(controlNo)).toStdString()) +
+                      "|300.00");
+        EXPECT_EQ(count("VOUFILE", "VOUNO = 'UnPosted'"), 0);
+    }
 }
 
 // The company's year runs from 01-04-2024 to 31-03-2025. A voucher left unreleased on a day outside it (the year
