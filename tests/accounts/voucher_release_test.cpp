@@ -61,9 +61,9 @@ protected:
     int count(const QString& table, const QString& where = "TRUE") {
         return c.db().scalar("SELECT count(*) FROM " + c.table(table) + " WHERE " + where).toInt();
     }
-    std::string column(const QString& sql) {
+    std::string column(const QString& sql, const QVariantList& params = {}) {
         QStringList out;
-        for (const Row& r : c.db().rows(sql)) out << r.text(0);
+        for (const Row& r : c.db().rows(sql, params)) out << r.text(0);
         return out.join("\n").toStdString();
     }
 
@@ -208,27 +208,43 @@ TEST_F(VoucherRelease, ALockedDateAndAVoucherReleasedMeanwhileAreRefusedWithoutA
     EXPECT_EQ(count("PARTYTRN"), 0);
 }
 
-// Two workstations at once, one releasing a voucher and the other its whole day, forty times (each wins at
-// times): each line is posted once, under one number.
+// Two workstations at once, one releasing or cancelling a voucher and the other releasing its whole day, forty
+// times each (each side wins at times): each line is posted once under one number, or cancelled and not posted.
 TEST_F(VoucherRelease, AVoucherAndItsDayReleasedAtOnceArePostedOnce) {
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE(round);
-        const QString date = QDate(2024, 5, 1).addDays(round).toString("dd-MM-yyyy");
-        const long long controlNo = addVoucher("BPV", date, {{"C001", "one", "100", ""}, {"C002", "two", "200", ""}});
-        const SelectedVoucher shown = selectFirstLineOf(controlNo);
-        test::runOnWorkstationsAtOnce(c, 2, "release", [&](Session& ws, int n) {
-            ws.LoginUserId = "Clerk1";
-            if (n == 0)
-                ReleaseVoucher(ws, shown, false);
-            else
-                ReleaseDayVouchers(ws, "NCDEX", shown.date, "BPV");
-        });
-        EXPECT_EQ(column("SELECT concat_ws('|', count(*), count(DISTINCT BILLNO), sum(DEBIT)) FROM " +
-                         c.table("PARTYTRN") + " WHERE VALUE_DATE = to_date('" + date + "', 'DD-MM-YYYY')"),
-                  "4|" + std::string(c.db().scalarText("SELECT count(DISTINCT VOUNO) FROM " + c.table("VOUFILE") +
-                                                       " WHERE CONTROLNO = " + QString::number(controlNo)).toStdString()) +
-                      "|300.00");
-        EXPECT_EQ(count("VOUFILE", "VOUNO = 'UnPosted'"), 0);
+    const struct {
+        const char* name;
+        ReleaseResult (*act)(Session&, const SelectedVoucher&);
+    } cases[] = {
+        {"released", [](Session& ws, const SelectedVoucher& v) { return ReleaseVoucher(ws, v, false); }},
+        {"cancelled", [](Session& ws, const SelectedVoucher& v) { return CancelVoucher(ws, v); }},
+    };
+    int day = 0;
+    for (const auto& k : cases) {
+        for (int round = 0; round < 40; ++round, ++day) {
+            SCOPED_TRACE(std::string(k.name) + " " + std::to_string(round));
+            const QDate date = QDate(2024, 5, 1).addDays(day);
+            const long long controlNo =
+                addVoucher("BPV", date.toString("dd-MM-yyyy"), {{"C001", "one", "100", ""}, {"C002", "two", "200", ""}});
+            const SelectedVoucher shown = selectFirstLineOf(controlNo);
+            test::runOnWorkstationsAtOnce(c, 2, "release", [&](Session& ws, int n) {
+                ws.LoginUserId = "Clerk1";
+                if (n == 0)
+                    k.act(ws, shown);
+                else
+                    ReleaseDayVouchers(ws, "NCDEX", date, "BPV");
+            });
+            // Lines left live and unposted | cancelled yet numbered | ledger rows less two a numbered line |
+            // numbers in the ledger less numbers on the lines.
+            EXPECT_EQ(column("SELECT concat_ws('|', count(*) FILTER (WHERE VOUNO = 'UnPosted' AND STATUS IS NULL),"
+                             " count(*) FILTER (WHERE VOUNO <> 'UnPosted' AND STATUS = 'Cancel'),"
+                             " (SELECT count(*) FROM " + c.table("PARTYTRN") + " WHERE VALUE_DATE = $1::date) -"
+                             " 2 * count(*) FILTER (WHERE VOUNO <> 'UnPosted'),"
+                             " (SELECT count(DISTINCT BILLNO) FROM " + c.table("PARTYTRN") + " WHERE VALUE_DATE = $1::date) -"
+                             " count(DISTINCT VOUNO) FILTER (WHERE VOUNO <> 'UnPosted')) FROM " + c.table("VOUFILE") +
+                             " WHERE CONTROLNO = $2::numeric",
+                             {date, controlNo}),
+                      "0|0|0|0");
+        }
     }
 }
 
