@@ -424,6 +424,8 @@ const std::vector<PageCase>& pageCases() {
         {"ZEQ", "two notes of 3 counted lines: 13 blank lines of fill each", 0, false, 2, {42, 42}, kRuleStart},
         {"ZEQ", "16 trades: the first rule is the 17th line", 16, true, 1, {43, 42}, "                    Scrip Total"},
         {"ZEQ", "the last line of the charges reaching 17: no fill", 12, true, 1, {43}, ""},
+        {"ZEQ", "13 trades: the charges line is the 17th, the net line opens the next page", 13, true, 1, {43, 42},
+         "                                         Stamp Duty  "},
         {"FELSIN", "16 trades: the page breaks at the test after the 16th", 16, true, 1, {41, 40}, kRuleStart},
         {"FELSIN_NCDEX", "13 trades: the closing rule breaks to the 6-blank foot", 13, true, 1, {34, 37},
          "            Taxes & Charges"},
@@ -464,6 +466,42 @@ TEST(FelsinLayoutPages, BreakAndFillAsTheCounterSays) {
 }
 TEST(ZqNcdexLayoutPages, BreakAndFillAsTheCounterSays) { runPageCases("ZQ_NCDEX"); }
 TEST(MdzefortLayoutPages, BreakAndFillAsTheCounterSays) { runPageCases("MDZEFORT"); }
+
+// A name of 45 characters, no PAN and a first address line of blanks: each heading line of the form as written.
+TEST(FirmLayoutHeadings, ALongNameNoPanAndABlankAddressKeepTheFormsColumns) {
+    const QByteArray name(45, 'N');
+    const QByteArray date = "27-06-2024";
+    const struct {
+        const char* layout;
+        int line;  // from the top of the page
+        QByteArray text;
+    } cases[] = {
+        // Not cut: the code and the number move 5 columns right, the number to column 166.
+        {"MDZEFORT", 6, QByteArray(9, ' ') + name + QByteArray(5, ' ') + "C001" + QByteArray(11 + 91, ' ') + "2024/0000000001"},
+        {"MDZEFORT", 7, QByteArray(9 + 151, ' ') + date},
+        {"ZEQ", 4, QByteArray(7, ' ') + "C001" + QByteArray(8, ' ') + name},
+        {"ZEQ", 11, QByteArray(30, ' ')},
+        {"FELSIN", 2, QByteArray(6, ' ') + name},
+        {"FELSIN", 3, QByteArray(6 + 138, ' ')},
+        {"FELSIN_NCDEX", 2, QByteArray(3, ' ') + name},
+        {"FELSIN_NCDEX", 6, QByteArray(158, ' ') + date},
+        {"ZQ_NCDEX", 3, QByteArray(3, ' ') + name},
+        {"ZQ_NCDEX", 7, QByteArray(3 + 13 + 17 + 125, ' ') + date},
+    };
+    for (const auto& t : cases) {
+        const LayoutUnderTest& under = layoutsUnderTest().at(t.layout);
+        TestCompany c;
+        insertRow(c, "PARTYMST", {{"PAR_CODE", "C001"}, {"PAR_NAME", QString::fromLatin1(name)}, {"PAR_ADD1", "   "},
+                                  {"PAR_ADD4", "A4"}, {"ITAXNO", QVariant()}});
+        addFixes(c, "C001", under.exchange, "S1");
+        c.db().exec("INSERT INTO " + c.table("PARAMETERS") + " (COMP_OFF_NAME) SELECT 'Officer' WHERE NOT EXISTS"
+                    " (SELECT 1 FROM " + c.table("PARAMETERS") + ")");
+        addFirmNote(c, "C001", "2024/0000000001", 1, kNoteDay, under.exchange);
+        const auto pages = pageLines(notesOf(c, t.layout, under.exchange));
+        ASSERT_FALSE(pages.isEmpty()) << t.layout;
+        EXPECT_EQ(pages[0].value(t.line), t.text) << t.layout << " line " << t.line;
+    }
+}
 
 // Charges of a note without trades (a total value of 0): what each layout prints and deducts.
 struct ChargeCase {
