@@ -10,9 +10,15 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+
+#include <poll.h>
 
 namespace tarvex {
 
@@ -297,8 +303,8 @@ DbError::DbError(QString sqlState, QString text)
 bool DbError::isConnectionFailure() const {
     if (sqlState_.startsWith("08") || sqlState_ == "57P01" || sqlState_ == "57P03") return true;
     if (!sqlState_.isEmpty()) return false;
-    // libpq reports a failed connect without a SQLSTATE; its texts are fixed (in the C locale). A server that refused
-    // the account is running.
+    // A failed connect that no server answered carries no SQLSTATE; libpq's texts are fixed (in the C locale). A
+    // server that refused the account is running.
     if (isLoginRefused()) return false;
     return text_.contains("could not connect", Qt::CaseInsensitive) ||
            text_.contains("connection to server", Qt::CaseInsensitive) ||
@@ -482,6 +488,53 @@ Db::~Db() = default;
 Db::Db(Db&& other) noexcept = default;
 Db& Db::operator=(Db&& other) noexcept = default;
 
+namespace {
+
+// A failed connect's verbose message: the SQLSTATE of the last server tried when it answered (empty when it did not)
+// and the message as libpq words it by default, the codes and source locations left out. Each server tried has
+// its part, begun in libpq's own words.
+std::pair<QString, QString> serverRefusal(const QString& verbose) {
+    static const QRegularExpression code(R"((\S+:  )([0-9A-Z]{5}): )");
+    static const QRegularExpression location(R"(\n?LOCATION:  [^\n]*)");
+    const qsizetype lastServer = verbose.lastIndexOf(QLatin1String("connection to server "));
+    const QRegularExpressionMatch refusal = code.match(verbose, std::max<qsizetype>(lastServer, 0));
+    const QString sqlState = refusal.hasMatch() ? refusal.captured(2) : QString();
+    QString text = verbose;
+    text.replace(code, "\\1").remove(location);
+    return {sqlState, text.trimmed()};
+}
+
+// When a connect given connect_timeout gives up waiting: libpq's seconds, at least 2; none for 0 or none given.
+std::optional<std::chrono::steady_clock::time_point> connectDeadline(
+    const std::vector<std::pair<QString, QString>>& parameters) {
+    std::optional<int> seconds;
+    for (const auto& [key, value] : parameters)
+        if (key == "connect_timeout") seconds = value.trimmed().toInt();
+    if (!seconds || *seconds <= 0) return std::nullopt;
+    return std::chrono::steady_clock::now() + std::chrono::seconds(std::max(*seconds, 2));
+}
+
+// Waits until the connection's socket is ready for what the last poll asked; false when the deadline passed first.
+bool waitForSocket(PGconn* conn, PostgresPollingStatusType polled,
+                   const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    pollfd fd{PQsocket(conn), static_cast<short>(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    if (fd.fd < 0) return true;  // the next poll reports the failure
+    for (;;) {
+        int wait = -1;
+        if (deadline) {
+            using std::chrono::milliseconds;
+            const auto left = std::chrono::duration_cast<milliseconds>(*deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<milliseconds::rep>(left.count(), 0));
+        }
+        const int ready = ::poll(&fd, 1, wait);
+        if (ready > 0) return true;
+        if (ready == 0) return false;
+        if (errno != EINTR) return true;  // the next poll reports the socket's error
+    }
+}
+
+}  // namespace
+
 Db Db::connect(const std::vector<std::pair<QString, QString>>& parameters) {
     std::vector<QByteArray> keys;
     std::vector<QByteArray> values;
@@ -502,13 +555,31 @@ Db Db::connect(const std::vector<std::pair<QString, QString>>& parameters) {
 
     Db db;
     {
-        // A failed connect carries no SQLSTATE: it is told apart by libpq's words, which follow the workstation's
-        // language unless it speaks in the C locale.
+        // libpq's own words (no server reached) follow the workstation's language unless it speaks in the C locale.
         const CLocaleOnThisThread english;
-        db.conn_.reset(PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0));
+        db.conn_.reset(PQconnectStartParams(keyPointers.data(), valuePointers.data(), 0));
         if (!db.conn_) throw DbError("08001", "Out of memory connecting to the server");
-        if (PQstatus(db.conn_.get()) != CONNECTION_OK)
-            throw DbError(QString(), QString::fromUtf8(PQerrorMessage(db.conn_.get())).trimmed());
+        PGconn* conn = db.conn_.get();
+        // A server words its refusal in its own language; verbose, the refusal carries its SQLSTATE. Verbosity is
+        // set on a started connection only, before any answer is read.
+        if (PQstatus(conn) != CONNECTION_BAD) {
+            PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+            const std::optional<std::chrono::steady_clock::time_point> deadline = connectDeadline(parameters);
+            PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+            while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
+                if (!waitForSocket(conn, polled, deadline)) {
+                    // No answer in time: libpq's own connect from the start, every host with its timeout.
+                    PQreset(conn);
+                    break;
+                }
+                polled = PQconnectPoll(conn);
+            }
+        }
+        if (PQstatus(conn) != CONNECTION_OK) {
+            const auto [sqlState, text] = serverRefusal(QString::fromUtf8(PQerrorMessage(conn)));
+            throw DbError(sqlState, text);
+        }
+        PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
     }
     // The server's notices (a table already dropped, a name cut short) are for nobody here.
     PQsetNoticeProcessor(db.conn_.get(), dropNotice, nullptr);

@@ -162,6 +162,37 @@ TEST(DataSource, AFailedConnectIsToldApartOnAWorkstationOfAnotherLanguage) {
     }
 }
 
+// A first server that takes the connection and never answers gives way to the next one after its timeout, as
+// libpq's own connect gives way: the refusal's language is read by polling the connect, which must keep that.
+TEST(DataSource, AServerThatNeverAnswersGivesWayToTheNextHostInItsTime) {
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_TRUE(silent >= 0 && bind(silent, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                listen(silent, 8) == 0 && getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    test::TestCompany company;
+    Settings s;
+    std::vector<std::pair<QString, QString>> parameters;
+    QString host, port;
+    for (const auto& [key, value] : dataSourceParameters(company.dataSource(), s.settings)) {
+        if (key == "host") host = value;
+        else if (key == "port") port = value;
+        else parameters.emplace_back(key, value);
+    }
+    ASSERT_FALSE(host.isEmpty());
+    parameters.emplace_back("host", "127.0.0.1," + host);
+    parameters.emplace_back("port", QString::number(ntohs(address.sin_port)) + "," + (port.isEmpty() ? "5432" : port));
+    parameters.emplace_back("user", company.session().dbuser);
+    parameters.emplace_back("password", company.session().dbPassword());
+    parameters.emplace_back("connect_timeout", "2");
+    parameters.emplace_back("sslmode", "disable");
+    Db db = Db::connect(parameters);
+    EXPECT_EQ(db.scalar("SELECT 1").toInt(), 1);
+    close(silent);
+}
+
 // A service is read from the service file and checked like a connection string; libpq gets what was checked.
 TEST(DataSource, AServiceIsCheckedAsItsFileDefinesIt) {
     test::TestCompany company;

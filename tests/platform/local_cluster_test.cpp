@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -78,6 +82,59 @@ TEST(LocalCluster, AClusterLeftWithoutItsConfigurationGetsItAtTheNextStart) {
     }
     EXPECT_EQ(own.answer(), 1);
     EXPECT_EQ(fileBytes(conf).count("\nunix_socket_directories = "), 1);
+}
+
+// A server speaking another language words its refusals in it: a refused password, read by its English words,
+// was taken for a stopped server, and sign-in tried no other account. Each is told by its SQLSTATE.
+TEST(LocalCluster, ARefusedPasswordIsNoStoppedServerWhateverTheServersLanguage) {
+    OwnCluster own;
+    LocalCluster(own.settings).ensureRunning();
+    const LocalCluster cluster(own.settings);
+    const auto failureOf = [&](const QString& password, const QString& database) -> std::optional<DbError> {
+        try {
+            Db::connect({{"host", cluster.socketDirectory()},
+                         {"port", QString::number(LocalCluster::kPort)},
+                         {"dbname", database},
+                         {"user", LocalCluster::kSuperuser},
+                         {"password", password}});
+        } catch (const DbError& e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    const auto superuser = [&] {
+        return Db::connect({{"host", cluster.socketDirectory()},
+                            {"port", QString::number(LocalCluster::kPort)},
+                            {"dbname", LocalCluster::kDatabase},
+                            {"user", LocalCluster::kSuperuser},
+                            {"password", cluster.superuserPassword()}});
+    };
+    superuser().exec("ALTER SYSTEM SET lc_messages = 'de_DE.utf8'");
+    superuser().exec("SELECT pg_reload_conf()");
+    // The server reads its configuration again a moment later: until a new session speaks German.
+    for (int i = 0; i < 500 && superuser().scalarText("SELECT current_setting('lc_messages')") != "de_DE.utf8"; ++i)
+        QThread::msleep(10);
+    const struct {
+        const char* what;
+        std::function<std::optional<DbError>()> connect;
+        bool refused, stopped;
+    } cases[] = {
+        {"a wrong password", [&] { return failureOf("wrong", LocalCluster::kDatabase); }, true, false},
+        {"a database the server lacks", [&] { return failureOf(cluster.superuserPassword(), "nosuch"); }, false, false},
+        {"the server stopped",
+         [&] {
+             LocalCluster(own.settings).stop();
+             return failureOf(cluster.superuserPassword(), LocalCluster::kDatabase);
+         },
+         false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::optional<DbError> e = k.connect();
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->isLoginRefused(), k.refused) << e->text().toStdString();
+        EXPECT_EQ(e->isConnectionFailure(), k.stopped) << e->text().toStdString();
+    }
 }
 
 // A start killed as it took the cluster's lock, its lock file made but not yet written: the next start comes up,
