@@ -1,6 +1,7 @@
 #include "positions/net_position_query.h"
 
 #include "common/exchange_params.h"
+#include "masters/client_tables.h"
 #include "positions/client_ranges.h"
 #include "common/brokerage_method.h"
 #include "common/date_format.h"
@@ -54,6 +55,13 @@ QVariant taxDaysOf(Session& s) {
         "SELECT array_agg(DISTINCT NEWSTAXDATE + 1 ORDER BY NEWSTAXDATE + 1)::text FROM " + paraSql(s) +
         " p WHERE NEWSTAXDATE IS NOT NULL");
     return row && !row->isNull(0) ? QVariant(row->text(0)) : QVariant();
+}
+
+// One master row of each client, and one settings row of each client and exchange, with what the statements read:
+// a code an old company holds twice must not count its legs twice.
+QString clientRows(const Session& s) { return OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT"); }
+QString settingsRows(const Session& s) {
+    return OneClientSettingsRows(s, "BROKERAGEMETHOD, STAMPDUTYAPPLIED, STAXMETHOD, STAXTURNFLAG");
 }
 
 bool allExchanges(const NetPositionOptions& o) { return o.exchange == "All"; }
@@ -232,7 +240,7 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         QStringList outKeys = groupKeys;
         if (byUserId) outKeys << "t.USERID";
         legs = "(SELECT " + outKeys.join(", ") + ",\n  " + quotedSelectList(sums) + "\nFROM " + legGroups +
-               " JOIN para a ON a.EXCHANGE = t.EXCHANGE LEFT JOIN " + s.table("PARTYMST_FIXES") +
+               " JOIN para a ON a.EXCHANGE = t.EXCHANGE LEFT JOIN " + settingsRows(s) +
                " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE) t";
         settingsJoined = true;
         where = filters.accounts;
@@ -339,10 +347,10 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
            << "t.OPTIONTYPE" << "t.STRIKEPRICE" << f << extraGroups;
 
     const QString settings = settingsJoined ? QString()
-                                            : " LEFT JOIN " + s.table("PARTYMST_FIXES") +
+                                            : " LEFT JOIN " + settingsRows(s) +
                                                   " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE";
     RowSetParts parts{columns,
-                      legs + " JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE" + settings +
+                      legs + " JOIN " + clientRows(s) + " pm ON pm.PAR_CODE = t.CLIENTCODE" + settings +
                           " JOIN para a ON a.EXCHANGE = t.EXCHANGE" + priceJoins,
                       where, groups, QString()};
     if (set == RowSet::AutoBf) parts.having = netQty + " <> 0";
@@ -584,7 +592,7 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
         " sum(CASE WHEN " + q + " < 0 THEN -" + q + " ELSE 0 END) AS SALEQTY,"
         " sum(CASE WHEN " + q + " < 0 THEN abs(" + qpm + ") - " + brk + " ELSE 0 END) AS SALE_VALUE,"
         " sum(" + q + ") AS NET_QTY"
-        "\nFROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
+        "\nFROM " + s.table("COTRNMAST") + " t JOIN " + clientRows(s) + " pm ON pm.PAR_CODE = t.CLIENTCODE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON " + SeriesTypeSql("t.OPTIONTYPE") + " = 'FX' AND cp.WDATE = " +
         closDate + " AND cp.CONTNAME = t.SECURITYNAME AND cp.EXCHANGE = t.EXCHANGE AND " + SameSeriesSql("cp", "t") +
         "\nWHERE ";

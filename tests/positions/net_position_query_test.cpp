@@ -429,6 +429,29 @@ TEST_F(NetPositionQuery, DateRangeWithTaxesCarriesTheClientsBillChargesOnEachRow
               }));
 }
 
+// An old company may hold a client's code twice in the master, or its settings twice for an exchange: View's
+// positions, by code and by terminal user, with the brought-forward sets, and the date range with taxes each give
+// a position once, its figures and charges counted once.
+TEST_F(NetPositionQuery, AClientStoredTwiceInTheMasterIsOnePosition) {
+    NetPositionOptions bf = test::openingOptions();
+    range10To11(bf);
+    bf.setFirstBf(true);
+    bf.setLastCf(true);
+    const auto figures = [&] {
+        return (rows(test::openingOptions(), kFigures) + rows(test::openingOptions(), kFigures, true) +
+                rows(bf, kFigures) + rangeRows(rangeWithTaxes(), kRange))
+            .join("\n")
+            .toStdString();
+    };
+    const std::string before = figures();
+    ASSERT_NE(before.find("A001|GOLD"), std::string::npos);
+    for (const char* table : {"PARTYMST", "PARTYMST_FIXES"}) {
+        SCOPED_TRACE(table);
+        company.db().exec("INSERT INTO " + company.table(table) + " SELECT * FROM " + company.table(table));
+        EXPECT_EQ(figures(), before);
+    }
+}
+
 // A future's legs stored without a strike or with an empty option type, as a trade file may give them, are still a
 // future's: A001's GOLDMAR closes at its 105 over the range, as the other readers value it, not at 0 (MTM -960.00).
 TEST_F(NetPositionQuery, DateRangeWithTaxesValuesAFuturesLegsStoredWithoutStrikeOrType) {
