@@ -5,6 +5,7 @@
 #include "common/exchange_params.h"
 #include "common/lookups.h"
 #include "common/text_report.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/named_sql.h"
@@ -142,7 +143,7 @@ ActualFigures NETPOSACT(Session& s, const ActualOptions& o, const QString& contr
                ", CASE WHEN t.TRADE_DATE > a.NEWSTAXDATE THEN a.STAXPER ELSE a.STAXPER_OLD END, t.TRN_SLNO FROM " +
                s.table("COTRNMAST") + " t JOIN LATERAL (SELECT * FROM " + s.table("PARA") +
                " x WHERE x.EXCHANGE = t.EXCHANGE ORDER BY x.ROW_ID DESC LIMIT 1) a ON true" +
-               (brought ? QString() : " JOIN " + s.table("PARTYMST_FIXES") +
+               (brought ? QString() : " JOIN " + OneClientSettingsRows(s, "STAXMETHOD") +
                                           " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE") +
                // The contract's price of the day; strike and option type keep the strikes of a name apart.
                " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.EXCHANGE = t.EXCHANGE AND cp.CONTNAME ="

@@ -193,6 +193,22 @@ TEST_F(NetPositionActual, TheContractsFiguresFromTheTradeBook) {
     EXPECT_EQ(str(figures(f)), "5|524.00|600.00|9|101.11|910.00|0.40");
 }
 
+// An old company may hold a client's settings twice for the exchange: each leg is walked once, the figures and
+// the service tax counted once.
+TEST_F(NetPositionActual, SettingsStoredTwiceWalkEachLegOnce) {
+    ActualOptions range = asOn();
+    range.dateRange = true;
+    range.dateFrom = QDate(2026, 3, 10);
+    const auto shown = [&] {
+        return str(figures(positions::NETPOSACT(s(), asOn(), "K1")) + " " +
+                   figures(positions::NETPOSACT(s(), range, "K1")));
+    };
+    const std::string before = shown();
+    ASSERT_EQ(before.substr(0, before.find(' ')), "5|524.00|600.00|5|110.00|550.00|0.40");
+    company.db().exec("INSERT INTO " + t("PARTYMST_FIXES") + " SELECT * FROM " + t("PARTYMST_FIXES"));
+    EXPECT_EQ(shown(), before);
+}
+
 // Closing Rate Entry stores a typed future's price without a strike, and with the type as typed: K1 still closes
 // at its 115, as the imported row of strike 0 and "FX" gives it.
 TEST_F(NetPositionActual, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture) {
