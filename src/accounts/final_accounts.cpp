@@ -5,6 +5,7 @@
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/lookups.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
 #include "platform/named_sql.h"
@@ -61,7 +62,7 @@ report::ReportTable ProfitLossRows(Session& s, const ProfitLossOptions& o) {
     const QString sql =
         "SELECT CASE WHEN SUM(b.BALANCE) < 0 THEN 'Expenditure' ELSE 'Revenue' END AS MAINHEAD,"
         " initcap(m.PAR_NAME) AS AC_NAME, abs(SUM(b.BALANCE)) AS BAL\n  FROM (" + balances + ") b JOIN " +
-        s.table("PARTYMST") + " m ON m.PAR_CODE = b.PARTY_CD\n WHERE m.GROUPCODE IN ('Expenditure', 'Revenue')"
+        OneAccountRows(s) + " m ON m.PAR_CODE = b.PARTY_CD\n WHERE m.GROUPCODE IN ('Expenditure', 'Revenue')"
         " GROUP BY m.PAR_NAME HAVING SUM(b.BALANCE) <> 0 ORDER BY 1, 2";
     return report::ReportTable::fromQuery(s.con3, sql, p.values());
 }
@@ -140,7 +141,7 @@ std::vector<AccountBalance> AccountBalances(Session& s, const QDate& asOn, const
     const QString balances = LedgerQuery(s, sel).balanceSql(p);
     std::vector<AccountBalance> out;
     s.con3.forEach("SELECT m.GROUPCODE, m.GROUPLEVEL1, m.PAR_NAME, m.PAR_CODE, b.BALANCE FROM (" + balances +
-                       ") b JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = b.PARTY_CD"
+                       ") b JOIN " + OneAccountRows(s) + " m ON m.PAR_CODE = b.PARTY_CD"
                        " ORDER BY m.GROUPCODE, m.GROUPLEVEL1, m.PAR_NAME, m.PAR_CODE",
                    p.values(), [&](const Row& r) {
                        out.push_back({r.text(0), r.text(1), r.text(2), r.text(3), Decimal::fromText(r.text(4))});

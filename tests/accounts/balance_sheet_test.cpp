@@ -69,6 +69,29 @@ TEST(BalanceSheet, TwoSectionsWithTheirHeadsBalanceOnBalancedBooks) {
               "Current Assets: State Bank 9160.00 | Sundry Debtors: Alpha Traders 3300.00");
 }
 
+// The master has no key on the code: the capital, a debtor and an expense each stored twice were counted twice, on
+// the sheet (the capital listed twice, the loss carried as -1120.00 for -790.00) and in the profit and loss account.
+TEST(BalanceSheet, AnAccountStoredTwiceInTheMasterCountsOnce) {
+    TestCompany c;
+    test::loadFinalAccountsFixture(c);
+    const FirmHeadings h = *BalanceSheetHeadings(c.session());
+    ProfitLossOptions year;
+    year.to = QDate(2025, 3, 31);
+    const auto figures = [&] {
+        const report::SectionedReport r = RptBalSheet(c.session(), year.to, "All", h, "31-03-2025");
+        std::string out = sectionOf(r.sections[0]) + " || " + sectionOf(r.sections[1]) + " ||";
+        const report::ReportTable pl = ProfitLossRows(c.session(), year);
+        for (int i = 0; i < pl.rowCount(); ++i)
+            for (const QVariant& v : pl.row(i)) out += " " + v.toString().toStdString();
+        return out;
+    };
+    const std::string once = figures();
+    for (const char* code : {"CAP01", "C001", "EXP1"})
+        c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST") +
+                    " WHERE PAR_CODE = $1::text", {QString(code)});
+    EXPECT_EQ(figures(), once);
+}
+
 TEST(BalanceSheet, HeadingsFollowTheMainWindowsExchange) {
     TestCompany c;
     test::loadFinalAccountsFixture(c);
