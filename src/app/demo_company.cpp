@@ -14,9 +14,11 @@ struct Head {
     const char* subGroup;
 };
 
-// The clearing bank under the bank sub-group (voucher entry lists banks by it); the charges' control accounts.
+// The clearing bank and the firm's own bank under the bank sub-group (voucher entry lists banks by it): a pay-in or
+// pay-out moves money between the two. The charges' control accounts.
 constexpr Head kHeads[] = {
     {"CLGBANK", "Clearing Bank", "Current Assets", "Bank Accounts"},
+    {"FIRMBANK", "Firm's Bank Account", "Current Assets", "Bank Accounts"},
     {"STAXAC", "Service Tax on Brokerage", "Current Liabilities", ""},
     {"TRNFEEAC", "Transaction Charges", "Current Liabilities", ""},
     {"STAXTURNAC", "Service Tax on Transaction Charges", "Current Liabilities", ""},

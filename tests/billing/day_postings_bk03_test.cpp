@@ -1,7 +1,9 @@
+#include "app/demo_company.h"
 #include "billing/bk03_posting.h"
 #include "billing/bk03_posting_window.h"
 
 #include "common/data_lock.h"
+#include "common/exchange_params.h"
 #include "platform/db.h"
 #include "lock_date_while_running.h"
 #include "outside_year_cases.h"
@@ -124,6 +126,31 @@ TEST(DayPostingsBk03, TheExampleFilePostsInTheDemoCompanysYear) {
     EXPECT_TRUE(end.committed);
     EXPECT_EQ(d.asked, QStringList{"Amount: 125000.00 Posted "});
     test::ExpectBooksBalanced(d.c);
+}
+
+// On the demo company as setup-demo makes it, the example posts between the firm's bank, typed as "Bank Code", and
+// the clearing bank the window puts in "Exch. Code": with the clearing bank its only bank, both lines fell on one
+// account and the pay-in moved nothing.
+TEST(DayPostingsBk03, TheExampleFilePostsBetweenTheDemoCompanysTwoBanks) {
+    TestCompany c;
+    Session& s = c.session();
+    s.LoginUserId = "admin";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = '2009-04-01', FINYRTO = '2010-03-31'");
+    AddDemoMasters(s);
+    const QString clearing = GetClearingBank(s, "MCX");
+    const QString bank = c.db().scalarText("SELECT string_agg(PAR_CODE, ',') FROM " + c.table("PARTYMST") +
+                                           " WHERE GROUPLEVEL1 = 'Bank Accounts' AND PAR_CODE <> $1::text", {clearing});
+    ASSERT_FALSE(bank.isEmpty()) << "the demo company's only bank is the clearing bank " << clearing.toStdString();
+    const QString path = QString(TARVEX_TESTS_DIR) + "/../examples/billing/bk03_payin.txt";
+    const QDate day = billing::ReadBk03Line(path).settlement;
+    const billing::Bk03Request r{"MCX", day.toString("dd-MM-yyyy"),
+                                 billing::Bk03PostingDate(s, day).toString("dd-MM-yyyy"), path, bank, clearing, false};
+    const Bk03End end = billing::PostBk03(s, r, [](const QString&) { return true; });
+    EXPECT_TRUE(end.committed) << end.message.text.toStdString();
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', PARTY_CD, DEBIT, CREDIT), ', ' ORDER BY PARTY_CD) FROM " +
+                                c.table("PARTYTRN")),
+              clearing + " 125000.00 0.00, " + bank + " 0.00 125000.00");
+    test::ExpectBooksBalanced(c);
 }
 
 TEST(DayPostingsBk03, APayOutConfirmedDebitsTheBank) {
