@@ -23,6 +23,15 @@ SELECT code, name FROM (VALUES ('CLR', 'DGCX clearing'), ('PRO', 'Own account DG
                                ('BCLR', 'BFX clearing'), ('BPRO', 'Own account BFX'), ('BP2', 'BFX pro two'))
      v(code, name)
 WHERE NOT EXISTS (SELECT 1 FROM :owner.PARTYMST p WHERE p.PAR_CODE = v.code);
+-- The clients of the MG13 margin files under examples/margins/, with their settings on the files' exchanges, which
+-- Margin Posting requires.
+INSERT INTO :owner.PARTYMST (PAR_CODE, PAR_NAME)
+SELECT code, name FROM (VALUES ('A001', 'Client A001'), ('A002', 'Client A002'), ('B001', 'Client B001')) v(code, name)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.PARTYMST p WHERE p.PAR_CODE = v.code);
+INSERT INTO :owner.PARTYMST_FIXES (PARTY_CD, EXCHANGE, BROKERAGEMETHOD)
+SELECT c, e, 'Charge' FROM (VALUES ('A001', 'DGCX'), ('A002', 'DGCX'), ('B001', 'DGCX'), ('A001', 'NCDEX'),
+                                   ('A002', 'NCDEX')) v(c, e)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.PARTYMST_FIXES f WHERE f.PARTY_CD = v.c AND f.EXCHANGE = v.e);
 
 -- C300 is disabled on DGCX: the import lists it under "Disable Clients" and books its trades.
 INSERT INTO :owner.PARTYMST_FIXES (PARTY_CD, EXCHANGE, CL_ENABLED, BROKERAGEMETHOD)
@@ -80,3 +89,15 @@ SELECT 'TM1', 'C100', 'DGCX', '' WHERE NOT EXISTS (SELECT 1 FROM :owner.TMMASTER
 INSERT INTO :owner.EXPMASTER (EXPCODE, EXSYMBOL, EXPIRYDATE)
 SELECT c, s, d::date FROM (VALUES ('FEB10', 'GOLD', '2010-02-05'), ('MAR10', '', '2010-03-29')) v(c, s, d)
 WHERE NOT EXISTS (SELECT 1 FROM :owner.EXPMASTER e WHERE e.EXPCODE = v.c);
+
+-- The exchanges added here take the accounts of the company's first exchange where they name none (on the demo
+-- company: its clearing bank, and its charges' and daily margin's control accounts).
+UPDATE :owner.PARA p
+SET COMCLGBANK = COALESCE(NULLIF(p.COMCLGBANK, ''), f.COMCLGBANK), STAXCD = COALESCE(NULLIF(p.STAXCD, ''), f.STAXCD),
+    NSETAXCD = COALESCE(NULLIF(p.NSETAXCD, ''), f.NSETAXCD),
+    STAXTURN_CONTROL = COALESCE(NULLIF(p.STAXTURN_CONTROL, ''), f.STAXTURN_CONTROL),
+    STAMPDUTYCONTROL = COALESCE(NULLIF(p.STAMPDUTYCONTROL, ''), f.STAMPDUTYCONTROL),
+    STAXSTAMP_CONTROL = COALESCE(NULLIF(p.STAXSTAMP_CONTROL, ''), f.STAXSTAMP_CONTROL),
+    CODLYMARGINCONTROL = COALESCE(NULLIF(p.CODLYMARGINCONTROL, ''), f.CODLYMARGINCONTROL)
+FROM (SELECT * FROM :owner.PARA ORDER BY ROW_ID LIMIT 1) f
+WHERE p.EXCHANGE IN ('DGCX', 'VTQ', 'NDF', 'BFX', 'CME');

@@ -15,7 +15,7 @@ struct Head {
 };
 
 // The clearing bank and the firm's own bank under the bank sub-group (voucher entry lists banks by it): a pay-in or
-// pay-out moves money between the two. The charges' control accounts.
+// pay-out moves money between the two. The charges' and the daily margin's control accounts.
 constexpr Head kHeads[] = {
     {"CLGBANK", "Clearing Bank", "Current Assets", "Bank Accounts"},
     {"FIRMBANK", "Firm's Bank Account", "Current Assets", "Bank Accounts"},
@@ -24,6 +24,7 @@ constexpr Head kHeads[] = {
     {"STAXTURNAC", "Service Tax on Transaction Charges", "Current Liabilities", ""},
     {"STAMPAC", "Stamp Duty", "Current Liabilities", ""},
     {"STAMPSTAX", "Service Tax on Stamp Duty", "Current Liabilities", ""},
+    {"MARGINAC", "Daily Margin Control", "Current Liabilities", ""},
 };
 
 }  // namespace
@@ -42,7 +43,8 @@ void AddDemoMasters(Session& s) {
                 " STAXCD = COALESCE(NULLIF(STAXCD, ''), 'STAXAC'), NSETAXCD = COALESCE(NULLIF(NSETAXCD, ''), 'TRNFEEAC'),"
                 " STAXTURN_CONTROL = COALESCE(NULLIF(STAXTURN_CONTROL, ''), 'STAXTURNAC'),"
                 " STAMPDUTYCONTROL = COALESCE(NULLIF(STAMPDUTYCONTROL, ''), 'STAMPAC'),"
-                " STAXSTAMP_CONTROL = COALESCE(NULLIF(STAXSTAMP_CONTROL, ''), 'STAMPSTAX')");
+                " STAXSTAMP_CONTROL = COALESCE(NULLIF(STAXSTAMP_CONTROL, ''), 'STAMPSTAX'),"
+                " CODLYMARGINCONTROL = COALESCE(NULLIF(CODLYMARGINCONTROL, ''), 'MARGINAC')");
     tx.commit();
 }
 

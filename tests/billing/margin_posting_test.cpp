@@ -1,12 +1,16 @@
 #include "billing/margin_posting.h"
 
+#include "app/demo_company.h"
+
 #include "accounts/postings.h"
+#include "margins/margin_import.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 #include "posting_day.h"
 #include "support/books_check.h"
+#include "support/seed_script.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -479,6 +483,43 @@ TEST(MarginPostingAdditional, PostsPerClientOnItsMarginAccountAndReversesTheReve
     EXPECT_EQ(removed.message.text, "Margin Posting Cancelled!");
     EXPECT_EQ(removed.rowsRemoved, 8);
     test::ExpectBooksBalanced(c);
+}
+
+// The MG13 samples under examples/margins/ on the demo company with the sample files' masters: each day posts its
+// clients' margins against the exchange's margin control account the posting window offers. Their clients were no
+// accounts and the exchanges named no control account, so the day was refused "Blank Client Codes Exists!".
+TEST(MarginPosting, TheExampleDaysPostOnTheDemoCompany) {
+    const struct {
+        const char* exchange;
+        const char* file;
+        const char* rows;  // client debit credit, by client
+    } cases[] = {
+        {"DGCX", "dgcx_mg13_05012010.csv", "A001 12500.00 0.00, A002 8420.75 0.00, B001 3150.40 0.00"},
+        {"NCDEX", "NCDEX_MG13_1234_05012010.LIS", "A001 15500.00 0.00, A002 10420.75 0.00"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        TestCompany c;
+        Session& s = c.session();
+        s.LoginUserId = "ADMIN";
+        c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = '2009-04-01', FINYRTO = '2010-03-31'");
+        AddDemoMasters(s);
+        test::RunSeedScript(c, "trades/seed.sql");
+        const auto imported = margins::ImportMarginFile(
+            s, {.exchange = k.exchange, .tradeDate = "05-01-2010",
+                .path = QString(TARVEX_TESTS_DIR) + "/../examples/margins/" + k.file});
+        ASSERT_FALSE(imported.refused()) << imported.refusal().text.toStdString();
+        const std::optional<QString> control = billing::MarginControlCode(s, k.exchange);
+        ASSERT_TRUE(control && !control->isEmpty());
+        const MarginPostingEnd end = billing::ProceedMarginPosting(
+            s, {"MG13", k.exchange, "05-01-2010", "05-01-2010", "04-01-2010", *control, false},
+            {[](const QString&) { return true; }, {}});
+        EXPECT_TRUE(end.committed) << end.message.text.toStdString();
+        EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', PARTY_CD, DEBIT, CREDIT), ', ' ORDER BY PARTY_CD)"
+                                    " FROM " + c.table("PARTYTRN") + " WHERE PARTY_CD <> $1::text", {*control}),
+                  k.rows);
+        test::ExpectBooksBalanced(c);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "margins/symbol_margin.h"
 #include "margins/symbol_margin_window.h"
 
-#include "platform/identifiers.h"
+#include "support/seed_script.h"
 #include "support/test_company.h"
 
 #include <QFile>
@@ -14,16 +14,7 @@
 namespace tarvex {
 namespace {
 
-// The seed as psql runs it with -v owner=...: its statements, the owner put in.
-void seed(test::TestCompany& c, const QString& name) {
-    QFile f(QString(TARVEX_TESTS_DIR) + "/../examples/margins/" + name);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QString sql = QString::fromUtf8(f.readAll());
-    sql.remove(QRegularExpression("^--[^\n]*\n", QRegularExpression::MultilineOption));
-    sql.replace(":owner.", quoteIdentifier(schemaNameOf(c.owner())) + ".");
-    for (const QString& statement : sql.split(QRegularExpression(";\\s*\n"), Qt::SkipEmptyParts))
-        if (!statement.trimmed().isEmpty()) c.db().exec(statement);
-}
+void seed(test::TestCompany& c, const QString& name) { test::RunSeedScript(c, "margins/" + name); }
 
 TEST(SpanViewExample, TheNcdexSeedGivesTheViewAndTheMarginPerLot) {
     test::TestCompany c;

@@ -2,6 +2,7 @@
 
 #include "platform/identifiers.h"
 
+#include "support/seed_script.h"
 #include "support/temp_files.h"
 
 #include <QFile>
@@ -26,14 +27,7 @@ QString readText(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-// seed.sql as psql runs it with -v owner=...: its statements, the owner put in.
-void seed(TestCompany& c) {
-    QString sql = readText(examplesFile("seed.sql"));
-    sql.remove(QRegularExpression("^--[^\n]*\n", QRegularExpression::MultilineOption));
-    sql.replace(":owner.", quoteIdentifier(schemaNameOf(c.owner())) + ".");
-    for (const QString& statement : sql.split(QRegularExpression(";\\s*\n"), Qt::SkipEmptyParts))
-        if (!statement.trimmed().isEmpty()) c.db().exec(statement);
-}
+void seed(TestCompany& c) { RunSeedScript(c, "trades/seed.sql"); }
 
 // The samples, one line of index.tsv each after its header.
 std::vector<QString> indexLines() {
