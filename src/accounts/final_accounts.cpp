@@ -256,7 +256,8 @@ std::vector<AccountBalance> linkedBalances(Session& s, const QString& schema) {
     const QString q = quoteIdentifier(schema);
     std::vector<AccountBalance> out;
     s.con3.forEach("SELECT m.GROUPCODE, SUM(COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0))::text FROM " + q +
-                       ".PARTYTRN p JOIN " + q + ".PARTYMST m ON m.PAR_CODE = p.PARTY_CD GROUP BY p.PARTY_CD, m.GROUPCODE",
+                       ".PARTYTRN p JOIN " + OneClientRowsOf(q + ".PARTYMST", "GROUPCODE") +
+                       " m ON m.PAR_CODE = p.PARTY_CD GROUP BY p.PARTY_CD, m.GROUPCODE",
                    {}, [&](const Row& r) { out.push_back({r.text(0), {}, {}, {}, Decimal::fromText(r.text(1))}); });
     return out;
 }

@@ -33,8 +33,12 @@ bool AnyAccountExists(Session& s, const QString& code) {
 }
 
 QString OneClientRows(const Session& s, const QString& columns) {
-    return "(SELECT DISTINCT ON (PAR_CODE) PAR_CODE, " + columns + " FROM " + s.table("PARTYMST") +
-           " ORDER BY PAR_CODE, PAR_NAME, " + columns + ")";
+    return OneClientRowsOf(s.table("PARTYMST"), columns);
+}
+
+QString OneClientRowsOf(const QString& table, const QString& columns) {
+    return "(SELECT DISTINCT ON (PAR_CODE) PAR_CODE, " + columns + " FROM " + table + " ORDER BY PAR_CODE, PAR_NAME, " +
+           columns + ")";
 }
 
 QString OneAccountRows(const Session& s) {

@@ -155,10 +155,13 @@ TEST(BalanceSheet, GroupedSheetHeadsAndLinkedSegments) {
     const QString role = quoteIdentifier(c.session().dbuser.toLower());
     for (const QString& sql : {
              QString("CREATE SCHEMA bsefo_seg"),
-             QString("CREATE TABLE bsefo_seg.PARTYMST (PAR_CODE varchar(10), GROUPCODE varchar(35))"),
+             QString("CREATE TABLE bsefo_seg.PARTYMST (PAR_CODE varchar(10), PAR_NAME varchar(50),"
+                     " GROUPCODE varchar(35))"),
              QString("CREATE TABLE bsefo_seg.PARTYTRN (PARTY_CD varchar(10), DEBIT numeric(14,2), CREDIT numeric(14,2))"),
-             QString("INSERT INTO bsefo_seg.PARTYMST VALUES ('K1', 'Sundry Debtors/Creditors'),"
-                     " ('K2', 'Sundry Debtors/Creditors'), ('CAPX', 'Capital')"),
+             // K1 stored twice, as an old segment's master may hold it: its balance counts once
+             QString("INSERT INTO bsefo_seg.PARTYMST VALUES ('K1', 'Kay One', 'Sundry Debtors/Creditors'),"
+                     " ('K1', 'Kay One', 'Sundry Debtors/Creditors'), ('K2', 'Kay Two', 'Sundry Debtors/Creditors'),"
+                     " ('CAPX', 'Capital X', 'Capital')"),
              QString("INSERT INTO bsefo_seg.PARTYTRN VALUES ('K1', 100, NULL), ('K2', NULL, 40), ('CAPX', NULL, 60)"),
              // and a bill of 30 to K1, whose contract side is the segment's share difference
              QString("CREATE TABLE bsefo_seg.COSTOCKTRN (DEBIT numeric(14,2), CREDIT numeric(14,2))"),
