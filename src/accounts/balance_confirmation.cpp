@@ -2,6 +2,7 @@
 
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
@@ -44,9 +45,11 @@ Outcome<report::Report> ShowBalConf(Session& s, const BalConfFields& f, const QS
     if (f.activeOnly)
         where += " AND EXISTS (SELECT 1 FROM " + s.table("BALANCEFILE") +
                  " a WHERE a.PARTY_CODE = o.PARTY_CD AND a.BDATE <= " + p.bind("asOn", asOn, "date") + ")";
+    // One letter an account, at its first row's address, whatever the master holds of its code.
     const QString sql =
         "SELECT h.COMPANY, h.ADD1, h.ADD2, h.ADD3, h.ADD4, m.PAR_CODE, m.PAR_NAME, m.PAR_ADD1, m.PAR_ADD2,"
-        " m.PAR_ADD3, m.PAR_ADD4, o.OPENING AS BAL\n  FROM (" + balances + ") o\n  JOIN " + s.table("PARTYMST") +
+        " m.PAR_ADD3, m.PAR_ADD4, o.OPENING AS BAL\n  FROM (" + balances + ") o\n  JOIN " +
+        OneClientRows(s, "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4") +
         " m ON m.PAR_CODE = o.PARTY_CD\n CROSS JOIN (SELECT COMPANY, ADD1, ADD2, ADD3, ADD4 FROM " + s.table("PARA") +
         " WHERE EXCHANGE = " + p.bind("exchange", exchange, "text") + " ORDER BY ROW_ID LIMIT 1) h\n WHERE " + where +
         "\n ORDER BY m.PAR_CODE";

@@ -2,6 +2,7 @@
 #include "accounts/balance_confirmation_window.h"
 
 #include "final_accounts_fixture.h"
+#include "support/stored_twice.h"
 #include "final_lists_rows.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -182,6 +183,19 @@ TEST(BalanceConfirmationBooks, TheLettersOfTheYearAddUpToTheLedger) {
     for (int i = 0; i < t.rowCount(); ++i) letters += Decimal::fromText(t.row(i).at(t.columnIndex("BAL")).toString());
     EXPECT_EQ(letters.toText(2), c.db().scalarText("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))::numeric(16,2)"
                                                    " FROM " + c.table("PARTYTRN") + " WHERE WDATE <= '2025-03-31'"));
+}
+
+// The master has no key on the code: C001 stored twice had two letters, each at -6600.00 for one at -3300.00.
+TEST(BalanceConfirmationBooks, AnAccountStoredTwiceInTheMasterHasOneLetter) {
+    TestCompany c;
+    test::loadFinalAccountsFixture(c);
+    test::storeAccountsTwice(c, {"C001", "EXP2"});
+    BalConfFields f;
+    f.asOn = "31-03-2025";
+    f.side = BalanceSide::Debtors;
+    EXPECT_EQ(test::tableRows(ShowBalConf(c.session(), f, "MCX").value().table, {"PAR_CODE", "PAR_NAME", "BAL"}),
+              (QStringList{"BANK1|State Bank|-14110.00", "C001|Alpha Traders|-3300.00", "EXP1|brokerage paid|-330.00",
+                           "EXP2|Office Rent|-460.00", "EXP3|Office Rent|-100.00"}));
 }
 
 }  // namespace
