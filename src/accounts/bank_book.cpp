@@ -2,6 +2,7 @@
 
 #include "accounts/ledger_query.h"
 #include "common/text_columns.h"
+#include "masters/client_tables.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
@@ -77,7 +78,7 @@ QString ledgerRowsPart(const Session& s, SqlParams& p, const LedgerQuery& q, con
            "        SELECT b.*, x.SIDE, x.CLIENTCODE, x.BANKCASHCD, x.NARR AS LINE_NARR FROM bank_rows b JOIN (" +
            lines + ") x ON x.CONTROLNO = b.CONTROLNO AND x.EXCHANGE = b.EXCHANGE AND x.CHQ = b.CHQ"
            " AND x.BANK_DEBIT = b.DEBIT AND x.BANK_CREDIT = b.CREDIT AND x.N = b.N) r\n"
-           "  JOIN " + s.table("PARTYMST") + " bm ON bm.PAR_CODE = r.PARTY_CD";
+           "  JOIN " + OneClientRows(s, "PAR_NAME") + " bm ON bm.PAR_CODE = r.PARTY_CD";
 }
 
 // Format-2's voucher lines of the bank, on either side, and the bank's ledger rows that no voucher made.
@@ -89,7 +90,8 @@ QString voucherLinesParts(const Session& s, SqlParams& p, const LedgerQuery& q, 
     const QString lineConditions = " AND f.VOUNO LIKE 'B%' AND f.VOUDATE" + period +
                                    andCondition(q.exchangeCondition(p, "f.EXCHANGE")) +
                                    andVoucher(p, o, "f.VOUNO");
-    const QString voufile = s.table("VOUFILE") + " f JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = f.CLIENTCODE";
+    const QString voufile =
+        s.table("VOUFILE") + " f JOIN " + OneClientRows(s, "PAR_NAME") + " m ON m.PAR_CODE = f.CLIENTCODE";
     const QString common = ", f.NARR::text, %1, f.VOUNO::text, f.CHQNO::text, to_char(f.VOUDATE, 'YYYYMMDD'),"
                            " 0::numeric, %2, f.ENTRYDATE::date, %3, f.ROW_ID";
     const QString dr = "COALESCE(f.DEBIT, 0)", cr = "COALESCE(f.CREDIT, 0)";
@@ -99,14 +101,15 @@ QString voucherLinesParts(const Session& s, SqlParams& p, const LedgerQuery& q, 
            "\nUNION ALL\n"
            "SELECT f.VOUDATE, f.CLIENTCODE::text, " + bankName + ", f.BANKCASHCD::text, own.PAR_NAME::text" +
            common.arg(dr + ", " + cr, cr + " - " + dr, "3") + "\n  FROM " + voufile + " LEFT JOIN " +
-           s.table("PARTYMST") + " own ON own.PAR_CODE = f.BANKCASHCD WHERE f.CLIENTCODE = " + bank + lineConditions +
+           OneClientRows(s, "PAR_NAME") + " own ON own.PAR_CODE = f.BANKCASHCD WHERE f.CLIENTCODE = " + bank +
+           lineConditions +
            "\nUNION ALL\n"
            // A row without a type is no voucher row: it is listed, so the balance holds every row. An opening-balance
            // row dated inside the period stands in the opening line already.
            "SELECT t.WDATE, t.PARTY_CD::text, " + bankName + ", NULL::text, NULL::text, t.NARR::text,"
            " COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), t.BILLNO::text, t.CHQNO::text, to_char(t.WDATE, 'YYYYMMDD'),"
            " 0::numeric, COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0), t.VALUE_DATE, 4, t.ROW_ID\n  FROM " +
-           s.table("PARTYTRN") + " t JOIN " + s.table("PARTYMST") + " bm ON bm.PAR_CODE = t.PARTY_CD"
+           s.table("PARTYTRN") + " t JOIN " + OneClientRows(s, "PAR_NAME") + " bm ON bm.PAR_CODE = t.PARTY_CD"
            " WHERE t.PARTY_CD = " + bank + " AND COALESCE(t.TRN_TYPE, '') <> 'V'"
            " AND NOT COALESCE(t.NARR LIKE 'Op.Bal%', false) AND t.WDATE" + period +
            andCondition(q.exchangeCondition(p, "t.EXCHANGE")) + andVoucher(p, o, "t.BILLNO");
@@ -231,7 +234,7 @@ BankBookStatement CashBookQuery(const Session& s, const CashBookOptions& o) {
         "SELECT r.WDATE, " + p.shared("book.account", o.account, "text") + " AS PARTY_CD, m.PAR_NAME::text AS PAR_NAME,"
         " v.CLIENTCODE::text AS CLIENTCODE, r.NARR::text AS CLIENTNAME, v.NARR::text AS NARR, r.DEBIT, r.CREDIT,"
         " r.BILLNO::text AS BILLNO, r.CHQNO\n"
-        "  FROM account_rows r JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = r.PARTY_CD\n"
+        "  FROM account_rows r JOIN " + OneClientRows(s, "PAR_NAME") + " m ON m.PAR_CODE = r.PARTY_CD\n"
         "  LEFT JOIN mirror_lines v ON v.CONTROLNO = r.CONTROLNO AND v.EXCHANGE = r.EXCHANGE AND v.MIRROR_DEBIT = r.MIRROR_DEBIT"
         " AND v.MIRROR_CREDIT = r.MIRROR_CREDIT AND v.N = r.N\n"
         " ORDER BY COALESCE(v.VOUDATE, r.WDATE), r.WDATE, r.ROW_ID";

@@ -1,6 +1,7 @@
 #include "accounts/day_book.h"
 
 #include "common/date_format.h"
+#include "masters/client_tables.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -29,7 +30,8 @@ BankBookStatement DayBookQuery(const Session& s, const DayBookOptions& o) {
         " CASE WHEN " + qty + " < 0 THEN -" + qty + " ELSE 0 END AS SaleQty,"
         " round(CASE WHEN " + qty + " < 0 THEN -(" + value + ") ELSE 0 END, 2) AS SaleValue,"
         " t.TRADESTATUS::text AS tradestatus\n"
-        "  FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.CLIENTCODE\n"
+        "  FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
+        " m ON m.PAR_CODE = t.CLIENTCODE\n"
         " WHERE t.TRADE_DATE = " + p.shared("book.date", o.date, "date") + " AND t.EXCHANGE = " +
         p.shared("book.exchange", o.exchange, "text") + " AND COALESCE(t.TRADESTATUS, '') <> 'CL'";
     if (!o.includeBfCf) sql += " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";

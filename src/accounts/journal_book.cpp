@@ -1,6 +1,7 @@
 #include "accounts/journal_book.h"
 
 #include "common/text_columns.h"
+#include "masters/client_tables.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -17,7 +18,7 @@ BankBookStatement JBookQuery(const Session& s, const JBookOptions& o) {
         "SELECT f.VOUDATE AS WDATE, f.CLIENTCODE::text AS PARTY_CD, m.PAR_NAME::text AS PAR_NAME,"
         " f.CLIENTCODE::text AS CLIENTCODE, f.NARR::text AS NARR, COALESCE(f.DEBIT, 0) AS DEBIT,"
         " COALESCE(f.CREDIT, 0) AS CREDIT, f.VOUNO::text AS BILLNO, f.CHQNO::text AS CHQNO\n"
-        "  FROM " + s.table("VOUFILE") + " f JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = f.CLIENTCODE\n"
+        "  FROM " + s.table("VOUFILE") + " f JOIN " + OneClientRows(s, "PAR_NAME") + " m ON m.PAR_CODE = f.CLIENTCODE\n"
         " WHERE f.VOUDATE BETWEEN " + p.shared("book.from", o.from, "date") + " AND " +
         p.shared("book.to", o.to, "date") + " AND f.VOUNO LIKE 'JV%' AND f.EXCHANGE = " +
         p.shared("book.exchange", o.exchange, "text") + " AND COALESCE(f.STATUS, '') <> 'Cancel'";

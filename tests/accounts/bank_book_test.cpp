@@ -2,6 +2,7 @@
 #include "accounts/bank_book_window.h"
 
 #include "books_fixture.h"
+#include "support/stored_twice.h"
 #include "platform/decimal.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
@@ -97,6 +98,20 @@ TEST(BankBook, Format2ListsTheVoucherLinesAndTheLedgerRowsNoVoucherMade) {
                            "12-06|||Interest credited|12.25|0.00|INT0612||-1446.00",
                            "25-06|C001|Client One|Paid|0.00|60.00|BPV1-2506||-1386.00",
                            "25-06|C002|Client Two|Paid|0.00|60.00|BPV1-2506||-1326.00"}));
+}
+
+// The master has no key on the code: with every account stored twice each line stood twice (four times on the
+// lines joining both the bank and the contra).
+TEST(BankBook, AnAccountStoredTwiceInTheMasterListsEachLineOnce) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    BankBookOptions format2 = june();
+    format2.format2 = true;
+    const std::vector<BankBookOptions> ways = {june(), format2};
+    std::vector<std::string> once;
+    for (const BankBookOptions& o : ways) once.push_back(bookLines(c.session(), o));
+    test::storeAccountsTwice(c);
+    for (size_t i = 0; i < ways.size(); ++i) EXPECT_EQ(bookLines(c.session(), ways[i]), once[i]) << i;
 }
 
 TEST(BankBook, TheSelectionNarrowsTheLinesAndTheOpeningAsItShould) {

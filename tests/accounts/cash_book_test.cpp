@@ -2,6 +2,7 @@
 #include "accounts/bank_book_window.h"
 
 #include "books_fixture.h"
+#include "support/stored_twice.h"
 #include "platform/decimal.h"
 #include "platform/print_route.h"
 #include "platform/report/report_viewer.h"
@@ -59,6 +60,15 @@ TEST(CashBook, ListsEveryVoucherRowBesideTheLineThatMirrorsItOrWithAnEmptyContra
         {"NCDEX", "19-06|C001|By C001|NCDEX cash|15.00|0.00|CRV2-1906"},
     };
     for (const auto& k : cases) EXPECT_EQ(cashBook(c.session(), k.exchange), k.expected.toStdString()) << k.exchange;
+}
+
+// The master has no key on the code: with every account stored twice each line stood twice.
+TEST(CashBook, AnAccountStoredTwiceInTheMasterListsEachLineOnce) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    const std::string once = cashBook(c.session(), "All");
+    test::storeAccountsTwice(c);
+    EXPECT_EQ(cashBook(c.session(), "All"), once);
 }
 
 TEST(CashBook, TheWindowChecksATypedCodeAndShowsTheBookOnItselfBeforeExporting) {

@@ -2,6 +2,7 @@
 #include "accounts/day_book_window.h"
 
 #include "books_fixture.h"
+#include "support/stored_twice.h"
 #include "platform/decimal.h"
 #include "platform/print_route.h"
 #include "platform/report/report_viewer.h"
@@ -68,6 +69,15 @@ TEST(DayBook, ListsTheDaysLegsOfTheExchangeInSerialOrderWithTheirBuyAndSaleValue
     };
     for (const auto& k : cases)
         EXPECT_EQ(legs(c.session(), k.options).join("\n").toStdString(), k.expected.join("\n").toStdString()) << k.what;
+}
+
+// The master has no key on the code: with every client stored twice each leg stood twice.
+TEST(DayBook, AClientStoredTwiceInTheMasterListsEachLegOnce) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    const QStringList once = legs(c.session(), tenthOfJune());
+    test::storeAccountsTwice(c);
+    EXPECT_EQ(legs(c.session(), tenthOfJune()), once);
 }
 
 TEST(DayBook, ExportWritesTheDayChosenInTheWindowAsText) {

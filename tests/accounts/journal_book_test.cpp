@@ -2,6 +2,7 @@
 #include "accounts/journal_book_window.h"
 
 #include "books_fixture.h"
+#include "support/stored_twice.h"
 #include "platform/decimal.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
@@ -81,6 +82,15 @@ TEST(JournalBook, ListsTheLiveLinesOfThePostedJournalsOfTheExchangeByDateThenNum
     for (const auto& k : cases)
         EXPECT_EQ(journalRows(c.session(), k.options).join("\n").toStdString(), k.expected.join("\n").toStdString())
             << k.what;
+}
+
+// The master has no key on the code: with every account stored twice each line stood twice.
+TEST(JournalBook, AnAccountStoredTwiceInTheMasterListsEachLineOnce) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    const QStringList once = journalRows(c.session(), june("MCX"));
+    test::storeAccountsTwice(c);
+    EXPECT_EQ(journalRows(c.session(), june("MCX")), once);
 }
 
 TEST(JournalBook, TotalsOfCroresPrintWhole) {
