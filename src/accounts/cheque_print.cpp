@@ -5,6 +5,7 @@
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/form_writer.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/identifiers.h"
@@ -191,7 +192,8 @@ Outcome<std::vector<ChequeLine>> ListChequeLines(Session& s, const ChequeListFil
     for (const Row& r : s.con3.rows(
              "SELECT A.ROW_ID, A.CLIENTCODE, B.PAR_NAME, COALESCE(A.DEBIT, 0) AS DEBIT, A.CHQNO, B.BANKACNO1,"
              " B.BANKNAME1, COALESCE(B.ALTNAME, B.PAR_NAME) AS ALTNAME, B.IFSC, B.BANKADD11, B.EMAILNO FROM " +
-                 s.table("VOUFILE") + " A JOIN " + s.table("PARTYMST") +
+                 s.table("VOUFILE") + " A JOIN " +
+                 OneClientRows(s, "PAR_NAME, BANKACNO1, BANKNAME1, ALTNAME, IFSC, BANKADD11, EMAILNO") +
                  " B ON B.PAR_CODE = A.CLIENTCODE"
                  " WHERE A.VOUTYPE = 'BPV' AND A.VOUDATE = $1::date AND A.EXCHANGE = $2::text"
                  " AND COALESCE(A.STATUS, '') <> 'Cancel'"

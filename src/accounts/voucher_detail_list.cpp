@@ -1,5 +1,6 @@
 #include "accounts/voucher_detail_list.h"
 
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
@@ -19,7 +20,7 @@ report::Report VouDetailRP(Session& s, const QDate& from, const QDate& to, const
         s.con3,
         "SELECT $1::date AS FDATE, $2::date AS TDATE, $3::text AS EXCHANGE1, v.EXCHANGE, v.VOUDATE, v.VOUNO,"
         " v.CLIENTCODE, substr(p.PAR_NAME, 1, 35) AS PAR_NAME, v.NARR, v.DEBIT, v.CREDIT, v.CHQNO FROM " +
-            s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") +
+            s.table("VOUFILE") + " v JOIN " + OneClientRows(s, "PAR_NAME") +
             " p ON p.PAR_CODE = v.CLIENTCODE WHERE v.VOUDATE BETWEEN $1::date AND $2::date"
             " AND v.VOUNO <> 'UnPosted' AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel')"
             " AND ($3::text = 'All' OR v.EXCHANGE = $3::text) ORDER BY v.VOUDATE, v.VOUNO, v.ROW_ID",

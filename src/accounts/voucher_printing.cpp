@@ -3,6 +3,7 @@
 #include "common/exchange_params.h"
 #include "accounts/vouchers.h"
 #include "common/text_report.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
@@ -62,8 +63,10 @@ report::Report VoucherLetter(Session& s, const QDate& date, const QString& excha
         "SELECT row_number() OVER (ORDER BY v.ROW_ID) AS SRNO, v.CLIENTCODE, p.PAR_NAME AS CLIENTNAME,"
         " COALESCE(NULLIF(v.ACNO, ''), p.BANKACNO1) AS ACCOUNT, v.DEBIT, b.PAR_NAME AS BANKNAME, b.PAR_ADD1,"
         " b.PAR_ADD2, b.PAR_ADD3, b.KEYPERSON, b.REMARKS AS BANK_ACCOUNTNO, a.COMPANY, v.VOUDATE FROM " +
-            s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = v.CLIENTCODE JOIN " +
-            s.table("PARTYMST") + " b ON b.PAR_CODE = v.BANKCASHCD LEFT JOIN " + LatestParaRows(s, "COMPANY") +
+            s.table("VOUFILE") + " v JOIN " + OneClientRows(s, "PAR_NAME, BANKACNO1") +
+            " p ON p.PAR_CODE = v.CLIENTCODE JOIN " +
+            OneClientRows(s, "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, KEYPERSON, REMARKS") +
+            " b ON b.PAR_CODE = v.BANKCASHCD LEFT JOIN " + LatestParaRows(s, "COMPANY") +
             " a ON a.EXCHANGE = v.EXCHANGE WHERE v.VOUDATE = $1::date AND v.EXCHANGE = $2::text AND v.VOUNO = $3::text"
             " AND " + QString(kLive) + " ORDER BY v.ROW_ID",
         {date, exchange, voucherNo});

@@ -6,6 +6,7 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/text_report.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
@@ -53,7 +54,7 @@ Outcome<std::vector<Row>> listedRows(Session& s, const ReleaseFilter& f) {
     return s.con3.rows("SELECT v.VOUTYPE, v.VOUDATE, p.PAR_NAME, v.NARR, COALESCE(v.CHQNO, 0) AS CHQNO,"
                        " COALESCE(v.DEBIT, 0) AS DEBIT, COALESCE(v.CREDIT, 0) AS CREDIT, v.USERID, v.BRANCHID,"
                        " v.ROW_ID, v.CONTROLNO, v.CLIENTCODE, v.ACNO FROM " +
-                           s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") +
+                           s.table("VOUFILE") + " v JOIN " + OneClientRows(s, "PAR_NAME") +
                            " p ON p.PAR_CODE = v.CLIENTCODE" + where + order,
                        p.values());
 }

@@ -2,6 +2,7 @@
 
 #include "common/exchange_params.h"
 #include "common/db_helpers.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -66,8 +67,9 @@ report::ReportTable printData(Session& s, const VoucherSelection& v) {
         "SELECT v.EXCHANGE, v.VOUTYPE, v.VOUDATE, v.VOUNO, v.NARR, v.CHQNO, COALESCE(v.DEBIT, 0) AS DEBIT,"
         " COALESCE(v.CREDIT, 0) AS CREDIT, concat(p.PAR_NAME, '(', p.PAR_CODE, ')') AS NAME,"
         " CASE WHEN v.VOUTYPE = 'JV' THEN 'Journal' ELSE b.PAR_NAME END AS BANKNAME, a.COMPANY FROM " +
-            s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = v.CLIENTCODE LEFT JOIN " +
-            s.table("PARTYMST") + " b ON b.PAR_CODE = v.BANKCASHCD JOIN " + LatestParaRows(s, "COMPANY") +
+            s.table("VOUFILE") + " v JOIN " + OneClientRows(s, "PAR_NAME") +
+            " p ON p.PAR_CODE = v.CLIENTCODE LEFT JOIN " +
+            OneClientRows(s, "PAR_NAME") + " b ON b.PAR_CODE = v.BANKCASHCD JOIN " + LatestParaRows(s, "COMPANY") +
             " a ON a.EXCHANGE = v.EXCHANGE" + where + " ORDER BY v.VOUNO, v.ROW_ID",
         p.values());
 }

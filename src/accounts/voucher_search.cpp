@@ -1,5 +1,6 @@
 #include "accounts/voucher_search.h"
 
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -21,7 +22,8 @@ namespace {
 QString selectList(const Session& s, const QString& alias, const QString& numberColumn) {
     return "SELECT p.PAR_NAME, " + alias + ".NARR, " + alias + "." + numberColumn + ", " + alias + ".CHQNO::text, " +
            alias + ".DEBIT::text, " + alias + ".CREDIT::text, " + alias + ".CONTROLNO::bigint::text FROM " +
-           s.table(alias == "v" ? "VOUFILE" : "PARTYTRN") + " " + alias + " JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = " +
+           s.table(alias == "v" ? "VOUFILE" : "PARTYTRN") + " " + alias + " JOIN " + OneClientRows(s, "PAR_NAME") +
+           " p ON p.PAR_CODE = " +
            alias + (alias == "v" ? ".CLIENTCODE" : ".PARTY_CD");
 }
 

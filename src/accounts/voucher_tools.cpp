@@ -6,6 +6,7 @@
 #include "common/db_helpers.h"
 #include "common/error_reporter.h"
 #include "common/voucher_numbers.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -46,7 +47,7 @@ QString AdvanceListQuery(Session& s, const VoucherCountFilter& f, bool clientFir
     params = {f.from, f.to};
     QString sql = "SELECT v.VOUNO, to_char(v.VOUDATE, 'DD-MM-YYYY'), v.CLIENTCODE, p.PAR_NAME, v.BANKCASHCD, v.NARR,"
                   " COALESCE(v.DEBIT, 0)::numeric(20,2)::text, COALESCE(v.CREDIT, 0)::numeric(20,2)::text, v.REMARK,"
-                  " v.EXCHANGE FROM " + s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") +
+                  " v.EXCHANGE FROM " + s.table("VOUFILE") + " v JOIN " + OneClientRows(s, "PAR_NAME") +
                   " p ON p.PAR_CODE = v.CLIENTCODE WHERE v.STATUS IS NULL AND COALESCE(v.ADVANCE, 'N') = 'Y'"
                   " AND v.VOUDATE >= $1::date AND v.VOUDATE <= $2::date";
     auto add = [&](const QString& condition, const QVariant& value) {
@@ -78,7 +79,7 @@ QString AdvanceEntriesQuery(Session& s, const QString& clientCode, const QString
     QString sql = "SELECT v.VOUNO, to_char(v.VOUDATE, 'DD-MM-YYYY'), v.BANKCASHCD, v.NARR,"
                   " COALESCE(v.DEBIT, 0)::numeric(20,2)::text, COALESCE(v.CREDIT, 0)::numeric(20,2)::text, v.EXCHANGE,"
                   " CASE WHEN v.ADVANCE = 'Y' THEN 1 ELSE 0 END, v.ROW_ID::text FROM " + s.table("VOUFILE") +
-                  " v JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = v.CLIENTCODE WHERE v.STATUS IS NULL"
+                  " v JOIN " + OneClientRows(s, "PAR_NAME") + " p ON p.PAR_CODE = v.CLIENTCODE WHERE v.STATUS IS NULL"
                   " AND COALESCE(v.ADVANCE, 'N') = 'Y' AND v.CLIENTCODE = $1::text";
     if (exchange != "ALL") {
         params << exchange;

@@ -13,6 +13,7 @@
 #include "platform/program_folder.h"
 #include "support/golden_file.h"
 #include "support/test_company.h"
+#include "support/stored_twice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,6 +183,13 @@ TEST_F(ChequePrintingBook, ListsLivePaymentLinesOfTheDayByChequeNumberAsNumbers)
     const Outcome<std::vector<ChequeLine>> badNo = ListChequeLines(s(), {"MCX", "05-04-2024", "", {}, "9A", "10", false});
     ASSERT_TRUE(badNo.refused());
     EXPECT_EQ(badNo.refusal().field, "Text1");
+}
+
+// The master has no key on the code: with every account stored twice each payment was listed, and so printed, as
+// two cheques.
+TEST_F(ChequePrintingBook, AnAccountStoredTwiceInTheMasterListsEachPaymentOnce) {
+    test::storeAccountsTwice(c);
+    EXPECT_EQ(chequeNos(list("")), (QStringList{"9", "100", "101", "102"}));
 }
 
 TEST_F(ChequePrintingBook, TheTextRouteWritesTheLayoutsChequesAndYesMarksExactlyThem) {

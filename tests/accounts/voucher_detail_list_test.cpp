@@ -7,6 +7,7 @@
 #include "platform/report/paginator.h"
 #include "support/test_company.h"
 #include "support/typed_keys.h"
+#include "support/stored_twice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -77,6 +78,12 @@ TEST_F(VoucherDetailList, ListsThePostedLiveLinesOfTheRangeAndExchange) {
     const report::Document doc = report::paginate(r);
     EXPECT_EQ(doc.linesPerPage, 60);
     EXPECT_EQ(VouDetailRP(c.session(), QDate(2024, 5, 31), QDate(2024, 5, 1), "All").table.rowCount(), 0);
+}
+
+// The master has no key on the code: with every account stored twice each line stood twice.
+TEST_F(VoucherDetailList, AnAccountStoredTwiceInTheMasterListsEachLineOnce) {
+    test::storeAccountsTwice(c);
+    EXPECT_EQ(narrations("All"), (QStringList{"first day|All", "other exchange|All", "last day|All"}));
 }
 
 TEST_F(VoucherDetailList, ExportWritesTheReportAndSaysSoWhileDosPrintPrintsIt) {

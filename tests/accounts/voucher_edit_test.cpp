@@ -13,6 +13,7 @@
 #include "support/company_rows.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
+#include "support/stored_twice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -816,6 +817,28 @@ TEST_F(VoucherEditTest, AdvanceListShowsLiveAdvanceLinesAndItsGridGrowsPastFifte
     w.Show();
     EXPECT_EQ(ui().texts(), QStringList{"Please Specify The Valid Date Range"});
     exec("DELETE FROM " + c.table("VOUFILE"));
+}
+
+// The master has no key on the code: with every account stored twice the search and both advance lists gave each
+// line twice.
+TEST_F(VoucherEditTest, AnAccountStoredTwiceInTheMasterListsEachLineOnce) {
+    saveBankPayment("MCX");
+    exec("UPDATE " + c.table("VOUFILE") + " SET ADVANCE = 'Y'");
+    exec("INSERT INTO " + c.table("VOUFILE") + " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, DEBIT, ADVANCE)"
+         " VALUES ('MCX', 'BPV', DATE '2024-05-01', 'UnPosted', 'C001', 5, 'Y')");
+    VoucherSearch q;
+    q.exchange = "MCX";
+    q.day = QDate(2024, 5, 1);
+    q.allTypes = true;
+    const VoucherCountFilter f{{2024, 5, 1}, {2024, 5, 1}, "ALL", "ALL", "", ""};
+    const auto counts = [&] {
+        return std::vector<size_t>{SearchVouchers(s(), q).size(), AdvanceListRows(s(), f, false).size(),
+                                   AdvanceEntries(s(), "C001", "ALL").size()};
+    };
+    const std::vector<size_t> once = counts();
+    EXPECT_EQ(once, (std::vector<size_t>{2, 3, 2})) << "the payment's two lines; those and the unposted advance";
+    test::storeAccountsTwice(c);
+    EXPECT_EQ(counts(), once);
 }
 
 TEST_F(VoucherEditTest, AdvanceEntriesUnmarkATickedOffLineAndListTheRest) {

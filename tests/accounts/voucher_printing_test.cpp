@@ -10,6 +10,7 @@
 #include "platform/report/text_renderer.h"
 #include "support/golden_file.h"
 #include "support/test_company.h"
+#include "support/stored_twice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,6 +64,17 @@ protected:
     }
     void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
     Session& s() { return c.session(); }
+    // Voucher|account(code)|bank of the print of the day's unposted payment and its journal.
+    QStringList printedLines() {
+        const report::Report r = VouReport(s(), {QDate(2024, 5, 1), "MCX", {"UnPosted", "JV1-0105"}, {}}, 12, 30);
+        QStringList rows;
+        for (int i = 0; i < r.table.rowCount(); ++i)
+            rows << cell(r.table, i, "VOUNO") + "|" + cell(r.table, i, "NAME") + "|" + cell(r.table, i, "BANKNAME");
+        return rows;
+    }
+    const QStringList kPrintedLines = {"JV1-0105|ASHA TRADERS(C001)|Journal", "JV1-0105|BHARAT METALS(C002)|Journal",
+                                       "UnPosted|ASHA TRADERS(C001)|HDFC BANK",
+                                       "UnPosted|BHARAT METALS(C002)|HDFC BANK"};
     static QString script(const char* name, const char* marker) {
         const QString path = QDir(programFolder()).filePath(name);
         QFile f(path);
@@ -89,12 +101,7 @@ TEST_F(VoucherPrinting, TheListGroupsLiveVouchersAndThePrintDataNamesBothAccount
     EXPECT_EQ(VoucherList(s(), QDate(2024, 5, 1), "MCX", "JV", "").size(), 1u);
     EXPECT_EQ(VoucherList(s(), QDate(2024, 5, 1), "MCX", "", "Clerk2").size(), 1u);
 
-    const report::Report r = VouReport(s(), {QDate(2024, 5, 1), "MCX", {"UnPosted", "JV1-0105"}, {}}, 12, 30);
-    QStringList rows;
-    for (int i = 0; i < r.table.rowCount(); ++i)
-        rows << cell(r.table, i, "VOUNO") + "|" + cell(r.table, i, "NAME") + "|" + cell(r.table, i, "BANKNAME");
-    EXPECT_EQ(rows, (QStringList{"JV1-0105|ASHA TRADERS(C001)|Journal", "JV1-0105|BHARAT METALS(C002)|Journal",
-                                 "UnPosted|ASHA TRADERS(C001)|HDFC BANK", "UnPosted|BHARAT METALS(C002)|HDFC BANK"}));
+    EXPECT_EQ(printedLines(), kPrintedLines);
     // Exactly the user's lines when a user is given.
     EXPECT_EQ(VouReport(s(), {QDate(2024, 5, 1), "MCX", {}, "Clerk2"}, 12, 30).table.rowCount(), 1);
 
@@ -102,6 +109,19 @@ TEST_F(VoucherPrinting, TheListGroupsLiveVouchersAndThePrintDataNamesBothAccount
     ASSERT_EQ(letter.table.rowCount(), 2);
     EXPECT_EQ(cell(letter.table, 0, "ACCOUNT"), "SB-77");
     EXPECT_EQ(cell(letter.table, 0, "BANK_ACCOUNTNO"), "00123");
+}
+
+// The master has no key on the code: with every account stored twice the list printed each line twice (four times
+// beside its bank) and the transfer letter each payment four times.
+TEST_F(VoucherPrinting, AnAccountStoredTwiceInTheMasterPrintsEachLineOnce) {
+    test::storeAccountsTwice(c);
+    EXPECT_EQ(printedLines(), kPrintedLines);
+    const report::Report letter = VoucherLetter(s(), QDate(2024, 5, 1), "MCX", "UnPosted");
+    QStringList paid;
+    for (int i = 0; i < letter.table.rowCount(); ++i)
+        paid << cell(letter.table, i, "SRNO") + "|" + cell(letter.table, i, "CLIENTCODE") + "|" +
+                    cell(letter.table, i, "ACCOUNT");
+    EXPECT_EQ(paid, (QStringList{"1|C001|SB-77", "2|C002|"}));
 }
 
 // A journal moving 125 crore between two accounts prints its lines and totals in full, never as stars; so does a

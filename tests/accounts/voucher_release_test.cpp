@@ -9,6 +9,7 @@
 #include "platform/program_folder.h"
 #include "support/books_check.h"
 #include "support/golden_file.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -328,6 +329,15 @@ TEST_F(VoucherRelease, FiltersAndOrdersChooseTheListedLines) {
     const auto refused = UnreleasedLines(s(), {.voucherDate = "31-02-2024"});
     ASSERT_TRUE(refused.refused());
     EXPECT_EQ(refused.refusal().text, "Invalid Date");
+}
+
+// The master has no key on the code: with every account stored twice each line waiting for release stood twice.
+TEST_F(VoucherRelease, AnAccountStoredTwiceInTheMasterListsEachLineOnce) {
+    addVoucher("BPV", "01-05-2024", {{"C002", "b", "300", "", "9"}, {"C001", "a", "100", "", "5"}});
+    test::storeAccountsTwice(c);
+    QStringList got;
+    for (const UnreleasedLine& l : listed({.orderBy = "Client Name"})) got << l.narration;
+    EXPECT_EQ(got, (QStringList{"a", "b"}));
 }
 
 TEST_F(VoucherRelease, TheUnreleasedListFileKeepsItsColumns) {
