@@ -119,8 +119,8 @@ QString voucherLinesParts(const Session& s, SqlParams& p, const LedgerQuery& q, 
 
 QStringList BankNames(Session& s) {
     QStringList names;
-    // By name, so the list keeps one order.
-    for (const Row& r : s.con3.rows("SELECT PAR_NAME FROM " + s.table("PARTYMST") +
+    // By name, so the list keeps one order; a name once, however often the master holds its account.
+    for (const Row& r : s.con3.rows("SELECT DISTINCT PAR_NAME FROM " + s.table("PARTYMST") +
                                     " WHERE GROUPLEVEL1 LIKE 'Bank%' AND COALESCE(PAR_NAME, '') <> '' ORDER BY PAR_NAME"))
         names << r.text(0);
     return names;

@@ -33,7 +33,8 @@ QString bankCodeOfTypedName(Session& s, const QString& name) {
 
 QStringList ChequeBookBankNames(Session& s) {
     QStringList names;
-    for (const Row& r : s.con3.rows("SELECT PAR_NAME FROM " + s.table("PARTYMST") +
+    // A name once, however often the master holds its account.
+    for (const Row& r : s.con3.rows("SELECT DISTINCT PAR_NAME FROM " + s.table("PARTYMST") +
                                     " WHERE GROUPLEVEL1 LIKE 'Bank%' ORDER BY PAR_NAME"))
         names << r.text(0);
     return names;

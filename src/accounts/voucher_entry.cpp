@@ -16,7 +16,8 @@ QStringList VoucherTypeDescriptions(Session& s) {
 
 QStringList BankCashNames(Session& s, const QString& voucherType) {
     QStringList out;
-    for (const Row& r : s.con3.rows("SELECT PAR_NAME FROM " + s.table("PARTYMST") +
+    // A name once, however often the master holds its account.
+    for (const Row& r : s.con3.rows("SELECT DISTINCT PAR_NAME FROM " + s.table("PARTYMST") +
                                         " WHERE left(GROUPLEVEL1, 3) = $1::text AND PAR_NAME IS NOT NULL ORDER BY PAR_NAME",
                                     {voucherType.left(3)}))
         out << r.text(0);

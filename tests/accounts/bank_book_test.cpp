@@ -1,5 +1,7 @@
 #include "accounts/bank_book.h"
 #include "accounts/bank_book_window.h"
+#include "accounts/cheque_books.h"
+#include "accounts/voucher_entry.h"
 
 #include "books_fixture.h"
 #include "support/stored_twice.h"
@@ -112,6 +114,19 @@ TEST(BankBook, AnAccountStoredTwiceInTheMasterListsEachLineOnce) {
     for (const BankBookOptions& o : ways) once.push_back(bookLines(c.session(), o));
     test::storeAccountsTwice(c);
     for (size_t i = 0; i < ways.size(); ++i) EXPECT_EQ(bookLines(c.session(), ways[i]), once[i]) << i;
+}
+
+// The boxes that pick a bank or cash account by name listed an account stored twice twice.
+TEST(BankBook, TheBankPickListsNameAnAccountStoredTwiceOnce) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    test::storeAccountsTwice(c);
+    Session& s = c.session();
+    const QStringList banks = {"City Bank", "State Bank"};
+    EXPECT_EQ(BankNames(s), banks);
+    EXPECT_EQ(ChequeBookBankNames(s), banks);
+    EXPECT_EQ(BankCashNames(s, "Bank Payment Voucher"), banks);
+    EXPECT_EQ(BankCashNames(s, "Cash Receipt Voucher"), QStringList{"Cash in Hand"});
 }
 
 TEST(BankBook, TheSelectionNarrowsTheLinesAndTheOpeningAsItShould) {
