@@ -3,6 +3,7 @@
 #include "platform/db.h"
 #include "platform/session.h"
 #include "masters/account_groups.h"
+#include "masters/client_tables.h"
 
 #include <QHash>
 
@@ -26,8 +27,9 @@ std::vector<QStringList> cellsOf(const std::vector<Row>& rows) {
 }
 
 QString otherAccountsSql(Session& s, const QString& where, const QString& order) {
-    return "SELECT PAR_CODE, PAR_NAME, GROUPLEVEL1 FROM " + s.table("PARTYMST") +
-           " WHERE COALESCE(GROUPCODE, '') <> '' AND GROUPCODE <> $2::text AND " + where + " ORDER BY " + order;
+    // Each account once, however often the master holds its code.
+    return "SELECT PAR_CODE, PAR_NAME, GROUPLEVEL1 FROM " + OneClientRows(s, "PAR_NAME, GROUPLEVEL1, GROUPCODE") +
+           " m WHERE COALESCE(GROUPCODE, '') <> '' AND GROUPCODE <> $2::text AND " + where + " ORDER BY " + order;
 }
 
 }  // namespace

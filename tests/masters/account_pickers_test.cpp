@@ -1,6 +1,7 @@
 #include "masters/account_pickers.h"
 #include "masters/account_pickers_window.h"
 #include "support/grid_text.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -51,6 +52,13 @@ TEST_F(AccountPickers, OtherAccountsLeaveOutClientsAndAccountsWithoutAGroup) {
     const QStringList groups = ChartGroupDescriptions(s());
     EXPECT_TRUE(groups.contains("Capital") && groups.contains("Bank Accounts"));
     EXPECT_EQ(groups.count("Sundry Debtors/Creditors"), 1);
+}
+
+// The master has no key on the code: an account stored twice stood twice in both lists of the other accounts.
+TEST_F(AccountPickers, AnAccountStoredTwiceIsListedOnceAmongTheOtherAccounts) {
+    test::storeAccountsTwice(company);
+    EXPECT_EQ(codes(OtherAccountsByName(s(), ""), 0), (QStringList{"CASH", "HDFC", "QUOTE", "SBI"}));
+    EXPECT_EQ(codes(OtherAccountsInGroup(s(), "Bank Accounts"), 0), (QStringList{"HDFC", "SBI"}));
 }
 
 TEST_F(AccountPickers, SearchTextsWithQuotesAndPatternsAreLookedFor) {
