@@ -3,6 +3,7 @@
 #include "common/form_fields.h"
 #include "common/read_snapshot.h"
 #include "common/text_report.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/print_route.h"
@@ -183,6 +184,11 @@ QString clientMasterFilters(const NoteSelection& selection, const FirmNoteLayout
     return filters;
 }
 
+// The master's columns a note reads or filters on, of one row a client: a client an old company holds twice
+// (with two addresses, say) would have each note written once a row.
+constexpr const char* kNoteClientColumns =
+    "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, ITAXNO, CITY, PINCODE, BRANCHIND, CONTRACT_TYPE";
+
 // Notes of clients without settings for the exchange are read too, only to be named.
 std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
                             QStringList& leftOut) {
@@ -190,7 +196,7 @@ std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const Fi
     const QString fixes = layout.shortCode ? ", COALESCE(f.SHORTCODE, m.PAR_CODE) AS SHORTCODE,"
                                              " CASE WHEN f.PARTY_CD IS NULL THEN 1 ELSE 0 END AS NOFIXES"
                                            : ", NULL AS SHORTCODE, 0 AS NOFIXES";
-    const QString fixesJoin = layout.shortCode ? " LEFT JOIN " + s.table("PARTYMST_FIXES") +
+    const QString fixesJoin = layout.shortCode ? " LEFT JOIN " + OneClientSettingsRows(s, "SHORTCODE") +
                                                      " f ON f.PARTY_CD = m.PAR_CODE AND f.EXCHANGE = c.EXCHANGE"
                                                : QString();
     const QString branch = layout.clientBranch ? ", b.NAME AS BRNAME, b.ADD1 AS BRADD1, b.ADD2 AS BRADD2,"
@@ -204,7 +210,7 @@ std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const Fi
         // The serial counts within the financial year (from April) the note is dated in.
         " extract(year FROM c.PDATE - interval '3 months') AS NOTEYEAR" + fixes + branch + " FROM " +
         s.table("COPARTYCONT") + " c JOIN " +
-        s.table("PARTYMST") + " m ON m.PAR_CODE = c.PARTY_CD" + fixesJoin + branchJoin +
+        OneClientRows(s, kNoteClientColumns) + " m ON m.PAR_CODE = c.PARTY_CD" + fixesJoin + branchJoin +
         " WHERE c.EXCHANGE = $1::text AND c.PDATE BETWEEN $2::date AND $3::date" +
         clientMasterFilters(selection, layout, params) + clientFilter(selection, "m.PAR_CODE", params) +
         " ORDER BY " + (layout.order == NoteOrder::ContSlNo ? "NOTEYEAR, c.CONTSLNO, c.CONTNO" : "c.CONTNO");

@@ -2,8 +2,11 @@
 #include "contract_notes/firm_note_run.h"
 #include "layout_checks.h"
 #include "note_day.h"
+#include "support/stored_twice.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tarvex::test {
 namespace {
@@ -33,7 +36,9 @@ struct Side {
 };
 
 // One note of C001 on kNoteDay on the exchange: the trades at multiplier 10 and a daily bill without charges.
-QByteArray notesOf(const FirmNoteLayout& layout, const QString& exchange, const std::vector<Side>& sides) {
+// `alter` changes the company before the notes are written.
+QByteArray notesOf(const FirmNoteLayout& layout, const QString& exchange, const std::vector<Side>& sides,
+                   const std::function<void(TestCompany&)>& alter = {}) {
     TestCompany c;
     addFirmClient(c, "C001", "Asha Traders", "12 Market Lane");
     insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C001"}, {"EXCHANGE", exchange}, {"SHORTCODE", "A1"}});
@@ -47,6 +52,7 @@ QByteArray notesOf(const FirmNoteLayout& layout, const QString& exchange, const 
                             {"STAMP", "0"}, {"STAX_STAMP", "0"}, {"TOTMINBROK", "0"}, {"STAX_TOTMINBROK", "0"},
                             {"TAX1", "0"}, {"STAX_TAX1", "0"}});
     addFirmNote(c, "C001", "2024/0000000001", 1, kNoteDay, exchange);
+    if (alter) alter(c);
     return FirmNotesText(c.session(), {.exchange = exchange, .from = kNoteDay, .to = kNoteDay}, layout);
 }
 
@@ -70,6 +76,27 @@ TEST(FirmNoteTotals, AreTheSumsOfTheFiguresTheTradeLinesPrint) {
             EXPECT_TRUE(text.contains("2010.01")) << name;
             EXPECT_TRUE(text.contains("-1005.015")) << name;
         }
+    }
+}
+
+// The master has no key on the code: C001 stored a second time under another address, and its settings a second
+// time under another short code, is still one note, the one it has stored once (the first row by name and address).
+TEST(FirmNotes, AClientStoredTwiceInTheMasterHasOneNote) {
+    std::vector<std::pair<const FirmNoteLayout*, const char*>> layouts;
+    for (const auto& t : layoutCases()) layouts.emplace_back(&t.layout, t.exchange);
+    for (const FirmNoteLayout* l : {&wezLayout(), &garnoLayout(), &voqelLayout()}) layouts.emplace_back(l, "MCX");
+    const std::vector<Side> sides{{"1", "100.5", "0"}, {"-1", "100.5", "0"}};
+    for (const auto& [layout, exchange] : layouts) {
+        const QByteArray once = notesOf(*layout, exchange, sides);
+        const QByteArray twice = notesOf(*layout, exchange, sides, [exchange = QString(exchange)](TestCompany& c) {
+            storeAccountsTwice(c, {"C001"});
+            c.db().exec("UPDATE " + c.table("PARTYMST") + " SET PAR_ADD1 = '99 Old Lane' WHERE ctid = (SELECT max(ctid)"
+                        " FROM " + c.table("PARTYMST") + " WHERE PAR_CODE = 'C001')");
+            insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C001"}, {"EXCHANGE", exchange}, {"SHORTCODE", "Z9"}});
+        });
+        const std::string name = layout->name.toStdString();
+        ASSERT_TRUE(once.contains("12 Market Lane")) << name << "\n" << once.toStdString();
+        EXPECT_EQ(twice.toStdString(), once.toStdString()) << name;
     }
 }
 
