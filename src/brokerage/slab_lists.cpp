@@ -2,6 +2,7 @@
 
 #include "common/db_helpers.h"
 #include "common/lookups.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
@@ -21,12 +22,15 @@ const QStringList kSlabListFields{" ", "Client", "Branch", "DateFrom", "DateTo",
 
 namespace {
 
+// One master row a client (an old company may hold a code twice), so that a slab is listed once.
+QString slabClientRows(const Session& s) { return OneClientRows(s, "PAR_NAME, BRANCHIND, BRANCHIND_SUB"); }
+
 // The list's query: $1 exchange, $2 branch (NULL: every branch), $3 code beginning (NULL: every code).
 QString slabListSql(const Session& s) {
     return "SELECT '' AS \" \", b.SLB_CLIENTCD AS \"Client\", COALESCE(NULLIF(p.BRANCHIND, ''), 'HO') AS \"Branch\","
            " to_char(b.SLBFROM, 'DD-MM-YYYY') AS \"DateFrom\", to_char(b.SLBTO, 'DD-MM-YYYY') AS \"DateTo\","
            " b.SLB_BROKTYPE AS \"BrokType\", b.SLB_SYMBOL AS \"symbol\", b.FIXEDBROK AS \"Fixed\","
-           " b.FIXMIN AS \"Minimum\" FROM " + s.table("COBROKSLAB") + " b JOIN " + s.table("PARTYMST") +
+           " b.FIXMIN AS \"Minimum\" FROM " + s.table("COBROKSLAB") + " b JOIN " + slabClientRows(s) +
            " p ON p.PAR_CODE = b.SLB_CLIENTCD WHERE b.SLB_CLIENTCD <> 'COMMON' AND b.EXCHANGE = $1::text"
            " AND ($2::text IS NULL OR COALESCE(NULLIF(p.BRANCHIND, ''), 'HO') = $2::text)"
            " AND ($3::text IS NULL OR left(b.SLB_CLIENTCD, length($3::text)) = $3::text)";
@@ -40,7 +44,7 @@ std::vector<QStringList> SlabQueryRows(Session& s, const SlabQueryFilter& f) {
     for (const Row& r : s.con3.rows(
              "SELECT b.SLB_CLIENTCD, left(p.PAR_NAME, 35), b.SLB_SYMBOL, b.SLB_BROKTYPE, b.FIXEDBROK, b.FIXMIN,"
              " b.OPTIONEXPIRY, b.BROKTYPE, to_char(b.SLBFROM, 'DD-MM-YYYY'), to_char(b.SLBTO, 'DD-MM-YYYY'),"
-             " b.EXCHANGE FROM " + s.table("COBROKSLAB") + " b JOIN " + s.table("PARTYMST") +
+             " b.EXCHANGE FROM " + s.table("COBROKSLAB") + " b JOIN " + slabClientRows(s) +
                  " p ON p.PAR_CODE = b.SLB_CLIENTCD WHERE b.SLB_CLIENTCD <> 'COMMON'"
                  " AND ($1::text IS NULL OR b.SLB_CLIENTCD = $1::text)"
                  " AND ($2::text IS NULL OR COALESCE(NULLIF(p.BRANCHIND, ''), 'HO') = $2::text)"

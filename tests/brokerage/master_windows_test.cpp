@@ -9,6 +9,7 @@
 
 #include "platform/db.h"
 #include "platform/print_route.h"
+#include "support/stored_twice.h"
 #include "trade_book.h"
 
 #include <QComboBox>
@@ -117,6 +118,37 @@ TEST(SlabLists, ListOnlyAccountsAndFilterByBranchSubBranchExchangeAndCode) {
         {{"NCDEX", "", "N"}, {}},
     };
     for (const auto& k : lists) EXPECT_EQ(codesOf(SlabListRows(c.session(), k.filter), 1), k.codes);
+}
+
+// The master has no key on the code: A and D stored a second time (D's copy under another branch) list each of
+// their slabs once, by the branch of the row stored once.
+TEST(SlabLists, AClientStoredTwiceInTheMasterListsEachSlabOnce) {
+    TestCompany c;
+    listFixture(c);
+    storeAccountsTwice(c, {"A", "D"});
+    c.db().exec("UPDATE " + c.table("PARTYMST") + " SET BRANCHIND = 'BR2', BRANCHIND_SUB = 'S2' WHERE ctid = (SELECT"
+                " max(ctid) FROM " + c.table("PARTYMST") + " WHERE PAR_CODE = 'D')");
+    const struct {
+        SlabQueryFilter filter;
+        QStringList codes;
+    } queries[] = {
+        {{"", "", "", "All"}, {"A", "A", "B", "D"}},
+        {{"", "BR1", "", "MCX"}, {"D"}},
+        {{"", "BR2", "", "MCX"}, {}},
+        {{"", "", "S2", "MCX"}, {}},
+    };
+    for (const auto& k : queries)
+        EXPECT_EQ(codesOf(SlabQueryRows(c.session(), k.filter), 0), k.codes) << k.filter.branch.toStdString();
+    const struct {
+        SlabListFilter filter;
+        QStringList codes;
+    } lists[] = {
+        {{"MCX", "", ""}, {"A", "B", "D"}},
+        {{"MCX", "BR1", ""}, {"D"}},
+        {{"MCX", "BR2", ""}, {}},
+    };
+    for (const auto& k : lists) EXPECT_EQ(codesOf(SlabListRows(c.session(), k.filter), 1), k.codes);
+    EXPECT_EQ(ClBrokReport(c.session(), {"MCX", "", ""}).table.rowCount(), 3);
 }
 
 TEST(SlabLists, TheQueryExportsAWorkbookWithTheSheetBrokerage) {
