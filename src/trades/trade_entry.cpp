@@ -8,6 +8,7 @@
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
 #include "masters/contract_rules.h"
+#include "masters/client_tables.h"
 #include "masters/contracts.h"
 #include "masters/held_keys.h"
 #include "platform/db.h"
@@ -94,7 +95,7 @@ std::vector<EntryRow> LoadDayTrades(Session& s, const DayTradeFilter& f) {
     QString sql = "SELECT t.CLIENTCODE, p.PAR_NAME, t.SECURITYNAME, t.MULTIPLIER, COALESCE(t.OPTIONTYPE, 'FX'),"
                   " COALESCE(t.STRIKEPRICE, 0), " + qty + ", t.TRADEPRICE, t.TRN_BROK, t.TRN_SLNO, t.TRADE_TIME,"
                   " t.TRADENO, t.ORDERNO, t.NETPRICE, t.REFNO, t.REMARK, t.TRN_QTY, md5(ROW(t.*)::text)"
-                  " FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
+                  " FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + OneClientRows(s, "PAR_NAME") +
                   " p ON p.PAR_CODE = t.CLIENTCODE";
     // The master may list a contract twice: one row of it, the last entered, so that no trade shows twice.
     if (mcx)

@@ -4,6 +4,7 @@
 #include "common/data_lock.h"
 #include "platform/db.h"
 #include "support/company_rows.h"
+#include "support/stored_twice.h"
 #include "support/workstations.h"
 #include "trades/trade_entry.h"
 #include "trades/trade_entry_window.h"
@@ -499,6 +500,19 @@ TEST_F(TradeEntry, OnMcxAContractListedTwiceCountsInTheLotEnteredLast) {
                   SaveStatus::Saved);
         EXPECT_EQ(bookRows(c, "TRN_QTY::numeric(15,2)"), (QStringList{"30.00", "10.00"}));
     }
+}
+
+// The client master may hold a code twice (an old company's copied row): the grid shows each trade once, and
+// saving the grid as loaded changes nothing in the book.
+TEST_F(TradeEntry, AClientStoredTwiceInTheMasterShowsEachTradeOnce) {
+    setLot(c, kFut, "10");
+    addLeg(c, {.client = "A1", .qty = "30", .exchange = "MCX"});
+    test::storeAccountsTwice(c, {"A1"});
+    std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter("MCX"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][kQty], "3");
+    ASSERT_EQ(SaveTrades(c.session(), {"MCX", kDay, "ADMIN", rows, {}}, [] { return true; }).status, SaveStatus::Saved);
+    EXPECT_EQ(bookRows(c, "TRN_QTY::numeric(15,2)"), QStringList{"30.00"});
 }
 
 // A currency pair's factor (the day's euro rate) stays with the pair: a euro pair's trade corrected to another
