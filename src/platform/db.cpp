@@ -505,12 +505,14 @@ std::pair<QString, QString> serverRefusal(const QString& verbose) {
 }
 
 // When a connect given connect_timeout gives up waiting: libpq's seconds, at least 2; none for 0 or none given.
+// `readable` is false for a value that is no whole number, which libpq's own connect refuses by name.
 std::optional<std::chrono::steady_clock::time_point> connectDeadline(
-    const std::vector<std::pair<QString, QString>>& parameters) {
+    const std::vector<std::pair<QString, QString>>& parameters, bool& readable) {
     std::optional<int> seconds;
+    readable = true;
     for (const auto& [key, value] : parameters)
-        if (key == "connect_timeout") seconds = value.trimmed().toInt();
-    if (!seconds || *seconds <= 0) return std::nullopt;
+        if (key == "connect_timeout") seconds = value.trimmed().toInt(&readable);
+    if (!readable || !seconds || *seconds <= 0) return std::nullopt;
     return std::chrono::steady_clock::now() + std::chrono::seconds(std::max(*seconds, 2));
 }
 
@@ -564,9 +566,12 @@ Db Db::connect(const std::vector<std::pair<QString, QString>>& parameters) {
         // set on a started connection only, before any answer is read.
         if (PQstatus(conn) != CONNECTION_BAD) {
             PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
-            const std::optional<std::chrono::steady_clock::time_point> deadline = connectDeadline(parameters);
+            bool timeoutReadable = true;
+            const std::optional<std::chrono::steady_clock::time_point> deadline =
+                connectDeadline(parameters, timeoutReadable);
             PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
-            while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
+            if (!timeoutReadable) PQreset(conn);  // libpq's own connect names the bad value
+            while (timeoutReadable && polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
                 if (!waitForSocket(conn, polled, deadline)) {
                     // No answer in time: libpq's own connect from the start, every host with its timeout.
                     PQreset(conn);

@@ -193,6 +193,22 @@ TEST(DataSource, AServerThatNeverAnswersGivesWayToTheNextHostInItsTime) {
     close(silent);
 }
 
+// A connect_timeout that is no whole number is refused by name, never taken as no limit at all.
+TEST(DataSource, AnUnreadableConnectTimeoutIsRefusedByName) {
+    test::TestCompany company;
+    Settings s;
+    std::vector<std::pair<QString, QString>> parameters = dataSourceParameters(company.dataSource(), s.settings);
+    parameters.emplace_back("user", company.session().dbuser);
+    parameters.emplace_back("password", company.session().dbPassword());
+    parameters.emplace_back("connect_timeout", "2s");
+    try {
+        Db::connect(parameters);
+        ADD_FAILURE() << "the connect went through";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains("connect_timeout")) << e.text().toStdString();
+    }
+}
+
 // A service is read from the service file and checked like a connection string; libpq gets what was checked.
 TEST(DataSource, AServiceIsCheckedAsItsFileDefinesIt) {
     test::TestCompany company;
