@@ -65,7 +65,7 @@ SummaryStatement showfosumm_show(const Session& s, const BillSummaryInputs& in) 
         narration + " AS stampdutynarr, SUM(COALESCE(S.TAX1, 0)) AS Tax1,"
         " SUM(COALESCE(S.STAX_TAX1, 0)) AS stax_tax1, " +
         p.bind("summ", in.branchGroupClient ? "Y" : "N", "text") + " AS SUMM FROM " + s.table("COBILL") +
-        " S JOIN " + OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") + " P1 ON S.CLIENTID = P1.PAR_CODE JOIN " +
+        " S JOIN " + OneClientFilterRows(s) + " P1 ON S.CLIENTID = P1.PAR_CODE JOIN " +
         LatestParaRows(s, "STAMPDUTYNARR") +
         " pa ON pa.EXCHANGE = S.EXCHANGE" + where +
         " GROUP BY S.EXCHANGE, S.CLIENTID, P1.PAR_NAME, P1.BRANCHIND, P1.GROUPCLIENT, " + narration +

@@ -41,6 +41,8 @@ QString OneClientRowsOf(const QString& table, const QString& columns) {
            columns + ")";
 }
 
+QString OneClientFilterRows(const Session& s) { return OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT"); }
+
 QString OneAccountRows(const Session& s) {
     return OneClientRows(s, "PAR_NAME, GROUPCODE, GROUPLEVEL1, BRANCHIND, GROUPCLIENT");
 }

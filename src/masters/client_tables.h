@@ -29,6 +29,8 @@ bool AnyAccountExists(Session& s, const QString& code);
 // count twice; the row is the first by name, as the NCDEX scenario report takes it, then by
 // `columns`, so that a reader always reads the same values.
 QString OneClientRows(const Session& s, const QString& columns);
+// The same with the name, branch and group the reports' client filters and groupings read.
+QString OneClientFilterRows(const Session& s);
 // The same of another schema's master (a linked segment's): `table` is the master's qualified, quoted name.
 QString OneClientRowsOf(const QString& table, const QString& columns);
 // One row of each account code of PARTYMST (the chart of accounts is the client master), by the same rule, as a

@@ -49,9 +49,6 @@ QStringList legFilters(Values& v, const ChargesOptions& o) {
     return where;
 }
 
-// One master row of each client (alias pm), with what the statements and branchFilter read.
-QString clientRows(const Session& s) { return OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT"); }
-
 // The branch restriction on the client's account.
 QStringList branchFilter(const Session& s, Values& v) {
     if (s.USERFLAG == "BRANCH") return {"pm.BRANCHIND = " + v.text("branch", s.BRANCHNAME)};
@@ -163,7 +160,7 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
         " l LEFT JOIN (SELECT CONTNAME, min(COALESCE(NULLIF(MKTLOT, 0), 1000)) AS lo, max(COALESCE(NULLIF(MKTLOT, 0),"
         " 1000)) AS hi FROM " + s.table("COCONTRACTS") + " WHERE EXCHANGE = " + exchange +
         " GROUP BY CONTNAME) k ON k.CONTNAME = l.contract"
-        " LEFT JOIN " + clientRows(s) + " pm ON pm.PAR_CODE = l.code"
+        " LEFT JOIN " + OneClientFilterRows(s) + " pm ON pm.PAR_CODE = l.code"
         " LEFT JOIN " + OneClientSettingsRows(s, "TRANSACTIONFEEAPPLIED") +
         " fx ON fx.PARTY_CD = l.code AND fx.EXCHANGE = l.exchange"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = l.contract"
@@ -229,7 +226,7 @@ Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QSt
 
     // The client's account is required here. Only futures get a closing price: the price row must be of type
     // "FX" (empty counts as "FX").
-    QString from = " l JOIN " + clientRows(s) + " pm ON pm.PAR_CODE = l.code"
+    QString from = " l JOIN " + OneClientFilterRows(s) + " pm ON pm.PAR_CODE = l.code"
                    " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos +
                    " AND cp.CONTNAME = l.contract AND cp.EXCHANGE = " + exchange + " AND " +
                    SeriesTypeSql("cp.OPTIONTYPE") + " = 'FX' AND " +

@@ -80,7 +80,7 @@ QString partFilter(Values& v, const NetPositionOptions& o, Part part) {
 // joins one of each, so that no leg counts twice.
 QString legSources(const Session& s) {
     return s.table("COTRNMAST") + " t"
-           " LEFT JOIN " + OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
+           " LEFT JOIN " + OneClientFilterRows(s) + " pm ON pm.PAR_CODE = t.CLIENTCODE"
            " JOIN " + OneClientSettingsRows(s, "BROKERAGEMETHOD, STAMPDUTYAPPLIED, STAXMETHOD, TRANSACTIONFEEAPPLIED") +
            " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE"
            " JOIN LATERAL (SELECT * FROM " + s.table("PARA") +

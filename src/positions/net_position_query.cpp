@@ -57,9 +57,8 @@ QVariant taxDaysOf(Session& s) {
     return row && !row->isNull(0) ? QVariant(row->text(0)) : QVariant();
 }
 
-// One master row of each client, and one settings row of each client and exchange, with what the statements read:
-// a code an old company holds twice must not count its legs twice.
-QString clientRows(const Session& s) { return OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT"); }
+// One settings row of each client and exchange, with what the statements read: a code an old company holds twice
+// must not count its legs twice.
 QString settingsRows(const Session& s) {
     return OneClientSettingsRows(s, "BROKERAGEMETHOD, STAMPDUTYAPPLIED, STAXMETHOD, STAXTURNFLAG");
 }
@@ -350,7 +349,7 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
                                             : " LEFT JOIN " + settingsRows(s) +
                                                   " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE";
     RowSetParts parts{columns,
-                      legs + " JOIN " + clientRows(s) + " pm ON pm.PAR_CODE = t.CLIENTCODE" + settings +
+                      legs + " JOIN " + OneClientFilterRows(s) + " pm ON pm.PAR_CODE = t.CLIENTCODE" + settings +
                           " JOIN para a ON a.EXCHANGE = t.EXCHANGE" + priceJoins,
                       where, groups, QString()};
     if (set == RowSet::AutoBf) parts.having = netQty + " <> 0";
@@ -592,7 +591,7 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
         " sum(CASE WHEN " + q + " < 0 THEN -" + q + " ELSE 0 END) AS SALEQTY,"
         " sum(CASE WHEN " + q + " < 0 THEN abs(" + qpm + ") - " + brk + " ELSE 0 END) AS SALE_VALUE,"
         " sum(" + q + ") AS NET_QTY"
-        "\nFROM " + s.table("COTRNMAST") + " t JOIN " + clientRows(s) + " pm ON pm.PAR_CODE = t.CLIENTCODE"
+        "\nFROM " + s.table("COTRNMAST") + " t JOIN " + OneClientFilterRows(s) + " pm ON pm.PAR_CODE = t.CLIENTCODE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON " + SeriesTypeSql("t.OPTIONTYPE") + " = 'FX' AND cp.WDATE = " +
         closDate + " AND cp.CONTNAME = t.SECURITYNAME AND cp.EXCHANGE = t.EXCHANGE AND " + SameSeriesSql("cp", "t") +
         "\nWHERE ";

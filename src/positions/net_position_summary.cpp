@@ -157,7 +157,7 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         " pm.GROUPCLIENT, cp.CLOSPRICE,"
         " COALESCE(cp.CLOSPRICE, 0) AS CLOSE_RATE, ct.MKTLOT, COALESCE(l.MULTI1, 1) AS M1,"
         " l.MULTIPLIER * COALESCE(l.MULTI1, 1) AS MM FROM (" + legSums + ") l"
-        " LEFT JOIN " + OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
+        " LEFT JOIN " + OneClientFilterRows(s) + " pm ON pm.PAR_CODE = l.CLIENTCODE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
         " AND cp.EXCHANGE = l.EXCHANGE AND cp.CONTNAME = l.SECURITYNAME AND " + SameSeriesSql("cp", "l") +
         " LEFT JOIN " + LatestContractRows(s, "MKTLOT") + " ct ON ct.EXCHANGE = l.EXCHANGE AND"

@@ -95,7 +95,7 @@ QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
            " round(abs(sum(t.TRN_QTY) * COALESCE(pr.CLOSPRICE, 0) * t.MULTIPLIER), 2) AS expo, " + multi +
            " AS \"ShowMulti\", " +
            summ + " AS summ FROM " + summedTrades(s, tradeConditions(p, o, clearing)) + " LEFT JOIN " +
-           OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") + " pm ON pm.PAR_CODE = t.CLIENTCODE" +
+           OneClientFilterRows(s) + " pm ON pm.PAR_CODE = t.CLIENTCODE" +
            priceJoin(s, p, o.allExchange && !o.originalCode) +
            // One contract row (the last entered, as the Register of Transactions takes it) and one branch row,
            // whatever duplicates the masters hold.

@@ -103,7 +103,7 @@ ConfStatement contractDateStatement(const Session& s, const ConfFilters& f) {
                         OneClientSettingsRows(s, "BROKERAGEMETHOD, STAXMETHOD") +
                         " p ON f.CLIENTCODE = p.PARTY_CD AND f.EXCHANGE = p.EXCHANGE JOIN " +
                         LatestParaRows(s, "ADD1, ADD2, ADD3, ADD4, COMPANY, NEWSTAXDATE, PHNOS, STAXPER, STAXPER_OLD") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " +
-                        OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") +
+                        OneClientFilterRows(s) +
                         " pt ON pt.PAR_CODE = p.PARTY_CD WHERE f.TRADE_DATE BETWEEN to_date(" +
                         p.bind("from", f.fromDate, "text") + ", 'dd-mm-yyyy') AND to_date(" +
                         p.bind("to", f.toDate, "text") + ", 'dd-mm-yyyy')" + conditions(p, f);

@@ -38,7 +38,7 @@ QString registerSql(Session& s, const RegisterFilter& f, SqlParams& p) {
            // An option's contract name holds neither its strike nor its type: the register prints its series.
            " CASE WHEN C.INSTRUMENT_TYPE LIKE 'OPT%' THEN concat_ws(' ', C.SYMBOL, trim_scale(C.STRIKEPRICE),"
            " C.OPTIONTYPE) ELSE C.SYMBOL END AS SERIES FROM " +
-           s.table("COTRNMAST") + " C JOIN " + OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT") +
+           s.table("COTRNMAST") + " C JOIN " + OneClientFilterRows(s) +
            " P ON C.CLIENTCODE = P.PAR_CODE" +
            // The master may list a contract twice: one row of it, the last entered, so no trade is listed twice.
            " JOIN LATERAL (SELECT MKTLOT FROM " + s.table("COCONTRACTS") +
