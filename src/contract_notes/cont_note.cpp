@@ -221,7 +221,7 @@ void runDesign(Session& s, NoteCommand command, const NoteSelection& selection, 
 }  // namespace
 
 NoteRunResult RunNotes(Session& s, NoteCommand command, const NoteSelection& selection, ChargeMode charge,
-                       const std::function<void(const QString&)>& charged) {
+                       const ChargeTold& charged) {
     NoteRunResult result;
     if (const auto refused = SelectionRefusal(selection)) {
         result.refusal = refused;
@@ -232,11 +232,7 @@ NoteRunResult RunNotes(Session& s, NoteCommand command, const NoteSelection& sel
     if (command == NoteCommand::View && charge != ChargeMode::None) {
         const Outcome<QString> posted =
             posting_phy(s, selection.exchange, selection.from, selection.to, charge == ChargeMode::Remove);
-        if (posted.refused()) {
-            result.refusal = posted.refusal();
-            return result;
-        }
-        if (charged && !posted.value().isEmpty()) charged(posted.value());
+        if (charged && (posted.refused() || !posted.value().isEmpty())) charged(posted);
     }
 
     if (command == NoteCommand::Export) {

@@ -157,11 +157,14 @@ struct NoteRunResult {
     bool openAfterwards = false;        // then report.txt in the text viewer
 };
 
-// The register filled, the charge (View only; `charged` gets its message right after its commit), then one
-// producer. Database and file failures are thrown; what was committed before them (the register, the charge)
-// stays.
+// What the charge ended with, told right after it: its message after its commit, or its refusal.
+using ChargeTold = std::function<void(const Outcome<QString>&)>;
+
+// The register filled, the charge (View only; `charged` is told of it unless it ended quietly), then one producer.
+// A refused charge does not stop the run: the notes are what View was asked for. Database and file failures are
+// thrown; what was committed before them (the register, the charge) stays.
 NoteRunResult RunNotes(Session& s, NoteCommand command, const NoteSelection& selection, ChargeMode charge,
-                       const std::function<void(const QString&)>& charged = {});
+                       const ChargeTold& charged = {});
 
 }  // namespace contract_notes
 }  // namespace tarvex

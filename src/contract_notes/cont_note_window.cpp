@@ -175,8 +175,10 @@ void ContNote::runCommand(NoteCommand command) {
     NoteRunResult result;
     s_.ui().setBusy(command != NoteCommand::View);
     const bool ran = RunShowingDbError(s_, [&] {
-        result = RunNotes(s_, command, selection(), charge,
-                          [this](const QString& done) { s_.ui().message(done, "Message", MsgIcon::Information); });
+        result = RunNotes(s_, command, selection(), charge, [this](const Outcome<QString>& done) {
+            if (done.refused()) ShowRefusal(s_.ui(), done.refusal());
+            else s_.ui().message(done.value(), "Message", MsgIcon::Information);
+        });
     });
     s_.ui().setBusy(false);
     if (ran) RunShowingDbError(s_, [&] { present(result); });

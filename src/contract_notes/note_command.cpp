@@ -44,7 +44,11 @@ int ContractNotesCommand(Session& s, const QStringList& args, const std::functio
         return 2;
     }
     try {
-        const NoteRunResult result = RunNotes(s, command, selection, charge, say);
+        bool chargeRefused = false;
+        const NoteRunResult result = RunNotes(s, command, selection, charge, [&](const Outcome<QString>& done) {
+            chargeRefused = done.refused();
+            say(chargeRefused ? done.refusal().text : done.value());
+        });
         if (result.refusal) {
             say(result.refusal->text);
             return 1;
@@ -52,7 +56,8 @@ int ContractNotesCommand(Session& s, const QStringList& args, const std::functio
         out(result.producer);
         if (!result.message.isEmpty()) say(result.message);
         if (!result.notice.isEmpty()) say(result.notice);
-        return 0;
+        // The notes were made, but a batch must not take the charge it asked for as posted.
+        return chargeRefused ? 1 : 0;
     } catch (const DbError& e) {
         say(e.text());
     } catch (const std::exception& e) {

@@ -1,3 +1,4 @@
+#include "common/data_lock.h"
 #include "contract_notes/cont_note.h"
 #include "contract_notes/firm_note_run.h"
 #include "contract_notes/note_command.h"
@@ -182,11 +183,7 @@ TEST(ContractNoteRunWithoutANote, EveryProducerRefusesAndKeepsTheEarlierFile) {
 TEST(ContractNoteCommand, RunsTheWindowsCommandsAndSaysWhich) {
     TestCompany c;
     c.session().CompanyName = "Test Commodities Ltd";
-    c.session().LoginUserId = "ADMIN";
-    addContract(c, "GOLD");
-    addClient(c, "C001");
-    addTrade(c, {.client = "C001"});
-    addBill(c, "C001");
+    addOneNoteDay(c);
     struct Case {
         QStringList args;
         int exit;
@@ -215,6 +212,21 @@ TEST(ContractNoteCommand, RunsTheWindowsCommandsAndSaysWhich) {
         EXPECT_EQ(out.join(""), t.producer) << t.args.join(" ").toStdString();
         EXPECT_EQ(QFile::exists(reportTextPath()), t.reportText) << t.args.join(" ").toStdString();
     }
+}
+
+// A charge the day's lock refuses is said and the exit tells a batch of it; the notes still run.
+TEST(ContractNoteCommand, ARefusedChargeIsSaidAndTheNotesStillRun) {
+    TestCompany c;
+    c.session().CompanyName = "Test Commodities Ltd";
+    addOneNoteDay(c);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kNoteDay});
+    QStringList out, said;
+    const int exit = ContractNotesCommand(
+        c.session(), {"MCX", "27-06-2024", "27-06-2024", "--post-charges"}, [&](const QString& l) { out << l; },
+        [&](const QString& l) { said << l; });
+    EXPECT_EQ(exit, 1);
+    EXPECT_EQ(out, QStringList{"design"});
+    EXPECT_EQ(said, QStringList{kDataLockedMessage});
 }
 
 }  // namespace

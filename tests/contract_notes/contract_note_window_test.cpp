@@ -1,3 +1,4 @@
+#include "common/data_lock.h"
 #include "common/master_form_window.h"
 #include "contract_notes/cont_note_window.h"
 #include "contract_notes/cont_para_window.h"
@@ -75,12 +76,8 @@ TEST(ContractNoteWindow, ClientBoxTypesUpperCaseEnterMovesOnAndAnEmptyPickKeepsI
 
 TEST(ContractNoteWindow, ViewWithBothBoxesRemovesTheChargeThenShowsTheNotes) {
     TestCompany c;
-    c.session().LoginUserId = "ADMIN";
     c.session().exchange = "MCX";
-    addContract(c, "GOLD");
-    addClient(c, "C001");
-    addTrade(c, {});
-    addBill(c, "C001");
+    addOneNoteDay(c);
     insertRow(c, "PARTYTRN", {{"PARTY_CD", "C001"}, {"WDATE", kNoteDay}, {"DEBIT", "5"}, {"BILLNO", "Phy.Cont"},
                               {"TRN_TYPE", "C"}, {"EXCHANGE", "MCX"}});
     Shown shown(c);
@@ -94,6 +91,24 @@ TEST(ContractNoteWindow, ViewWithBothBoxesRemovesTheChargeThenShowsTheNotes) {
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN")).toInt(), 0);
     EXPECT_EQ(w.crv->document().pageCount(), 1);
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("COPARTYCONT")).toInt(), 1);
+}
+
+// The notes are what View was asked for: a refused charge is told, and the notes are shown all the same.
+TEST(ContractNoteWindow, ViewOverALockedRangeRefusesTheChargeThenShowsTheNotes) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    addOneNoteDay(c);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date, PHYCONT_CHARGES = 25,"
+                " PHYCONT_CONTROL = 'C001' WHERE EXCHANGE = 'MCX'", {kNoteDay});
+    Shown shown(c);
+    ContNote& w = shown.w;
+    w.DTP1->setDate(kNoteDay);
+    w.DTP2->setDate(kNoteDay);
+    w.Check1->setChecked(true);
+    w.m_view->trigger();
+    EXPECT_EQ(c.ui().texts(), QStringList{kDataLockedMessage});
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN")).toInt(), 0);
+    EXPECT_EQ(w.crv->document().pageCount(), 1);
 }
 
 TEST(ContractNoteWindow, ParametersShowAndSaveTheExchangesTextsAsTyped) {

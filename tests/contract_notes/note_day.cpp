@@ -33,6 +33,14 @@ void addContract(TestCompany& c, const QString& name, const QString& exchange) {
     insertRow(c, "COCONTRACTS", {{"EXCHANGE", exchange}, {"CONTNAME", name}, {"QTY", "100"}, {"PRICEUNIT", "10"}});
 }
 
+void addOneNoteDay(TestCompany& c) {
+    c.session().LoginUserId = "ADMIN";
+    addContract(c, "GOLD");
+    addClient(c, "C001");
+    addTrade(c, {.client = "C001"});
+    addBill(c, "C001");
+}
+
 void addFirmTrade(TestCompany& c, const FirmTrade& t) {
     Values v = {{"EXCHANGE", t.exchange},   {"TRADE_DATE", t.day},    {"CLIENTCODE", t.client},
                 {"TRADESTATUS", t.status},  {"ORDERNO", t.orderNo},   {"TRADENO", t.tradeNo},

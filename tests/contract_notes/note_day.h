@@ -43,6 +43,8 @@ void addTrade(TestCompany& c, const NoteTrade& t);
 void addBill(TestCompany& c, const QString& client, const QDate& day = kNoteDay, const QString& billType = "DLYMTM",
              const QString& exchange = "MCX");
 void addContract(TestCompany& c, const QString& name, const QString& exchange = "MCX");
+// C001's one note of kNoteDay on MCX: its GOLD trade and its bill, signed in as the administrator.
+void addOneNoteDay(TestCompany& c);
 
 // ---- The firm layouts' fixture ---------------------------------------------------------------------------
 
