@@ -830,9 +830,10 @@ void BillPostingRun::Day::closedOut() {
 }
 
 QString LotSchemeSql(const Session& s, const QString& client) {
+    // The introduction date of the client's one master row, as the lot brokerage run reads it.
     return "EXISTS (SELECT 1 FROM " + s.table("SCHEMEMST") + " sm WHERE sm.CLIENTCD = " + client +
            " AND sm.SCHEME = 'LOT' AND sm.DATEFR <= $1::date AND sm.DATETO >= $1::date) AND EXISTS (SELECT 1 FROM " +
-           s.table("PARTYMST") + " pm WHERE pm.PAR_CODE = " + client +
+           OneClientRows(s, "INTERNET_INTRODATE_FO") + " pm WHERE pm.PAR_CODE = " + client +
            " AND COALESCE(pm.INTERNET_INTRODATE_FO, DATE '2050-12-31') <= $1::date)";
 }
 

@@ -1,6 +1,7 @@
 #include "brokerage/trade_store.h"
 
 #include "common/lookups.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/ordered_work.h"
 #include "platform/session.h"
@@ -205,10 +206,11 @@ std::vector<LotRate> readLotRates(const Session& s, const QDate& from, const QDa
 }
 
 std::vector<LotSchemeTerm> readLotSchemeTerms(const Session& s, const QDate& from, const QDate& to) {
-    // A client without a start date on the scheme is not on it yet.
+    // A client without a start date on the scheme is not on it yet. The date is the client's one master row's, as
+    // every reader of the client takes it, never the earliest of its copies.
     std::vector<LotSchemeTerm> terms;
     for (const Row& r : s.con3.rows("SELECT c.CLIENTCD, c.DATEFR, c.DATETO, p.INTERNET_INTRODATE_FO FROM " +
-                                        s.table("SCHEMEMST") + " c JOIN " + s.table("PARTYMST") +
+                                        s.table("SCHEMEMST") + " c JOIN " + OneClientRows(s, "INTERNET_INTRODATE_FO") +
                                         " p ON p.PAR_CODE = c.CLIENTCD WHERE c.SCHEME = 'LOT'"
                                         " AND c.DATEFR <= $2::date AND c.DATETO >= $1::date"
                                         " AND p.INTERNET_INTRODATE_FO <= $2::date",

@@ -6,6 +6,7 @@
 #include "platform/session.h"
 #include "posting_day.h"
 #include "support/books_check.h"
+#include "support/stored_twice.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,32 @@ TEST_F(OptionPosting, ExpiryBrokerageReachesOnlyClientsWithAnExpiryRow) {
     EXPECT_EQ(rows("SELECT CLIENTCODE, BROKROUND::numeric(9,2) FROM " + T("COTRNMAST") +
                    " WHERE TRADESTATUS = 'CL' AND INSTRUMENT_TYPE = 'OPTCOM' ORDER BY 1"),
               QStringList({"C001|0.00", "C002|1.00"}));
+}
+
+// The master has no key on the code: of C002 stored twice with two introduction dates, the date is its one master
+// row's, the first by name, as the lot brokerage run and every other reader of the client take it.
+TEST_F(OptionPosting, AClientStoredTwiceIsOnTheLotSchemeFromItsOneMasterRowsDate) {
+    struct Case {
+        const char* copyName;  // C002's own row is "Client Two", introduced 01-01-2024
+        QDate copyIntroduced;
+        const char* brokerage;  // of its close-out of 10 lots on the day, at its 50 a lot
+    };
+    const Case cases[] = {
+        {"A copy", kDay.addDays(1), "0.00"},  // the copy is the one row: not yet introduced
+        {"Z copy", kDay.addDays(1), "500.00"},
+        {"A copy", QDate(2023, 1, 1), "500.00"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.copyName + k.copyIntroduced.toString(" dd-MM-yyyy").toStdString());
+        Transaction tx(c.db());  // left uncommitted: each case on the fixture's day
+        storeAccountCopy(c, "C002", k.copyName, {{"INTERNET_INTRODATE_FO", k.copyIntroduced}});
+        option("C002", "GOLD", "CE", "1000", "10", "20", {{"TRADESTATUS", "CL"}});
+        billing::LotBrokerage(c.session(), kDay, kExchange, {}, "('CL')", "OPT%");
+        EXPECT_EQ(rows("SELECT TRN_BROK::numeric(12,2) FROM " + T("COTRNMAST") +
+                       " WHERE SECURITYNAME = $1 AND TRADESTATUS = 'CL'",
+                       {optionName("GOLD")}),
+                  QStringList{k.brokerage});
+    }
 }
 
 // C002 is on the lot scheme with an introduction date; C001 has none, so counts as introduced in 2050.

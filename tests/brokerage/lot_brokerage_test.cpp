@@ -3,6 +3,7 @@
 
 #include "platform/db.h"
 #include "schema/trn_brok.h"
+#include "support/stored_twice.h"
 #include "trade_book.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,32 @@ TEST(LotBrokerage, PricesOnlyOpenRowsOfClientsOnTheSchemeThatDay) {
     ASSERT_EQ(run(c), LotOutcome::Done);
     EXPECT_EQ(brokerageOf(c, onScheme).trnBrok, "20");
     for (long long row : untouched) EXPECT_EQ(brokerageOf(c, row).trnBrok, "9") << row;
+}
+
+// The master has no key on the code: of a client stored twice with two start dates on the scheme, the date is its
+// one master row's, the first by name, as every other reader of the client takes it.
+TEST(LotBrokerage, AClientStoredTwiceStartsOnTheSchemeOnItsOneMasterRowsDate) {
+    struct Case {
+        const char* copyName;   // the client's own row is "Client L1"
+        const char* copyStart;  // its own starts 2024-01-01
+        bool priced;            // on 02-05-2024
+    };
+    const Case cases[] = {
+        {"A copy", "2024-05-03", false},  // the copy is the one row: on the scheme from the next day
+        {"Z copy", "2024-05-03", true},
+        {"A copy", "2023-01-01", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.copyName) + " " + k.copyStart);
+        TestCompany c;
+        addContract(c, kGold, "GOLD", "10");
+        addLotRate(c, "ZZZZZZ", "40");
+        onLotScheme(c, "L1");
+        storeAccountCopy(c, "L1", k.copyName, {{"INTERNET_INTRODATE_FO", k.copyStart}});
+        const long long trade = addTrade(c, {.client = "L1", .trnBrok = "9"});
+        EXPECT_EQ(run(c), k.priced ? LotOutcome::Done : LotOutcome::NothingToPrice);
+        EXPECT_EQ(brokerageOf(c, trade).trnBrok, k.priced ? "40" : "9");
+    }
 }
 
 TEST(LotBrokerage, PricesTheSelectiveClientAlone) {
