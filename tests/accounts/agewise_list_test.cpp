@@ -7,6 +7,7 @@
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 #include "support/golden_file.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -146,7 +147,7 @@ TEST_F(AgeWiseDebtors, ADebtorStoredTwiceInTheMasterCountsOnce) {
     };
     const QStringList once = lists();
     ASSERT_EQ(once.filter(QRegularExpression("^D1\\|")).size(), 2) << once.join(" / ").toStdString();
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST") + " WHERE PAR_CODE = 'D1'");
+    test::storeAccountsTwice(c, {"D1"});
     EXPECT_EQ(lists(), once);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/local_cluster.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
+#include "support/stored_twice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,9 +87,7 @@ TEST(BalanceSheet, AnAccountStoredTwiceInTheMasterCountsOnce) {
         return out;
     };
     const std::string once = figures();
-    for (const char* code : {"CAP01", "C001", "EXP1"})
-        c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST") +
-                    " WHERE PAR_CODE = $1::text", {QString(code)});
+    test::storeAccountsTwice(c, {"CAP01", "C001", "EXP1"});
     EXPECT_EQ(figures(), once);
 }
 

@@ -4,6 +4,7 @@
 #include "books_fixture.h"
 #include "platform/program_folder.h"
 #include "schema/upgrade.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 #include "support/workbook_part.h"
@@ -188,7 +189,7 @@ TEST(ComplianceLedger, AClientStoredTwiceInTheMasterShowsOnce) {
                                         ComplianceLayout::DateWise};
     std::vector<std::string> before;
     for (const ComplianceLayout layout : layouts) before.push_back(lines(shown(c.session(), june("ALL"), layout)));
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    test::storeAccountsTwice(c);
     for (size_t i = 0; i < std::size(layouts); ++i) {
         ASSERT_FALSE(before[i].empty());
         EXPECT_EQ(lines(shown(c.session(), june("ALL"), layouts[i])), before[i]) << i;

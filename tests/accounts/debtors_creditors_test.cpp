@@ -6,6 +6,7 @@
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "support/golden_file.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QCheckBox>
@@ -124,7 +125,7 @@ TEST_F(DebtorsCreditors, AnAccountStoredTwiceInTheMasterCountsOnce) {
     c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, OPBAL) VALUES ('OP1', 'MCX', 300)");
     c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES"
                 " ('2024-06-30', 'MCX', 'MG13', 'OP1', 40)");
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST") + " WHERE PAR_CODE = 'OP1'");
+    test::storeAccountsTwice(c, {"OP1"});
     EXPECT_EQ(rows(onJune30()).filter("|OP1|"), QStringList{"30-06-2024|OP1|BR1|0|400.00|40.00|100.00"});
 }
 

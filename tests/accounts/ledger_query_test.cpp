@@ -1,6 +1,7 @@
 #include "accounts/ledger_query.h"
 
 #include "ledger_fixture.h"
+#include "support/stored_twice.h"
 
 #include <gtest/gtest.h>
 
@@ -355,7 +356,7 @@ TEST(LedgerQuery, AnAccountStoredTwiceInTheMasterCountsOnce) {
         set(sel);
         before.push_back(figures(sel));
     }
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    test::storeAccountsTwice(c);
     for (size_t i = 0; i < std::size(selections); ++i) {
         LedgerSelection sel = june();
         selections[i](sel);

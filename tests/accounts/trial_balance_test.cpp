@@ -6,6 +6,7 @@
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
+#include "support/stored_twice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -183,8 +184,7 @@ TEST(TrialBalance, AnAccountStoredTwiceInTheMasterHasOneLine) {
     for (const TrialBalanceOptions& o : {asOnYearEnd(), june()}) {
         const std::string once = linesOf(c.session(), o);
         ASSERT_NE(once.find("SD01"), std::string::npos) << once;
-        c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST") +
-                    " WHERE PAR_CODE = 'SD01'");
+        test::storeAccountsTwice(c, {"SD01"});
         EXPECT_EQ(linesOf(c.session(), o), once);
         c.db().exec("DELETE FROM " + c.table("PARTYMST") + " WHERE ctid IN (SELECT max(ctid) FROM " +
                     c.table("PARTYMST") + " WHERE PAR_CODE = 'SD01')");

@@ -8,6 +8,7 @@
 #include "platform/program_folder.h"
 #include "support/golden_file.h"
 #include "support/grid_text.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 #include "support/workbook_part.h"
 
@@ -155,7 +156,7 @@ TEST(BillSummaryQuery, AClientStoredTwiceInTheMasterIsSummedOnce) {
     const BillSummaryInputs inputs[] = {period("01-04-2024", "01-04-2024"), every, branch};
     std::vector<QStringList> before;
     for (const BillSummaryInputs& in : inputs) before.push_back(b.summary(in));
-    b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") + " SELECT * FROM " + b.s.table("PARTYMST"));
+    test::storeAccountsTwice(b.company);
     b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") +
                         " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT) VALUES ('A001', 'Ravi Traders old', 'B2', 'G9')");
     for (size_t i = 0; i < std::size(inputs); ++i) {

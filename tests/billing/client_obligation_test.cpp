@@ -7,6 +7,7 @@
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "posting_day.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -124,7 +125,7 @@ TEST(ClientObligation, AClearingAccountStoredTwiceIsSummedOnce) {
     d.line("A", "GOLD", {{"BFLONGQTY", "0"}, {"BFSHORTQTY", "0"}, {"BFLONGVAL", "0"}, {"BFSHORTVAL", "0"},
                          {"BOPEN_QTY", "10"}, {"BOPEN_VAL", "1000"}, {"SOPEN_QTY", "0"}, {"SOPEN_VAL", "0"},
                          {"MTMSETT_VAL", "500"}});
-    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " SELECT * FROM " + d.c.table("PARTYMST"));
+    test::storeAccountsTwice(d.c);
     EXPECT_EQ(rowsOf(d.report(), kFigures),
               QStringList{"FUTCOM-GOLD-05-APR-2024|0.00|0.00|10.00|-10.00|-1000.00|-500.00|105.00"});
     EXPECT_EQ(d.report({}, "CLG").table.rowCount(), 1);

@@ -7,6 +7,7 @@
 #include "platform/edit_grid.h"
 #include "posting_day.h"
 #include "support/books_check.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -84,8 +85,7 @@ ChargeRow row(const char* code, const char* amount, bool ticked = true, const ch
 TEST(DayPostingsChargesListing, ListsTheClientsOfTheBranchOrClientByCode) {
     ChargeDay d;
     // A code an old company holds twice in the master is listed, and so charged, once.
-    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " SELECT * FROM " + d.c.table("PARTYMST") +
-                  " WHERE PAR_CODE = 'A2'");
+    test::storeAccountsTwice(d.c, {"A2"});
     const struct {
         const char* branch;
         const char* client;

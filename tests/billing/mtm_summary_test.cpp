@@ -4,6 +4,7 @@
 #include "common/master_form_window.h"
 #include "platform/edit_grid.h"
 #include "support/grid_text.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QAction>
@@ -144,7 +145,7 @@ TEST(MtmSummaryQuery, AClientStoredTwiceInTheMasterIsOneLine) {
     };
     const QStringList before = lines();
     ASSERT_FALSE(before.isEmpty());
-    b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") + " SELECT * FROM " + b.s.table("PARTYMST"));
+    test::storeAccountsTwice(b.company);
     b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('C1', 'Long Ten old')");
     EXPECT_EQ(lines().join('\n').toStdString(), before.join('\n').toStdString());
 }

@@ -9,6 +9,7 @@
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 #include "support/golden_file.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QCheckBox>
@@ -266,7 +267,7 @@ TEST(ClientwiseMarginReport, AClientStoredTwiceInTheMasterShowsOnce) {
         return out;
     };
     const QStringList before[] = {shown(false), shown(true)};
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    test::storeAccountsTwice(c);
     EXPECT_EQ(shown(false), before[0]);
     EXPECT_EQ(shown(true), before[1]);
 }

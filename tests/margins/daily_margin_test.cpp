@@ -7,6 +7,7 @@
 #include "platform/report/text_renderer.h"
 #include "platform/report/report_table.h"
 #include "platform/report/report_viewer.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -182,7 +183,7 @@ TEST(DailyMargin, AClientStoredTwiceInTheMasterShowsOnce) {
         const DailyMarginRequest r{.exchange = k.exchange, .day = kDay, .previous = kPrev};
         const QStringList before = reportRows(margins::DailyMarginRows(c.session(), r));
         ASSERT_FALSE(before.isEmpty());
-        exec(c, "INSERT INTO {T}PARTYMST SELECT * FROM {T}PARTYMST");
+        test::storeAccountsTwice(c);
         EXPECT_EQ(reportRows(margins::DailyMarginRows(c.session(), r)), before);
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
 #include "platform/session.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 #include "support/workbook_part.h"
@@ -100,7 +101,7 @@ TEST(MarginRegisterShow, ListsTheDaysRowsWithNamesZerosAndRedRows) {
 TEST(MarginRegisterShow, AClientStoredTwiceInTheMasterShowsEachRowOnce) {
     test::TestCompany c;
     addRegister(c);
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    test::storeAccountsTwice(c);
     const auto rows = margins::ShowMarginRegister(c.session(), kDay);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(margins::TotalsOf(rows).spanMtm, d("110.50"));

@@ -5,6 +5,7 @@
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -107,7 +108,7 @@ TEST(ClientNetViewConfirmation, AClientStoredTwiceInTheMasterIsOneRow) {
     const positions::ClientConfirmationRequest r{"MCX", "10-06-2024", "10-06-2024", {}, {}, false, false};
     const QStringList before = d.rows(r);
     ASSERT_EQ(before, (QStringList{"A1|GOLD|4|10|6|10-06", "B1|GOLD||3|3|10-06"}));
-    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " SELECT * FROM " + d.c.table("PARTYMST"));
+    test::storeAccountsTwice(d.c);
     d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A1', 'Other A1')");
     EXPECT_EQ(d.rows(r), before);
 }

@@ -6,6 +6,7 @@
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -116,7 +117,7 @@ TEST(ClientNetView, AClientStoredTwiceInTheMasterNetsOnce) {
     const positions::ClientNetRequest all{"All", kOn, {}, {}, false};
     const QStringList before = d.rows(all);
     ASSERT_EQ(before, (QStringList{"A1|GOLD|05-07|8", "B1|GOLD|10-06|2"}));
-    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " SELECT * FROM " + d.c.table("PARTYMST"));
+    test::storeAccountsTwice(d.c);
     d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A1', 'Other A1')");
     EXPECT_EQ(d.rows(all), before);
     EXPECT_EQ(positions::clntnetpos(d.c.session(), all).table.row(0)[1].toString(), "Name A1");

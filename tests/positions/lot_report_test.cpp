@@ -4,6 +4,7 @@
 #include "platform/db.h"
 #include "platform/edit_grid.h"
 #include "platform/session.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -89,7 +90,7 @@ TEST(LotReport, AClientStoredTwiceInTheMasterIsOneRow) {
     w.leg("B1", "3", "11", "1");
     const QStringList before = w.rows("MCX");
     ASSERT_EQ(before, (QStringList{"A1|Name A1|10|6|5", "B1|Name B1|3|0|1"}));
-    w.c.db().exec("INSERT INTO " + w.c.table("PARTYMST") + " SELECT * FROM " + w.c.table("PARTYMST"));
+    test::storeAccountsTwice(w.c);
     w.c.db().exec("INSERT INTO " + w.c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A1', 'Other A1')");
     EXPECT_EQ(w.rows("MCX"), before);
 }

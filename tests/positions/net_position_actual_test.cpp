@@ -9,6 +9,7 @@
 #include "positions/net_position_actual_window.h"
 #include "positions/net_position_book.h"
 #include "support/golden_file.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QAction>
@@ -205,7 +206,7 @@ TEST_F(NetPositionActual, SettingsStoredTwiceWalkEachLegOnce) {
     };
     const std::string before = shown();
     ASSERT_EQ(before.substr(0, before.find(' ')), "5|524.00|600.00|5|110.00|550.00|0.40");
-    company.db().exec("INSERT INTO " + t("PARTYMST_FIXES") + " SELECT * FROM " + t("PARTYMST_FIXES"));
+    test::storeClientSettingsTwice(company);
     EXPECT_EQ(shown(), before);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/program_folder.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
+#include "support/stored_twice.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
@@ -157,7 +158,7 @@ TEST(PortfolioReport, AClientStoredTwiceInTheMasterIsOneLine) {
     const positions::PortfolioOptions options[] = {optionsOf(), summary};
     std::vector<QStringList> before;
     for (const auto& o : options) before.push_back(reportRows(c, o));
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    test::storeAccountsTwice(c);
     insert(c, "PARTYMST", {{"PAR_CODE", "A001"}, {"PAR_NAME", "Zeta"}, {"BRANCHIND", "BR1"}});
     for (size_t i = 0; i < std::size(options); ++i) EXPECT_EQ(reportRows(c, options[i]), before[i]) << i;
 }

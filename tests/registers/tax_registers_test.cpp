@@ -5,6 +5,7 @@
 #include "platform/report/text_renderer.h"
 #include "registers/tax_registers.h"
 #include "support/golden_file.h"
+#include "support/stored_twice.h"
 
 #include <QRegularExpression>
 
@@ -338,7 +339,7 @@ TEST_F(TaxRegisterLedger, AClientStoredTwiceInTheMasterCountsOnce) {
     };
     std::vector<QStringList> before;
     for (const auto& r : registers) before.push_back(rowTexts(r.rows()));
-    exec("INSERT INTO {T}PARTYMST SELECT * FROM {T}PARTYMST");
+    test::storeAccountsTwice(c);
     for (size_t i = 0; i < std::size(registers); ++i) {
         SCOPED_TRACE(registers[i].what);
         ASSERT_FALSE(before[i].isEmpty());

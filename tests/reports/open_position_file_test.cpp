@@ -3,6 +3,7 @@
 #include "reports/open_position_file.h"
 #include "support/golden_file.h"
 #include "support/scripted_ui.h"
+#include "support/stored_twice.h"
 #include "support/temp_files.h"
 #include "support/test_company.h"
 
@@ -118,7 +119,7 @@ TEST_F(OpenPositionFile, TheFilesMatchTheirReferences) {
 // An old company may hold a client's code twice in the master: each file still holds each position and user id
 // once.
 TEST_F(OpenPositionFile, AClientStoredTwiceInTheMasterWritesEachLineOnce) {
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    test::storeAccountsTwice(c);
     const std::pair<OpenPositionContent, const char*> cases[] = {
         {OpenPositionContent::ActualCode, "reports/fixtures/open_positions_code.csv"},
         {OpenPositionContent::ShortName, "reports/fixtures/open_positions_short.csv"},

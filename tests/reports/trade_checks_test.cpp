@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <tuple>
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QPushButton>
@@ -223,7 +224,7 @@ TEST_F(TradeChecks, TradesWithoutBrokerageListAClientStoredTwiceOnce) {
     addLeg(c, {.client = "B2", .tradeNo = "2", .brok = ""});
     const QStringList before = joined(TradesWithoutBrokerage(c.session(), "MCX", kFrom, kTo));
     ASSERT_EQ(before.size(), 2);
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    test::storeAccountsTwice(c);
     EXPECT_EQ(joined(TradesWithoutBrokerage(c.session(), "MCX", kFrom, kTo)), before);
 }
 

@@ -13,6 +13,7 @@
 #include "reports/confirmation_fixture.h"
 #include "support/golden_file.h"
 #include "support/grid_text.h"
+#include "support/stored_twice.h"
 #include "support/typed_keys.h"
 #include "support/workbook_part.h"
 
@@ -294,7 +295,7 @@ TEST(TradeConfirmationDateWise, AClientStoredTwiceInTheMasterShowsOnce) {
     t.w->Command2->click();
     const QStringList before = test::gridRows(t.w->FP1);
     ASSERT_FALSE(before.isEmpty());
-    t.company.db().exec("INSERT INTO " + t.s.table("PARTYMST") + " SELECT * FROM " + t.s.table("PARTYMST"));
+    test::storeAccountsTwice(t.company);
     t.company.db().exec("INSERT INTO " + t.s.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A001', 'Ravi Traders old')");
     t.w->Command2->click();
     EXPECT_EQ(test::gridRows(t.w->FP1).join('\n').toStdString(), before.join('\n').toStdString());

@@ -8,6 +8,7 @@
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "support/golden_file.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 
 #include <QAction>
@@ -142,7 +143,7 @@ TEST_F(TransactionRegisterBook, AClientStoredTwiceInTheMasterListsEachTradeOnce)
     book();
     const QStringList before = tradeNumbers(rows());
     ASSERT_FALSE(before.isEmpty());
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST"));
+    test::storeAccountsTwice(c);
     EXPECT_EQ(tradeNumbers(rows()), before);
 }
 

@@ -8,12 +8,23 @@
 
 namespace tarvex::test {
 
-// Stores the accounts of `codes` (every account when empty) a second time in the master, as an old company may
-// hold them: the master has no key on the code.
-inline void storeAccountsTwice(TestCompany& c, const QStringList& codes = {}) {
-    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " SELECT * FROM " + c.table("PARTYMST") +
-                    " WHERE cardinality($1::text[]) = 0 OR PAR_CODE = ANY($1::text[])",
+// Stores the rows of a master table whose code in codeColumn is one of `codes` (every row when empty) a second
+// time, as an old company may hold them: the masters have no key on the code.
+inline void storeRowsTwice(TestCompany& c, const QString& table, const QString& codeColumn,
+                           const QStringList& codes = {}) {
+    c.db().exec("INSERT INTO " + c.table(table) + " SELECT * FROM " + c.table(table) +
+                    " WHERE cardinality($1::text[]) = 0 OR " + codeColumn + " = ANY($1::text[])",
                 {TextArrayParameter(codes)});
+}
+
+// The accounts of `codes` (every account when empty) a second time in the account master.
+inline void storeAccountsTwice(TestCompany& c, const QStringList& codes = {}) {
+    storeRowsTwice(c, "PARTYMST", "PAR_CODE", codes);
+}
+
+// The exchange settings of the clients of `codes` (every client when empty) a second time.
+inline void storeClientSettingsTwice(TestCompany& c, const QStringList& codes = {}) {
+    storeRowsTwice(c, "PARTYMST_FIXES", "PARTY_CD", codes);
 }
 
 // Stores the account of `code` a second time, that copy under `name` and with the `changed` values: stored after
