@@ -182,6 +182,10 @@ private:
     void writeDeletionNotice();
     void positionTrades();
     void broughtForward(const QDate& previous);
+    void expiryBillStillCloses();
+    QString expiryBillStands() const {
+        return "Expiry Bill Posted for " + dateText(r_.tradeDate) + "! Delete it before the Daily MTM Bill.";
+    }
     void carriedForward();
     void closedOut();
     void brokerageOnExpiry();
@@ -271,7 +275,7 @@ RunOutcome BillPostingRun::Day::go() {
             exists("SELECT 1 FROM " + T("COBILL") + " WHERE BDATE = $1::date AND EXCHANGE = $2::text"
                    " AND BILLNO LIKE 'DLYEXP%' AND ($3::text IS NULL OR CLIENTID = $3::text) LIMIT 1",
                    base()))
-            refuse("Expiry Bill Posted for " + dateText(r_.tradeDate) + "! Delete it before the Daily MTM Bill.");
+            refuse(expiryBillStands());
         if (!r_.deleteOnly) dayChecks();
         // Cancelling without a bill would only tell every workstation of a deletion that never was.
         if (r_.deleteOnly && !clientHasBill()) {
@@ -713,6 +717,7 @@ void BillPostingRun::Day::positionTrades() {
     const QDate previous = prevworkday(s_, r_.tradeDate, r_.exchange);
     if (r_.billType == "DLYMTM") {
         broughtForward(previous);
+        expiryBillStillCloses();
         carriedForward();
         return;
     }
@@ -781,6 +786,20 @@ void BillPostingRun::Day::broughtForward(const QDate& previous) {
                                  from + (dgcx() ? QString() : " LEFT JOIN " + rates.arg(4) + " r ON true") + sources +
                                      " ORDER BY t.TRN_SLNO"),
                  QVariantList(params) << r_.tradeDate);
+}
+
+// A posted expiry bill closed out the positions an earlier daily run brought forward. Brought forward otherwise
+// now (the day before corrected since), they would stand open under it, an expired contract never closed and the
+// expiry bill billing the old position: refused as taking the daily bill out under it is.
+void BillPostingRun::Day::expiryBillStillCloses() {
+    if (exists("SELECT 1 FROM " + T("COTRNMAST") + " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text"
+               " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) AND t.EXPIRYDATE = t.TRADE_DATE"
+               " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND EXISTS (SELECT 1 FROM " + T("COBILL") +
+                   " b WHERE b.BDATE = t.TRADE_DATE AND b.EXCHANGE = t.EXCHANGE AND b.CLIENTID = t.CLIENTCODE"
+                   " AND b.BILLNO LIKE 'DLYEXP%') GROUP BY t.CLIENTCODE, t.SECURITYNAME HAVING SUM(t.TRN_QTY) <> 0"
+                   " LIMIT 1",
+               base()))
+        refuse(expiryBillStands());
 }
 
 void BillPostingRun::Day::carriedForward() {

@@ -1012,6 +1012,41 @@ TEST_F(BillPosting, ADailyDeleteOnlyUnderAPostedExpiryBillIsRefused) {
     EXPECT_TRUE(BillPostingRun(c.session(), dialogsOf(answers)).run(daily).committed) << "the expiry bill out first";
 }
 
+// A Daily MTM repost under a posted expiry bill brings the day's positions forward again. When the day before was
+// corrected since (C001 carried 7 SILVER where the expiry bill closed out 5 + 4), the expiring contract would stand
+// open under the expiry bill, which still bills the old position: the repost is refused, nothing changed. With the
+// positions as the expiry bill closed them, the repost goes through and the expiry bill still nets them.
+TEST_F(BillPosting, ADailyRepostUnderAPostedExpiryBillMustBringForwardWhatItClosedOut) {
+    addTrade(c, "C001", "SILVER", "-5", "190", {{"TRADE_DATE", kPrevDay}, {"TRADESTATUS", "CF"}, {"POSTINGFLAG", "Y"}});
+    ASSERT_TRUE(post("DLYMTM").committed);
+    ASSERT_TRUE(post("DLYEXP").committed);
+    Db other = c.openSecondConnection("other");
+    const QString openSilver = "SELECT count(*) FROM (SELECT 1 FROM " + T("COTRNMAST") +
+                               " WHERE TRADE_DATE = $1 AND SYMBOL = 'SILVER' GROUP BY CLIENTCODE"
+                               " HAVING sum(TRN_QTY) <> 0) o";
+    const struct {
+        const char* why;
+        const char* carried;  // C001's SILVER carried from the day before (its mirror the other way)
+        bool committed;
+    } cases[] = {
+        {"the positions the expiry bill closed out", "-5", true},
+        {"the day before corrected since", "-7", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        c.db().exec("UPDATE " + T("COTRNMAST") + " SET TRN_QTY = CASE WHEN CLIENTCODE = 'C001' THEN $1::numeric"
+                    " ELSE -$1::numeric END WHERE TRADE_DATE = $2 AND SYMBOL = 'SILVER' AND TRADESTATUS = 'CF'",
+                    {k.carried, kPrevDay});
+        const QStringList before = snapshot(c, other);
+        c.ui().clear();
+        EXPECT_EQ(post("DLYMTM").committed, k.committed);
+        EXPECT_EQ(text(openSilver, {kDay}), "0");
+        if (k.committed) continue;
+        EXPECT_EQ(c.ui().texts(), QStringList{"Expiry Bill Posted for 27-06-2024! Delete it before the Daily MTM Bill."});
+        EXPECT_EQ(snapshot(c, other), before);
+    }
+}
+
 TEST_F(BillPosting, DeleteOnlyOverThreeDatesAndARangeStoppedAtItsSecondDate) {
     for (const QDate d : {QDate(2024, 6, 25), kPrevDay})
         c.db().exec("INSERT INTO " + T("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)"
