@@ -1,5 +1,6 @@
 #include "reports/confirmation_mail.h"
 
+#include "masters/client_tables.h"
 #include "platform/files.h"
 #include "platform/mail_port.h"
 #include "platform/named_sql.h"
@@ -36,18 +37,23 @@ std::vector<ConfRecipient> confRecipients(Session& s, const ConfFilters& f) {
                     ", 'dd-mm-yyyy') AND to_date(" + p.bind("to", f.toDate, "text") +
                     ", 'dd-mm-yyyy') AND p.EMAILENABLED = 'Y' AND p.EMAILNO IS NOT NULL";
     if (!f.exchange.isEmpty()) where += " AND f.EXCHANGE = " + p.bind("exchange", f.exchange, "text");
-    if (!f.branch.isEmpty()) where += " AND p.BRANCHIND = " + p.bind("branch", f.branch, "text");
+    if (!f.branch.isEmpty()) where += " AND o.BRANCHIND = " + p.bind("branch", f.branch, "text");
     if (!f.clientFrom.isEmpty())
         where += " AND p.PAR_CODE BETWEEN " + p.bind("clientFrom", f.clientFrom, "text") + " AND " +
                  p.bind("clientTo", f.clientTo, "text");
     if (f.ignoreBfCf) where += " AND COALESCE(f.TRADESTATUS, '') NOT IN ('BF', 'CF')";
     if (!f.includeCl) where += " AND COALESCE(f.TRADESTATUS, '') <> 'CL'";
     if (!f.contract.isEmpty()) where += " AND f.SECURITYNAME = " + p.bind("contract", f.contract, "text");
-    if (!f.group.isEmpty()) where += " AND p.GROUPCLIENT = " + p.bind("group", f.group, "text");
+    if (!f.group.isEmpty()) where += " AND o.GROUPCLIENT = " + p.bind("group", f.group, "text");
+    // Every address of a code stored twice is mailed, but the client is chosen by its one master row's branch and
+    // group, as the confirmation itself and every other report's filters read them.
+    const QString chosen = f.branch.isEmpty() && f.group.isEmpty()
+                               ? QString()
+                               : " JOIN " + OneClientFilterRows(s) + " o ON o.PAR_CODE = p.PAR_CODE";
     std::vector<ConfRecipient> out;
     // In code order, so that a stopped run says plainly who came before.
     for (const Row& r : s.con3.rows("SELECT DISTINCT p.PAR_CODE, p.EMAILNO FROM " + s.table("COTRNMAST") + " f JOIN " +
-                                        s.table("PARTYMST") + " p ON p.PAR_CODE = f.CLIENTCODE" + where +
+                                        s.table("PARTYMST") + " p ON p.PAR_CODE = f.CLIENTCODE" + chosen + where +
                                         " ORDER BY p.PAR_CODE, p.EMAILNO",
                                     p.values()))
         out.push_back({r.text("PAR_CODE"), r.text("EMAILNO")});

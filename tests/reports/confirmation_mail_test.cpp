@@ -6,6 +6,7 @@
 #include "platform/report/report_table.h"
 #include "reports/confirmation_fixture.h"
 #include "reports/trade_confirmation_window.h"
+#include "support/stored_twice.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -102,6 +103,34 @@ TEST(ConfirmationMailRecipients, OnlyTheirOwnFiltersChooseWhoIsMailed) {
         ConfFilters f = m.filters();
         c.set(f);
         EXPECT_EQ(m.recipients(f).join("; ").toStdString(), c.clients.join("; ").toStdString()) << c.what;
+    }
+}
+
+// The master has no key on the code: A001 (Ravi Traders, branch B1, group G1) stored a second time under another
+// address, branch and group is chosen by the branch and group of its one master row, the first by name, as every
+// other report's filters read it; once chosen, both its addresses are mailed.
+TEST(ConfirmationMailRecipients, AClientStoredTwiceIsChosenByItsOneMasterRow) {
+    const QStringList both{"A001 a001@example.in", "A001 desk@example.in"};
+    const struct {
+        const char* copyName;
+        std::function<void(ConfFilters&)> set;
+        QStringList clients;
+    } cases[] = {
+        {"Second desk", [](ConfFilters& f) { f.branch = "B1"; }, both},
+        {"Second desk", [](ConfFilters& f) { f.branch = "B2"; }, {}},
+        {"Second desk", [](ConfFilters& f) { f.group = "G1"; }, both},
+        {"Second desk", [](ConfFilters& f) { f.group = "G2"; }, {}},
+        {"A desk", [](ConfFilters& f) { f.branch = "B1"; }, {}},  // the copy comes first by name
+        {"A desk", [](ConfFilters& f) { f.group = "G2"; }, both},
+    };
+    for (const auto& c : cases) {
+        Mailing m;
+        test::storeAccountCopy(m.company, "A001", c.copyName,
+                               {{"EMAILNO", "desk@example.in"}, {"BRANCHIND", "B2"}, {"GROUPCLIENT", "G2"}});
+        ConfFilters f = m.filters();
+        c.set(f);
+        EXPECT_EQ(m.recipients(f).join("; ").toStdString(), c.clients.join("; ").toStdString())
+            << c.copyName << " " << f.branch.toStdString() << f.group.toStdString();
     }
 }
 
