@@ -8,6 +8,7 @@
 #include "platform/named_sql.h"
 #include "platform/session.h"
 #include "masters/account_groups.h"
+#include "masters/client_tables.h"
 
 #include <QStringList>
 
@@ -109,11 +110,11 @@ void refuseClient(PendingMessages& told) {
 }  // namespace
 
 std::optional<StoredHead> LoadAccountHead(Session& s, const QString& code) {
+    // Of a code the master holds twice, its one row (the first by name), the copy the books show.
+    const QString columns = QString(kAccountRowColumns) +
+                            ", REMARKS, PAR_ADD1, PAR_ADD2, PAR_ADD3, ITAXNO, PHNOS, KEYPERSON, COMMONBANK";
     const std::optional<Row> r = s.con3.firstRow(
-        "SELECT PAR_NAME, GROUPLEVEL1, GROUPCODE, BRANCHIND, REMARKS, PAR_ADD1, PAR_ADD2, PAR_ADD3, ITAXNO, PHNOS,"
-        " KEYPERSON, GROUPCLIENT, COMMONBANK FROM " +
-            s.table("PARTYMST") + " WHERE PAR_CODE = $1::text",
-        {code});
+        "SELECT " + columns + " FROM " + OneClientRows(s, columns) + " m WHERE PAR_CODE = $1::text", {code});
     if (!r) return std::nullopt;
     const auto kept = [&r](const QString& column) {
         return r->isNull(column) ? std::nullopt : std::optional<QString>(r->text(column));

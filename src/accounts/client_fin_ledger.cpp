@@ -6,6 +6,7 @@
 #include "common/lookups.h"
 #include "common/menu_reach.h"
 #include "common/voucher_numbers.h"
+#include "masters/client_tables.h"
 #include "platform/session.h"
 
 #include <QDate>
@@ -207,7 +208,10 @@ ClientLedgerStart ClientLedgerDefaults(const Session& s) {
 }
 
 QString ClientContact(const Session& s, const QString& account) {
-    const auto r = s.con3.firstRow("SELECT MOBILENOS, PHNOS FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text",
+    // Of a code the master holds twice, its one row (the first by name), the copy the ledger shows.
+    const auto r = s.con3.firstRow("SELECT MOBILENOS, PHNOS FROM " +
+                                       OneClientRows(s, QString(kAccountRowColumns) + ", MOBILENOS, PHNOS") +
+                                       " m WHERE PAR_CODE = $1::text",
                                    {account});
     if (!r) return {};
     return r->text("MOBILENOS").isEmpty() ? r->text("PHNOS") : r->text("MOBILENOS");

@@ -1,6 +1,7 @@
 #include "masters/account_groups.h"
 
 #include "common/pending_messages.h"
+#include "masters/client_tables.h"
 #include "masters/held_keys.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -110,9 +111,10 @@ DeleteSubGroupResult DeleteSubGroup(Session& s, bool selectionIsMain, const QStr
 }
 
 std::optional<AccountGroups> LoadAccountGroups(Session& s, const QString& code) {
-    const std::optional<Row> r = s.con3.firstRow(
-        "SELECT PAR_NAME, GROUPCODE, GROUPLEVEL1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text",
-        {code});
+    // Of a code the master holds twice, its one row (the first by name), as the chart's other readers take it.
+    const std::optional<Row> r = s.con3.firstRow("SELECT PAR_NAME, GROUPCODE, GROUPLEVEL1 FROM " + OneAccountRows(s) +
+                                                     " m WHERE PAR_CODE = $1::text",
+                                                 {code});
     if (!r) return std::nullopt;
     AccountGroups g;
     g.name = r->text("PAR_NAME");

@@ -43,9 +43,7 @@ QString OneClientRowsOf(const QString& table, const QString& columns) {
 
 QString OneClientFilterRows(const Session& s) { return OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT"); }
 
-QString OneAccountRows(const Session& s) {
-    return OneClientRows(s, "PAR_NAME, GROUPCODE, GROUPLEVEL1, BRANCHIND, GROUPCLIENT");
-}
+QString OneAccountRows(const Session& s) { return OneClientRows(s, kAccountRowColumns); }
 
 QString OneClientSettingsRows(const Session& s, const QString& columns) {
     const QString more = columns.isEmpty() ? QString() : ", " + columns;

@@ -37,6 +37,9 @@ QString OneClientRowsOf(const QString& table, const QString& columns);
 // subquery to join under an alias: PAR_CODE and the columns the books' account selections and lists read
 // (PAR_NAME, GROUPCODE, GROUPLEVEL1, BRANCHIND, GROUPCLIENT).
 QString OneAccountRows(const Session& s);
+// Those columns, in the order OneAccountRows breaks a tie of names by: a reader of one account's further columns
+// lists them first, so that it reads the copy the books read.
+inline constexpr const char* kAccountRowColumns = "PAR_NAME, GROUPCODE, GROUPLEVEL1, BRANCHIND, GROUPCLIENT";
 // One row of each client and exchange of PARTYMST_FIXES the same way: PARTY_CD, EXCHANGE and `columns` (none when
 // empty), the first
 // by the brokerage run's order of the settings, then by `columns`.

@@ -1,7 +1,10 @@
 #include "accounts/account_heads.h"
 #include "accounts/account_heads_window.h"
+#include "accounts/client_fin_ledger.h"
 #include "accounts/vouchers.h"
+#include "masters/account_groups.h"
 #include "platform/session.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -79,6 +82,35 @@ protected:
 
     test::TestCompany company;
 };
+
+// The master has no key on the code: an account stored twice is read from its one master row, the first by name,
+// whichever copy is stored first: the head and its groups as the windows load them, the client ledger's phone.
+TEST_F(AccountHeads, AnAccountStoredTwiceIsReadFromItsOneMasterRow) {
+    const struct {
+        const char* copyName;  // the account's own row is "RENT DEPOSIT"
+        bool copyRead;
+    } cases[] = {{"A COPY", true}, {"Z COPY", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.copyName);
+        Transaction tx(db());  // left uncommitted: each case on the one account
+        db().exec("INSERT INTO " + company.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1, BRANCHIND,"
+                  " PHNOS) VALUES ('RD01', 'RENT DEPOSIT', 'Current Assets', 'Deposits', 'HO', '2200')");
+        test::storeAccountCopy(company, "RD01", k.copyName,
+                               {{"GROUPCODE", "Expenditure"}, {"GROUPLEVEL1", "Rent"}, {"BRANCHIND", "BR2"},
+                                {"PHNOS", "9900"}});
+        const auto read = [&k](const char* copy, const char* own) { return std::string(k.copyRead ? copy : own); };
+        const std::optional<StoredHead> head = LoadAccountHead(s(), "RD01");
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->name.value_or("-").toStdString(), read(k.copyName, "RENT DEPOSIT"));
+        EXPECT_EQ(head->mainGroup.value_or("-").toStdString(), read("Expenditure", "Current Assets"));
+        EXPECT_EQ(head->branch.toStdString(), read("BR2", "HO"));
+        const std::optional<AccountGroups> groups = LoadAccountGroups(s(), "RD01");
+        ASSERT_TRUE(groups);
+        EXPECT_EQ(groups->name.toStdString(), read(k.copyName, "RENT DEPOSIT"));
+        EXPECT_EQ(groups->sub.value_or("-").toStdString(), read("Rent", "Deposits"));
+        EXPECT_EQ(ClientContact(s(), "RD01").toStdString(), read("9900", "2200"));
+    }
+}
 
 TEST_F(AccountHeads, ANewHeadGetsItsAccountSettingsRowsAndOpeningLine) {
     struct Case {
