@@ -73,11 +73,15 @@ AccountCodeQuery MakeAccountCodeQuery(Session& s, const QString& nameStarts, con
         {"ShortName Wise", "4"},  // the column "Short Name" shows, not PARTYMST's own SHORTNM
     };
     AccountCodeQuery q;
-    q.sql = "SELECT PAR_NAME, PAR_CODE, GROUPCLIENT, PAR_CODE AS SHORTNM, GROUPCODE,"
-            " concat(DPID, '-', DPCLIENTID) AS DPID FROM " +
-            s.table("PARTYMST");
+    // Each code once, however often the master holds it: its first row by name, then by the columns shown, as
+    // OneClientRows takes it. That row is the least array of those values (an array, like ORDER BY, puts a null
+    // last), so that a sort typed into the list still asks no order.
+    q.sql = "SELECT v[1] AS PAR_NAME, PAR_CODE, v[2] AS GROUPCLIENT, PAR_CODE AS SHORTNM, v[3] AS GROUPCODE,"
+            " concat(v[4], '-', v[5]) AS DPID FROM (SELECT PAR_CODE, min(ARRAY[PAR_NAME, GROUPCLIENT, GROUPCODE, DPID,"
+            " DPCLIENTID]::text[]) AS v FROM " +
+            s.table("PARTYMST") + " GROUP BY PAR_CODE) m";
     if (!nameStarts.isEmpty()) {
-        q.sql += " WHERE " + QString(kStartsWith).arg("PAR_NAME");
+        q.sql += " WHERE " + QString(kStartsWith).arg("v[1]");
         q.params << nameStarts;
     }
     if (orders.contains(sortEntry)) q.sql += " ORDER BY " + orders.value(sortEntry);

@@ -31,8 +31,9 @@ struct AccountCodeQuery {
     QVariantList params;
 };
 
-// The query of "Account Code Help" over every account, clients included: name, code, client group, short name,
-// main group and "DPID-DPCLIENTID". Each sort entry maps to a fixed ORDER BY; any other text asks no order.
+// The query of "Account Code Help" over every account, clients included, each code once (its one master row):
+// name, code, client group, short name, main group and "DPID-DPCLIENTID". Each sort entry maps to a fixed ORDER BY;
+// any other text asks no order.
 AccountCodeQuery MakeAccountCodeQuery(Session& s, const QString& nameStarts, const QString& sortEntry);
 std::vector<QStringList> AccountCodeRows(Session& s, const AccountCodeQuery& query);
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tarvex {
 namespace {
 
@@ -103,6 +105,27 @@ TEST_F(AccountPickers, AccountCodeHelpSortsByTheChosenEntry) {
     const std::vector<QStringList> rows = AccountCodeRows(s(), MakeAccountCodeQuery(s(), "", "Code Wise"));
     EXPECT_EQ(rows.back().value(5), "IN30-1234");
     EXPECT_EQ(rows.front().value(5), "-77");
+}
+
+// The master has no key on the code: every account stored twice, and SBI a third time as "ALPHA BANK", lists each
+// code once under every sort and a typed one, SBI under its first name; the search reads that name too.
+TEST_F(AccountPickers, AccountCodeHelpListsACodeStoredTwiceOnce) {
+    test::storeAccountsTwice(company);
+    test::storeAccountCopy(company, "SBI", "ALPHA BANK");
+    QStringList entries = accountCodeSortEntries();
+    entries << "typed text";
+    for (const QString& entry : entries) {
+        SCOPED_TRACE(entry.toStdString());
+        const std::vector<QStringList> rows = AccountCodeRows(s(), MakeAccountCodeQuery(s(), "", entry));
+        QStringList listed = codes(rows, 1);
+        listed.sort();
+        EXPECT_EQ(listed.join(" ").toStdString(), "C001 CASH HDFC NOGRP QUOTE SBI");
+        const auto sbi = std::find_if(rows.begin(), rows.end(), [](const QStringList& r) { return r.value(1) == "SBI"; });
+        ASSERT_NE(sbi, rows.end());
+        EXPECT_EQ(sbi->join("|").toStdString(), "ALPHA BANK|SBI|G2|SBI|Current Assets|IN30-1234");
+    }
+    EXPECT_EQ(codes(AccountCodeRows(s(), MakeAccountCodeQuery(s(), "ALPHA", "Name Wise")), 1), QStringList{"SBI"});
+    EXPECT_EQ(codes(AccountCodeRows(s(), MakeAccountCodeQuery(s(), "STATE", "Name Wise")), 1), QStringList{});
 }
 
 TEST_F(AccountPickers, OtherAccountHelpFiltersByGroupOrByNameWhicheverCameLast) {
