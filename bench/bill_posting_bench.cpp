@@ -2,7 +2,8 @@
 // generator, with mirror rows under the clearing code, the previous day's carried-forward positions, prices for
 // every contract and control accounts for every charge, posted as one "DLYMTM" run (confirmed), beside the bare
 // set-based writes of the same rows (the position trades, bills, ledger and stock rows put back by INSERT ...
-// SELECT); then the time of a re-post of the day.
+// SELECT); then the time of a re-post of the day. Three rounds, each posting on the books as the seed left them
+// (what the round before wrote put back, untimed); each side keeps its quickest.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   bill_posting_bench [clients]
@@ -10,6 +11,7 @@
 #include "billing/bill_posting.h"
 #include "platform/db.h"
 #include "platform/session.h"
+#include "posting_rounds.h"
 #include "support/charge_day.h"
 #include "support/test_company.h"
 
@@ -17,6 +19,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
 
 using namespace tarvex;
 using test::TestCompany;
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
         const QDate day(2024, 5, 4), previous(2024, 5, 3);
         test::generateChargeDay(company, count, day);
         prepareDay(company, day, previous);
+        bench::KeptBooks books(company);
 
         QString trial;
         billing::RunDialogs dialogs;
@@ -94,14 +99,13 @@ int main(int argc, char** argv) {
         };
         // Where the time goes: each status text with the seconds since the one before.
         QElapsedTimer stage;
-        QString stageName = "opening";
+        QString stageName;
         QStringList stages;
-        billing::BillPostingRun run(s, dialogs, [&](const QString& text) {
+        const auto status = [&](const QString& text) {
             stages << QString("%1 %2").arg(stageName).arg(bench::seconds(stage), 0, 'f', 2);
             stageName = text.isEmpty() ? "confirmation" : text;
             stage.restart();
-        });
-        stage.start();
+        };
         billing::BillPostingRequest request;
         request.exchange = "MCX";
         request.tradeDate = request.dateTo = day;
@@ -109,52 +113,42 @@ int main(int argc, char** argv) {
         request.billType = "DLYMTM";
         request.ignoreBrokerageCheck = true;
 
-        QElapsedTimer t;
-        t.start();
-        const bool committed = run.run(request).committed;
-        const double posting = bench::seconds(t);
-        std::printf("stages: %s\n", qPrintable(stages.join("; ")));
-        if (!committed) {
-            std::fprintf(stderr, "the run did not commit: %s\n", qPrintable(company.ui().texts().join("; ")));
-            return 1;
-        }
         Db& db = company.db();
         const auto count1 = [&](const QString& table, const QString& where) {
             return db.scalar("SELECT count(*) FROM " + company.table(table) + " WHERE " + where, {day}).toLongLong();
         };
-        std::printf("%d clients: %lld trade rows, %lld bills, %lld ledger rows, %lld stock rows; trial difference %s\n",
-                    count, count1("COTRNMAST", "TRADE_DATE = $1"), count1("COBILL", "BDATE = $1"),
-                    count1("PARTYTRN", "TR_DATE = $1"), count1("COSTOCKTRN", "VALUE_DATE = $1"), qPrintable(trial));
-        // A posted day that does not balance is a wrong day, however fast.
-        if (trial != "0.00") {
-            std::fprintf(stderr, "the posted day does not balance: trial difference %s\n", qPrintable(trial));
-            return 1;
-        }
-
         // The bare writes: the same rows put back, one INSERT ... SELECT per table.
         const QStringList tables = {"COTRNMAST", "COBILL", "PARTYTRN", "COSTOCKTRN"};
         const QStringList written = {"TRADE_DATE = $1 AND TRADESTATUS IN ('BF', 'CF')", "BDATE = $1", "TR_DATE = $1",
                                      "VALUE_DATE = $1"};
-        for (int i = 0; i < tables.size(); ++i)
-            db.exec("CREATE TEMP TABLE bare_" + tables[i] + " AS SELECT * FROM " + company.table(tables[i]) +
-                        " WHERE " + written[i],
-                    {day});
-        double bare = 0;
-        {
-            Transaction tx(db);
-            for (int i = 0; i < tables.size(); ++i)
-                db.exec("DELETE FROM " + company.table(tables[i]) + " WHERE " + written[i], {day});
-            t.restart();
-            for (const QString& table : tables)
-                db.exec("INSERT INTO " + company.table(table) + " SELECT * FROM bare_" + table);
-            bare = bench::seconds(t);
-        }  // rolled back: the posted day stays
+        std::optional<billing::BillPostingRun> run;
+        const bench::Figures figures = bench::bestOf(3, [&](bench::Quickest& posting, bench::Quickest& bare) {
+            // Each round posts the day on the books as the seed left them, in a window opened afresh.
+            books.restore();
+            run.emplace(s, dialogs, status);
+            stages.clear();
+            stageName = "opening";
+            stage.start();
+            const bool committed = posting.time([&] { return run->run(request).committed; });
+            std::printf("stages: %s\n", qPrintable(stages.join("; ")));
+            if (!committed)
+                throw std::runtime_error("the run did not commit: " + company.ui().texts().join("; ").toStdString());
+            std::printf("%d clients: %lld trade rows, %lld bills, %lld ledger rows, %lld stock rows; trial difference %s\n",
+                        count, count1("COTRNMAST", "TRADE_DATE = $1"), count1("COBILL", "BDATE = $1"),
+                        count1("PARTYTRN", "TR_DATE = $1"), count1("COSTOCKTRN", "VALUE_DATE = $1"), qPrintable(trial));
+            // A posted day that does not balance is a wrong day, however fast.
+            if (trial != "0.00")
+                throw std::runtime_error("the posted day does not balance: trial difference " + trial.toStdString());
+            bench::timeRowsPutBack(company, tables, written, day, bare);
+            std::printf("round: posting %.2f s; bare %.2f s\n", posting.last, bare.last);
+        });
 
-        t.restart();
-        const bool reposted = run.run(request).committed;
+        QElapsedTimer t;
+        t.start();
+        const bool reposted = run->run(request).committed;
         const double repost = bench::seconds(t);
         std::printf("re-post of the day: %.2f s%s\n", repost, reposted ? "" : " (NOT COMMITTED)");
-        std::printf("bill-posting: %.2f s; bare: %.2f s; ratio: %.2f\n", posting, bare, posting / bare);
+        bench::report("bill-posting", figures);
         return reposted ? 0 : 1;
     });
 }

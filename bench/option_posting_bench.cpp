@@ -2,7 +2,8 @@
 // calculator's generator, each client with options expiring that day, settlement prices for every symbol and
 // control accounts for every charge, posted as one "OPTEXP" run (confirmed, brokerage on expiry ticked), beside
 // the bare set-based writes of the same rows (the exercise and assignment rows, bills, ledger and stock rows put
-// back by INSERT ... SELECT).
+// back by INSERT ... SELECT). Three rounds, each posting on the books as the seed left them (what the round
+// before wrote put back, untimed); each side keeps its quickest.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   option_posting_bench [clients]
@@ -10,13 +11,13 @@
 #include "billing/bill_posting.h"
 #include "platform/db.h"
 #include "platform/session.h"
+#include "posting_rounds.h"
 #include "support/charge_day.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 using namespace tarvex;
 using test::TestCompany;
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         const QDate day(2024, 5, 4);
         test::generateChargeDay(company, count, day);
         prepareDay(company, day);
+        bench::KeptBooks books(company);
 
         QString trial;
         billing::RunDialogs dialogs;
@@ -72,7 +74,6 @@ int main(int argc, char** argv) {
             trial = t;
             return true;
         };
-        billing::BillPostingRun run(s, dialogs);
         billing::BillPostingRequest request;
         request.exchange = "MCX";
         request.tradeDate = request.dateTo = day;
@@ -80,41 +81,27 @@ int main(int argc, char** argv) {
         request.billType = "OPTEXP";
         request.ignoreBrokerageCheck = true;
 
-        QElapsedTimer t;
-        t.start();
-        const bool committed = run.run(request).committed;
-        const double posting = bench::seconds(t);
-        if (!committed) {
-            std::fprintf(stderr, "the run did not commit: %s\n", qPrintable(company.ui().texts().join("; ")));
-            return 1;
-        }
         Db& db = company.db();
         const auto count1 = [&](const QString& table, const QString& where) {
             return db.scalar("SELECT count(*) FROM " + company.table(table) + " WHERE " + where, {day}).toLongLong();
         };
-        std::printf("%d clients: %lld expiry rows, %lld bills, %lld ledger rows, %lld stock rows; trial difference %s\n",
-                    count, count1("COTRNMAST", "TRADE_DATE = $1 AND TRADESTATUS IN ('AS', 'EX')"),
-                    count1("COBILL", "BDATE = $1"), count1("PARTYTRN", "TR_DATE = $1"),
-                    count1("COSTOCKTRN", "VALUE_DATE = $1"), qPrintable(trial));
-
         const QStringList tables = {"COTRNMAST", "COBILL", "PARTYTRN", "COSTOCKTRN"};
         const QStringList written = {"TRADE_DATE = $1 AND TRADESTATUS IN ('AS', 'EX')", "BDATE = $1", "TR_DATE = $1",
                                      "VALUE_DATE = $1"};
-        for (int i = 0; i < tables.size(); ++i)
-            db.exec("CREATE TEMP TABLE bare_" + tables[i] + " AS SELECT * FROM " + company.table(tables[i]) +
-                        " WHERE " + written[i],
-                    {day});
-        double bare = 0;
-        {
-            Transaction tx(db);
-            for (int i = 0; i < tables.size(); ++i)
-                db.exec("DELETE FROM " + company.table(tables[i]) + " WHERE " + written[i], {day});
-            t.restart();
-            for (const QString& table : tables)
-                db.exec("INSERT INTO " + company.table(table) + " SELECT * FROM bare_" + table);
-            bare = bench::seconds(t);
-        }  // rolled back: the posted day stays
-        std::printf("option-posting: %.2f s; bare: %.2f s; ratio: %.2f\n", posting, bare, posting / bare);
+        const bench::Figures figures = bench::bestOf(3, [&](bench::Quickest& posting, bench::Quickest& bare) {
+            // Each round posts the day on the books as the seed left them, in a window opened afresh.
+            books.restore();
+            billing::BillPostingRun run(s, dialogs);
+            if (!posting.time([&] { return run.run(request).committed; }))
+                throw std::runtime_error("the run did not commit: " + company.ui().texts().join("; ").toStdString());
+            std::printf("%d clients: %lld expiry rows, %lld bills, %lld ledger rows, %lld stock rows; trial difference %s\n",
+                        count, count1("COTRNMAST", "TRADE_DATE = $1 AND TRADESTATUS IN ('AS', 'EX')"),
+                        count1("COBILL", "BDATE = $1"), count1("PARTYTRN", "TR_DATE = $1"),
+                        count1("COSTOCKTRN", "VALUE_DATE = $1"), qPrintable(trial));
+            bench::timeRowsPutBack(company, tables, written, day, bare);
+            std::printf("round: posting %.2f s; bare %.2f s\n", posting.last, bare.last);
+        });
+        bench::report("option-posting", figures);
         return 0;
     });
 }

@@ -14,10 +14,8 @@
 #include "support/test_company.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -35,9 +33,8 @@ int main(int argc, char** argv) {
         bench::Psql psql(company, s.settings());
         const reports::ConfStatement grid = reports::gridStatement(reports::GetConfQry(s, bench::confirmationDayFilters()));
 
-        double work = 1e9, bare = 1e9;
         int lines = 0;
-        for (int round = 0; round < 2; ++round) {
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& work, bench::Quickest& bare) {
             {
                 COCONF w(s);
                 w.Combo1->setCurrentText("MCX");
@@ -45,23 +42,19 @@ int main(int argc, char** argv) {
                 w.Text6->setText("01-04-2024");
                 w.show();
                 QApplication::processEvents();
-                QElapsedTimer t;
-                t.start();
-                w.Command9->click();
-                QApplication::processEvents();
-                work = std::min(work, bench::seconds(t));
+                work.time([&] {
+                    w.Command9->click();
+                    QApplication::processEvents();
+                });
                 lines = w.Grid1->rowCount();
                 if (!company.ui().messages.empty())
                     throw std::runtime_error(company.ui().texts().join("; ").toStdString());
             }
-            QElapsedTimer t;
-            t.start();
-            psql.run("\\copy (" + bench::withValues(grid) + ") TO '/dev/null'");
-            bare = std::min(bare, bench::seconds(t));
-        }
+            bare.time([&] { psql.run("\\copy (" + bench::withValues(grid) + ") TO '/dev/null'"); });
+        });
         std::printf("Trade Confirmation Show: %d legs of %d clients in %d grid lines\n", legs,
                     bench::kConfirmationClients, lines);
-        std::printf("uiscale: %.2f s; bare: %.2f s; ratio: %.2f\n", work, bare, work / bare);
+        bench::report("uiscale", f);
         return 0;
     });
 }
