@@ -162,8 +162,12 @@ LoadedClient LoadClient(Session& s, const QString& exchange, const QString& code
     loaded.tables = ClientTablesFor(s, exchange, key);
     // Read before the rows: a change landing in between makes a later save refuse, never pass unseen.
     const ShownClientRows shown = StoredClientRows(s, loaded.tables, key, exchange);
-    const std::optional<Row> account = s.con3.firstRow(
-        "SELECT * FROM " + s.table(loaded.tables.account) + " WHERE PAR_CODE = $1::text LIMIT 1", {key});
+    // Of a code the master holds twice, the row every report reads (the first by name, OneAccountRows' order), so
+    // that a save keeps what they show.
+    const std::optional<Row> account =
+        s.con3.firstRow("SELECT * FROM " + s.table(loaded.tables.account) + " WHERE PAR_CODE = $1::text ORDER BY " +
+                            kAccountRowColumns + " LIMIT 1",
+                        {key});
     if (!account) {
         loaded.form = ResetClientForm(s, exchange);
         loaded.form.code = key;

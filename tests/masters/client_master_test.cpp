@@ -5,6 +5,7 @@
 #include "masters/client_save.h"
 #include "masters/user_ids.h"
 #include "support/scripted_ui.h"
+#include "support/stored_twice.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -756,6 +757,24 @@ TEST_F(ClientMaster, LoadingShowsWhatWasSavedAndWhatReadersAssumeForEmptySetting
     EXPECT_EQ(loaded.grid.intMin, "0");
     EXPECT_EQ(loaded.category, "CLIENT");
     EXPECT_EQ(CheckClientValues(s(), loaded), std::nullopt);
+}
+
+// The master has no key on the code: a client stored twice loads its one master row, the first by name, whichever
+// copy is stored first, so that the window shows (and a save keeps) the copy every report reads.
+TEST_F(ClientMaster, AClientStoredTwiceLoadsItsOneMasterRow) {
+    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
+    const struct {
+        const char* copyName;  // the client's own row is "ABC Traders"
+        const char* name;
+        const char* add1;
+    } cases[] = {{"AAA Copy", "AAA Copy", "9 Old Lane"}, {"ZZZ Copy", "ABC Traders", "1 Main Road"}};
+    for (const auto& k : cases) {
+        Transaction tx(company.db());  // left uncommitted: each case on the one client
+        test::storeAccountCopy(company, "ABC", k.copyName, {{"PAR_ADD1", "9 Old Lane"}});
+        const ClientForm f = LoadClient(s(), "MCX", "ABC").form;
+        EXPECT_EQ(f.name.toStdString(), k.name);
+        EXPECT_EQ(f.add1.toStdString(), k.add1);
+    }
 }
 
 TEST_F(ClientMaster, DeleteRemovesTheClientAndItsCompanionsUnlessTheyHaveEntries) {
