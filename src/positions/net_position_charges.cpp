@@ -3,6 +3,7 @@
 #include "charges/taxes.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "masters/client_ranges.h"
 #include "masters/client_tables.h"
 #include "masters/contract_rules.h"
 #include "platform/db.h"
@@ -13,7 +14,6 @@
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "platform/text_codec.h"
-#include "positions/client_ranges.h"
 #include "positions/net_position_fields.h"
 #include "positions/net_position_report.h"
 

@@ -1,8 +1,8 @@
 #include "positions/net_position_query.h"
 
 #include "common/exchange_params.h"
+#include "masters/client_ranges.h"
 #include "masters/client_tables.h"
-#include "positions/client_ranges.h"
 #include "common/brokerage_method.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"

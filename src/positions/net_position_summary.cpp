@@ -1,7 +1,7 @@
 #include "positions/net_position_summary.h"
 
+#include "masters/client_ranges.h"
 #include "masters/client_tables.h"
-#include "positions/client_ranges.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "masters/contract_rules.h"

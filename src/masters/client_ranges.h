@@ -6,10 +6,8 @@
 #include <functional>
 
 namespace tarvex {
-class Session;
-}
 
-namespace tarvex::positions {
+class Session;
 
 // The legs' tests (of alias t) that split the clients into three ranges of their codes, of about equal numbers of
 // accounts, one range for each process a statement has on the server by default (two workers and the leader). A
@@ -24,4 +22,4 @@ enum class CodelessLegs { Listed, Dropped };
 QStringList clientRanges(Session& s, const std::function<QString(const QString& name, const QString& code)>& bind,
                          CodelessLegs codeless = CodelessLegs::Listed);
 
-}  // namespace tarvex::positions
+}  // namespace tarvex

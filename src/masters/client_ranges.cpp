@@ -1,9 +1,9 @@
-#include "positions/client_ranges.h"
+#include "masters/client_ranges.h"
 
 #include "platform/db.h"
 #include "platform/session.h"
 
-namespace tarvex::positions {
+namespace tarvex {
 
 QStringList clientRanges(Session& s, const std::function<QString(const QString& name, const QString& code)>& bind,
                          CodelessLegs codeless) {
@@ -17,4 +17,4 @@ QStringList clientRanges(Session& s, const std::function<QString(const QString& 
             "t.CLIENTCODE >= " + low + " AND t.CLIENTCODE < " + high, "t.CLIENTCODE >= " + high};
 }
 
-}  // namespace tarvex::positions
+}  // namespace tarvex
