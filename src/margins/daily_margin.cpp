@@ -1,6 +1,7 @@
 #include "margins/daily_margin.h"
 
 #include "common/db_helpers.h"
+#include "masters/client_ranges.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -55,18 +56,25 @@ QString ownPrice(const QString& leg) {
 }
 
 // The legs are read once for both dates: a leg counts on a date when it was traded by then and has not expired.
-// A client's "MG13" rows of a date are summed first, so each client shows once with its exposure counted once.
+// They are grouped in the client ranges, each range whole by one server process (a client's rows are all in
+// its range; a leg without a code has no margin row to show). A client's "MG13" rows of a date are summed first,
+// so each client shows once with its exposure counted once.
 Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
     SqlParams p;
     const auto [x, day, prev, clients] = bindRun(p, r, "t.CLIENTCODE");
     const QString onDay = "(t.TRADE_DATE <= " + day + " AND t.EXPIRYDATE >= " + day + ")";
     const QString onPrev = "(t.TRADE_DATE <= " + prev + " AND t.EXPIRYDATE >= " + prev + ")";
+    QStringList ranges;
+    for (const QString& range : clientRanges(
+             s, [&p](const QString& name, const QString& code) { return p.bind(name, code, "text"); },
+             CodelessLegs::Dropped))
+        ranges << "(SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, " + kSeries + ", t.MULTIPLIER AS MULT,"
+                  " sum(t.TRN_QTY) FILTER (WHERE " + onDay + ") AS QTY_C, sum(t.TRN_QTY) FILTER (WHERE " + onPrev +
+                  ") AS QTY_P FROM " + s.table("COTRNMAST") + " t WHERE " + range + " AND t.EXCHANGE = " + x +
+                  " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF') AND t.CLIENTCODE <> " + x + " AND (" + onDay +
+                  " OR " + onPrev + ")" + clients + " GROUP BY t.CLIENTCODE, t.SECURITYNAME, 3, 4, t.MULTIPLIER)";
     const QString sql =
-        "WITH legs AS (SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, " + kSeries + ", t.MULTIPLIER AS MULT,"
-        " sum(t.TRN_QTY) FILTER (WHERE " + onDay + ") AS QTY_C, sum(t.TRN_QTY) FILTER (WHERE " + onPrev + ") AS QTY_P"
-        " FROM " + s.table("COTRNMAST") + " t WHERE t.EXCHANGE = " + x +
-        " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF') AND t.CLIENTCODE <> " + x + " AND (" + onDay + " OR " +
-        onPrev + ")" + clients + " GROUP BY t.CLIENTCODE, t.SECURITYNAME, 3, 4, t.MULTIPLIER),"
+        "WITH legs AS (" + ranges.join(" UNION ALL ") + "),"
         " pos AS (SELECT l.CODE, l.CONTNAME, l.STRIKE, l.OPT, l.MULT, d.MDATE, d.FLAG, d.QTY FROM legs l CROSS JOIN LATERAL"
         " (VALUES (" + day + ", 'C', l.QTY_C), (" + prev + ", 'P', l.QTY_P)) d (MDATE, FLAG, QTY) WHERE d.QTY <> 0),"
         " priced AS (SELECT p.CODE, p.CONTNAME, p.MDATE, p.FLAG, abs(p.QTY * p.MULT * COALESCE(c.CLOSPRICE, 0)) AS EXPOSURE,"
@@ -136,8 +144,8 @@ Statement mcxStatement(Session& s, const DailyMarginRequest& r) {
 report::ReportTable DailyMarginRows(Session& s, const DailyMarginRequest& request) {
     if (!HasDailyMarginStatement(request.exchange))
         throw std::logic_error("no daily margin statement for " + request.exchange.toStdString());
-    const Statement st = request.exchange == "NCDEX" ? ncdexStatement(s, request) : mcxStatement(s, request);
-    // One snapshot for the report's reads, unless the caller holds a transaction of its own.
+    // One snapshot for the report's reads (the accounts the client ranges split included), unless the caller
+    // holds a transaction of its own.
     std::optional<Transaction> snapshot;
     if (!s.con3.inTransaction()) {
         snapshot.emplace(s.con3);
@@ -146,7 +154,10 @@ report::ReportTable DailyMarginRows(Session& s, const DailyMarginRequest& reques
         s.con3.exec("SET LOCAL jit = off");
         // Room to group the legs in memory rather than by sorting them on disk.
         s.con3.exec("SET LOCAL work_mem = '128MB'");
+        // The planner otherwise counts starting the workers once for each client range.
+        if (request.exchange == "NCDEX") s.con3.exec("SET LOCAL parallel_setup_cost = 20000");
     }
+    const Statement st = request.exchange == "NCDEX" ? ncdexStatement(s, request) : mcxStatement(s, request);
     report::ReportTable table = report::ReportTable::fromQuery(s.con3, st.sql, st.params);
     if (snapshot) snapshot->commit();
     return table;

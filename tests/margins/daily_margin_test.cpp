@@ -122,6 +122,31 @@ TEST(DailyMarginNcdex, TheDayAndThePreviousDayOfEachClientWithItsMarginsSummed) 
         << "a first client without a last matches none";
 }
 
+// The legs are grouped in three ranges of the account codes (here below A2, A2 to A3, A4 on): a client at a
+// range's first code, or in any range, shows once with its whole position; a leg without a code, or of a code
+// without an account, shows nowhere.
+TEST(DailyMarginNcdex, EveryClientIsListedOnceWhicheverRangeOfCodesItFallsIn) {
+    test::TestCompany c;
+    exec(c, "INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) SELECT 'A' || i, 'Client ' || i FROM generate_series(1, 6) i");
+    // Each client's position of i lots in two legs; B9 and the leg without a code have margins but no account.
+    exec(c, "INSERT INTO {T}COTRNMAST (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME,"
+            " TRN_QTY, MULTIPLIER, TRADESTATUS) SELECT '2010-01-05', 'NCDEX', code, 'FUTCOM', 'CHANA', '2010-01-20',"
+            " 'FUTCOMCHANA20JAN2010', q, 10, '11' FROM (SELECT 'A' || i AS code, i AS n FROM generate_series(1, 6) i"
+            " UNION ALL VALUES ('B9', 7), (NULL, 8)) k, LATERAL (VALUES (k.n + 1), (-1)) l (q)");
+    exec(c, "INSERT INTO {T}CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES"
+            " ('2010-01-05', 'NCDEX', 'FUTCOMCHANA20JAN2010', 2500)");
+    exec(c, "INSERT INTO {T}DLYMGN (MDATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, PREEXP, ADDMARGL, ADDMARGS) VALUES"
+            " ('2010-01-05', 'FUTCOM', 'CHANA', '2010-01-20', 0, 0, 0)");
+    exec(c, "INSERT INTO {T}FOMARGIN (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE) SELECT '2010-01-05', 'NCDEX',"
+            " 'MG13', code, 100, 0 FROM (SELECT 'A' || i FROM generate_series(1, 6) i UNION ALL VALUES ('B9')) k (code)");
+    const report::ReportTable table =
+        margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDay, .previous = kPrev});
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows << table.row(r)[2].toString() + " " + Decimal::fromText(table.row(r)[4].toString()).toText(0);
+    EXPECT_EQ(rows, (QStringList{"A1 25000", "A2 50000", "A3 75000", "A4 100000", "A5 125000", "A6 150000"}));
+}
+
 // MCX: C1 bought GOLD on the day and brought a long from the previous day, both at the day's price; C2 is short
 // in SILVER, a contract without percentages.
 void addMcxBook(test::TestCompany& c) {
