@@ -276,19 +276,29 @@ bool COFINLED::datesReadable() {
 void COFINLED::Command9_Click() {
     RunShowingDbError(s_, [this] {
         if (!datesReadable()) return;
-        fillGrid(FinLedgerGridRows(s_, fields()));
+        const std::unique_ptr<ProgressFrame> frame = s_.ui().progressFrame("Showing the ledger...");
+        fillGrid(FinLedgerGridRows(s_, fields()), *frame);
     });
 }
 
-void COFINLED::fillGrid(const std::vector<FinLedgerGridRow>& rows) {
+void COFINLED::fillGrid(const std::vector<FinLedgerGridRow>& rows, ProgressFrame& frame) {
     using Kind = FinLedgerGridRow::Kind;
+    const int count = static_cast<int>(rows.size());
     Grid1->setUpdatesEnabled(false);
     Grid1->clearSpans();
     Grid1->clearContents();
-    Grid1->setRowCount(kHeadingRows + static_cast<int>(rows.size()));
+    Grid1->setRowCount(kHeadingRows + count);
     GridHeader();
     int r = kHeadingRows;
     for (const FinLedgerGridRow& row : rows) {
+        if (!frame.step(r - kHeadingRows, count)) {
+            // The grid shows its headings alone rather than the accounts filled so far.
+            Grid1->clearSpans();
+            Grid1->clearContents();
+            Grid1->setRowCount(kHeadingRows);
+            GridHeader();
+            break;
+        }
         switch (row.kind) {
             case Kind::AccountHeading:
                 Grid1->setSpan(r, Date, 1, 6);

@@ -15,6 +15,7 @@ class QTableWidget;
 
 namespace tarvex {
 
+class ProgressFrame;
 class Session;
 
 // "Financial Ledger": the ledgers of a range of accounts over a period, listed account by account in the grid,
@@ -70,7 +71,7 @@ private:
     void fillSubGroups();
     // A date box holding text that is no date is refused with "Invalid Date"; an empty one is let through.
     bool datesReadable();
-    void fillGrid(const std::vector<FinLedgerGridRow>& rows);
+    void fillGrid(const std::vector<FinLedgerGridRow>& rows, ProgressFrame& frame);
     void exportAccountFile(const QString& code, bool pdf);
     void showRunResult(const FinLedgerRun& run);
     void toggleFullScreen();

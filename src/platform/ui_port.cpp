@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSpacerItem>
+
+#include <algorithm>
 
 namespace tarvex {
 
@@ -102,5 +107,66 @@ void WidgetUi::setBusy(bool busy) {
     if (!busy && busy_) QApplication::restoreOverrideCursor();
     busy_ = busy;
 }
+
+namespace {
+
+// A Show over in a moment never flashes a frame.
+constexpr qint64 kFrameDelayMs = 400;
+// The screen is brought up to date this often: a repaint for each grid row would cost more than the rows.
+constexpr qint64 kFrameStepMs = 100;
+
+class DialogProgress : public ProgressFrame {
+public:
+    explicit DialogProgress(QString text) : text_(std::move(text)) { started_.start(); }
+    ~DialogProgress() override { delete dialog_.data(); }
+
+    bool step(int done, int total) override {
+        if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
+        if (cancelled_) return false;
+        if (!opened_ && !started_.hasExpired(kFrameDelayMs)) return true;
+        if (opened_ && !shown_.hasExpired(kFrameStepMs) && done < total) return true;
+        if (!opened_) open();
+        if (!dialog_) return true;  // gone with the window it stood over
+        dialog_->setMaximum(std::max(total, 0));
+        dialog_->setValue(std::clamp(done, 0, std::max(total, 0)));
+        // Paints the frame and takes a click on Cancel; the frame is modal, so nothing else is taken.
+        QCoreApplication::processEvents();
+        shown_.start();
+        cancelled_ = dialog_ && dialog_->wasCanceled();
+        return !cancelled_;
+    }
+
+private:
+    void open() {
+        opened_ = true;
+        dialog_ = new QProgressDialog(text_, "Cancel", 0, 0, QApplication::activeWindow());
+        dialog_->setWindowTitle(applicationTitle());
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setMinimumDuration(0);
+        dialog_->show();
+    }
+
+    QString text_;
+    QElapsedTimer started_, shown_;
+    QPointer<QProgressDialog> dialog_;
+    bool opened_ = false;
+    bool cancelled_ = false;
+};
+
+// Nobody at the screen to cancel.
+class SilentProgress : public ProgressFrame {
+public:
+    bool step(int, int) override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressFrame> WidgetUi::progressFrame(const QString& text) {
+    return std::make_unique<DialogProgress>(text);
+}
+
+std::unique_ptr<ProgressFrame> CollectingUi::progressFrame(const QString&) { return std::make_unique<SilentProgress>(); }
 
 }  // namespace tarvex

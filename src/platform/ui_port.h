@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QDialog;
 class QMessageBox;
 class QWidget;
@@ -10,6 +12,16 @@ class QWidget;
 namespace tarvex {
 
 enum class MsgIcon { None, Information, Question, Exclamation, Critical };
+
+// How far a long piece of work on the window's own thread has come: a frame with the work's text, a bar and a
+// Cancel button, shown only once the work has lasted a moment. While it stands nothing else takes input.
+class ProgressFrame {
+public:
+    virtual ~ProgressFrame() = default;
+    // `done` of `total` steps (a total of 0 while the size is not known). False once the user has cancelled: the
+    // work then stops and leaves nothing of its own half-shown.
+    virtual bool step(int done, int total) = 0;
+};
 
 // Every message box, question, file dialog and modal window of the system goes through this port, so that
 // tests answer them without a person. An empty caption means the application's own title.
@@ -29,6 +41,8 @@ public:
     virtual void showModeless(QWidget* window) = 0;
     // The hourglass: on or off, not nested.
     virtual void setBusy(bool busy) = 0;
+    // The frame of a long Show; it goes when the object does.
+    virtual std::unique_ptr<ProgressFrame> progressFrame(const QString& text) = 0;
 };
 
 // The port for people: real message boxes and dialogs.
@@ -42,6 +56,7 @@ public:
     int runModal(QDialog& dialog) override;
     void showModeless(QWidget* window) override;
     void setBusy(bool busy) override;
+    std::unique_ptr<ProgressFrame> progressFrame(const QString& text) override;
 
 private:
     bool busy_ = false;
@@ -62,6 +77,7 @@ public:
     int runModal(QDialog&) override { return 0; }
     void showModeless(QWidget*) override {}
     void setBusy(bool) override {}
+    std::unique_ptr<ProgressFrame> progressFrame(const QString& text) override;
 
     const QStringList& messages() const { return messages_; }
     void clear() { messages_.clear(); }

@@ -355,17 +355,24 @@ void COCONF::Show() {
         Grid1->setText(4, 1, "Exchange :-" + Combo1->currentText());
         boldRow(Grid1, 5);
         writeCells(Grid1, 5, reports::confCaptions());
+        const std::unique_ptr<ProgressFrame> frame = s_.ui().progressFrame("Showing the trade confirmation...");
         last_ = reports::gridStatement(GetConfQry());
-        ShowData(s_.con3.rows(last_.sql, last_.params));
+        ShowData(s_.con3.rows(last_.sql, last_.params), *frame);
     });
 }
 
-void COCONF::ShowData(const std::vector<Row>& rows) {
+void COCONF::ShowData(const std::vector<Row>& rows, ProgressFrame& frame) {
     const std::vector<reports::ConfGridLine> lines = reports::confGridLines(rows);
+    const int count = static_cast<int>(lines.size());
     Grid1->setRowCount(kFirstClientRow);
-    Grid1->setRowCount(std::max(kFirstClientRow + 1, kFirstClientRow + static_cast<int>(lines.size())));
+    Grid1->setRowCount(std::max(kFirstClientRow + 1, kFirstClientRow + count));
     int row = kFirstClientRow;
+    bool cancelled = false;
     for (const reports::ConfGridLine& line : lines) {
+        if (!frame.step(row - kFirstClientRow, count)) {
+            cancelled = true;
+            break;
+        }
         writeCells(Grid1, row, line.cells);
         if (line.kind == reports::ConfGridLine::Kind::Heading) {
             Grid1->mergeCells(row, 1, row, kGridColumns - 1);
@@ -374,6 +381,11 @@ void COCONF::ShowData(const std::vector<Row>& rows) {
             boldRow(Grid1, row);
         }
         ++row;
+    }
+    if (cancelled) {
+        // The grid shows what a selection without trades shows, not the clients filled so far.
+        Grid1->setRowCount(kFirstClientRow);
+        Grid1->setRowCount(kFirstClientRow + 1);
     }
     // Numbers stay numbers in the workbook; a date in the whole-number column stays the date it is.
     for (const auto& [column, decimals] : {std::pair{4, 4}, {6, 0}, {8, 0}, {9, 4}, {10, 2}, {11, 2}, {12, 2}, {13, 2}})

@@ -18,6 +18,7 @@ namespace tarvex {
 
 class DateBox;
 class EditGrid;
+class ProgressFrame;
 class Session;
 
 // A client-code box the user left: put in capitals; an existing code is copied into `copyTo` (when given), one
@@ -46,7 +47,7 @@ public:
     EditGrid* Grid1 = nullptr;
 
     void GridHeader();
-    void ShowData(const std::vector<Row>& rows);
+    void ShowData(const std::vector<Row>& rows, ProgressFrame& frame);
     void rr1() {}
     // The chosen layout with the confirmation rows; throws what the database throws.
     report::Report showcoconf();

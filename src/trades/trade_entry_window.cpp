@@ -359,6 +359,7 @@ void tradedit::LoadDayTrades() {
     f.orderBy = Combo2->currentText();
     s_.ui().setBusy(true);
     RunShowingDbError(s_, [&] {
+        const std::unique_ptr<ProgressFrame> frame = s_.ui().progressFrame("Showing the day's trades...");
         std::vector<EntryRow> rows;
         try {
             rows = trades::LoadDayTrades(s_, f);
@@ -372,7 +373,17 @@ void tradedit::LoadDayTrades() {
         filling_ = true;
         Grid1->setUpdatesEnabled(false);
         Grid1->resetRows(0);
-        for (const EntryRow& row : rows) Grid1->appendRow(row);
+        const int count = static_cast<int>(rows.size());
+        bool cancelled = false;
+        for (int r = 0; r < count && !cancelled; ++r) {
+            cancelled = !frame->step(r, count);
+            if (!cancelled) Grid1->appendRow(rows[size_t(r)]);
+        }
+        if (cancelled) {
+            // The grid lists none of the day's trades rather than the ones listed so far.
+            Grid1->resetRows(0);
+            rows.clear();
+        }
         Grid1->appendRow(BlankEntryRow());
         const std::vector<std::optional<QString>> faults = TradeRowFaults(s_, rows);
         for (size_t r = 0; r < faults.size(); ++r)

@@ -124,6 +124,29 @@ TEST_F(FinancialLedgerWindow, OpensOnTheYearAndShowsEachAccountWithItsRunningBal
     EXPECT_EQ(str(ledgerRows(w).join("\n")), "|||||\n*|Closing Balance||0.00|0.00|0.00");
 }
 
+// The grid is filled under a progress frame, a step a grid line. Cancelled part-way, it shows its headings alone,
+// nothing of the accounts filled so far.
+TEST_F(FinancialLedgerWindow, ShowReportsItsProgressAndACancelledShowLeavesTheHeadingsAlone) {
+    COFINLED w(s());
+    june(w, "A001", "A003");
+    w.Command9_Click();
+    const QStringList headings = test::gridRows(w.Grid1).mid(0, COFINLED::kHeadingRows);
+    const int lines = w.Grid1->rowCount() - COFINLED::kHeadingRows;
+    ASSERT_GT(lines, 8);
+    ASSERT_EQ(c.ui().frames.size(), 1u);
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i < lines; ++i) expected.emplace_back(i, lines);
+    EXPECT_EQ(c.ui().frames[0].steps, expected);
+
+    c.ui().cancelAtStep(8);
+    w.Command9_Click();
+    ASSERT_EQ(c.ui().frames.size(), 2u);
+    EXPECT_EQ(c.ui().frames[1].steps.size(), 8u) << "the filling stops at the cancel";
+    EXPECT_EQ(str(test::gridRows(w.Grid1).join("\n")), str(headings.join("\n")));
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(w.Grid1->columnSpan(r, COFINLED::Date), 6) << r;
+    EXPECT_TRUE(c.ui().messages.empty()) << str(c.ui().texts().join("|"));
+}
+
 TEST_F(FinancialLedgerWindow, RefusalsAndMessages) {
     const struct {
         const char* what;

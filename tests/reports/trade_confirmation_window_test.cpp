@@ -114,6 +114,37 @@ TEST(TradeConfirmationWindow, ShowWritesAClientBlockPerClientAndTheTotalsOfTheRo
     EXPECT_EQ(test::gridRows(g)[6].toStdString(), "||||||||||||||||");
 }
 
+// The grid is filled under a progress frame, a step a grid line. Cancelled part-way (inside the first client's
+// block), the grid shows what a selection without trades shows, nothing of the clients filled so far.
+TEST(TradeConfirmationWindow, ShowReportsItsProgressAndACancelledShowShowsNoClient) {
+    Window t;
+    EditGrid* g = t.w->Grid1;
+    t.w->Text1->setText("Z999");
+    t.w->Text2->setText("Z999");
+    t.w->Show();
+    const QStringList none = test::gridRows(g);
+    t.w->Text1->clear();
+    t.w->Text2->clear();
+    t.company.ui().clear();
+
+    t.w->Show();
+    const int lines = g->rowCount() - 6;
+    ASSERT_GT(lines, 4);
+    ASSERT_EQ(t.company.ui().frames.size(), 1u);
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i < lines; ++i) expected.emplace_back(i, lines);
+    EXPECT_EQ(t.company.ui().frames[0].steps, expected);
+
+    t.company.ui().cancelAtStep(4);
+    t.w->Show();
+    ASSERT_EQ(t.company.ui().frames.size(), 2u);
+    EXPECT_EQ(t.company.ui().frames[1].steps.size(), 4u) << "the filling stops at the cancel";
+    EXPECT_EQ(test::gridRows(g).join('\n').toStdString(), none.join('\n').toStdString());
+    EXPECT_EQ(g->columnSpan(6, 1), 1) << "the first client's heading is gone with its row";
+    EXPECT_FALSE(g->cellStyle(6, 3).bold);
+    EXPECT_TRUE(t.company.ui().messages.empty()) << t.company.ui().texts().join("; ").toStdString();
+}
+
 TEST(TradeConfirmationWindow, TheSpreadsheetKeepsTheMergedTitlesAndTheNumbers) {
     Window t;
     QStringList opened;

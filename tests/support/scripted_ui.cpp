@@ -48,6 +48,31 @@ int ScriptedUi::runModal(QDialog& dialog) {
 
 void ScriptedUi::showModeless(QWidget* window) { modelessShown.push_back(window); }
 
+namespace {
+
+class RecordedProgress : public ProgressFrame {
+public:
+    RecordedProgress(std::vector<ShownProgress>& frames, int cancelAt)
+        : frames_(frames), index_(frames.size() - 1), cancelAt_(cancelAt) {}
+    bool step(int done, int total) override {
+        std::vector<std::pair<int, int>>& steps = frames_[index_].steps;
+        steps.emplace_back(done, total);
+        return cancelAt_ == 0 || static_cast<int>(steps.size()) < cancelAt_;
+    }
+
+private:
+    std::vector<ShownProgress>& frames_;
+    size_t index_;
+    int cancelAt_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressFrame> ScriptedUi::progressFrame(const QString& text) {
+    frames.push_back({text, {}});
+    return std::make_unique<RecordedProgress>(frames, cancelAtStep_);
+}
+
 QStringList ScriptedUi::texts() const {
     QStringList out;
     for (const ShownMessage& m : messages) out << m.text;
@@ -59,6 +84,7 @@ void ScriptedUi::clear() {
     questions.clear();
     modalsShown.clear();
     modelessShown.clear();
+    frames.clear();
 }
 
 }  // namespace tarvex::test

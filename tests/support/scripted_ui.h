@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarvex::test {
@@ -16,6 +18,12 @@ struct ShownMessage {
     QString text;
     QString caption;
     MsgIcon icon;
+};
+
+// A progress frame a window opened: its text and every step reported, as (done, total).
+struct ShownProgress {
+    QString text;
+    std::vector<std::pair<int, int>> steps;
 };
 
 // The UI port for tests: records every box, answers questions from a queue and runs modal windows through
@@ -30,6 +38,7 @@ public:
     int runModal(QDialog& dialog) override;
     void showModeless(QWidget* window) override;
     void setBusy(bool busy) override { busy_ = busy; }
+    std::unique_ptr<ProgressFrame> progressFrame(const QString& text) override;
 
     // Answers for the next questions, in order; a question with no answer left fails the test.
     void answer(bool yes) { answers_.push_back(yes); }
@@ -38,6 +47,8 @@ public:
     void whileAsking(std::function<void()> meanwhile) { whileAsking_ = std::move(meanwhile); }
     // Runs while each message is shown, before it is dismissed.
     void whileTelling(std::function<void()> meanwhile) { whileTelling_ = std::move(meanwhile); }
+    // The user cancels the next frames at their n-th step (counted from 1); 0 for never.
+    void cancelAtStep(int n) { cancelAtStep_ = n; }
     void onModal(const QString& objectName, std::function<int(QDialog&)> handler) {
         modalHandlers_[objectName] = std::move(handler);
     }
@@ -46,6 +57,7 @@ public:
     QStringList questions;
     QStringList modalsShown;
     std::vector<QWidget*> modelessShown;
+    std::vector<ShownProgress> frames;
     bool busy() const { return busy_; }
     // The texts of the boxes shown, in order.
     QStringList texts() const;
@@ -58,6 +70,7 @@ private:
     std::deque<QString> files_;
     std::map<QString, std::function<int(QDialog&)>> modalHandlers_;
     bool busy_ = false;
+    int cancelAtStep_ = 0;
 };
 
 }  // namespace tarvex::test

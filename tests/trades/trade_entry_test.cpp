@@ -806,6 +806,34 @@ TEST_F(TradeEntry, WindowEditDeleteAndSaveWriteExactlyThoseChanges) {
     EXPECT_EQ(g->rowCount(), 1);
 }
 
+// The day's trades are listed under a progress frame, a step a trade. Cancelled part-way, the grid lists none of
+// them, only its entry row, and a save then changes nothing.
+TEST_F(TradeEntry, ShowReportsItsProgressAndACancelledShowListsNothing) {
+    for (const char* trade : {"1", "2", "3", "4"}) addLeg(c, {.client = "A1", .qty = "10", .tradeNo = trade});
+    const QStringList book = bookRows(c);
+    EntryWindow e(c);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.w->LoadDayTrades();
+    EditGrid* g = e.w->grid();
+    ASSERT_EQ(c.ui().frames.size(), 1u);
+    EXPECT_EQ(c.ui().frames[0].steps, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}}));
+    EXPECT_EQ(g->rowCount(), 5);
+    EXPECT_EQ(e.text("Text7"), "40");
+
+    c.ui().cancelAtStep(3);
+    e.w->LoadDayTrades();
+    ASSERT_EQ(c.ui().frames.size(), 2u);
+    EXPECT_EQ(c.ui().frames[1].steps.size(), 3u) << "the listing stops at the cancel";
+    ASSERT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(g->text(0, kRowId), "");
+    EXPECT_EQ(g->text(0, kClient), "");
+    EXPECT_EQ(e.text("Text7"), "0");
+    EXPECT_TRUE(c.ui().messages.empty()) << c.ui().texts().join("; ").toStdString();
+    c.ui().answer(true);
+    e.w->Save();
+    EXPECT_EQ(bookRows(c), book);
+}
+
 // A day whose bills are posted: the bills do not show a trade saved now until they are posted again, so the save
 // says so and asks, as a trade import into a billed day does; No writes nothing. It saved without a word before.
 TEST_F(TradeEntry, ASaveIntoABilledDaySaysTheBillsMustBePostedAgain) {
