@@ -130,4 +130,40 @@ std::vector<long long> NextSequences(const Session& s, int count) {
     return numbers;
 }
 
+HeldCharacters::HeldCharacters(Db& db) : db_(db) {
+    encoding_ = db_.scalar("SELECT current_setting('server_encoding')").toString();
+    holdsAll_ = encoding_ == "UTF8";
+}
+
+std::optional<QString> HeldCharacters::firstUnheld(const QString& text) {
+    if (holdsAll_) return std::nullopt;
+    for (const char32_t c : text.toUcs4())
+        if (c >= 0x80 && !held(c)) return QString::fromUcs4(&c, 1);
+    return std::nullopt;
+}
+
+bool HeldCharacters::held(char32_t character) {
+    if (const auto it = known_.find(character); it != known_.end()) return it->second;
+    // The server converts a bound text into its encoding as it takes it, and refuses a character it has none for.
+    std::optional<Savepoint> step;
+    if (db_.inTransaction()) step.emplace(db_);
+    bool held = true;
+    try {
+        db_.scalar("SELECT $1::text", {QString::fromUcs4(&character, 1)});
+        if (step) step->release();
+    } catch (const DbError& e) {
+        if (e.sqlState() != "22P05") throw;
+        held = false;
+    }
+    known_.emplace(character, held);
+    return held;
+}
+
+QString HeldCharacters::refusal(qsizetype line, const QString& character, const QString& value) const {
+    return QString("Line %1: \"%2\" holds the character \"%3\" (U+%4), which the company's database (%5) cannot store")
+        .arg(line)
+        .arg(value, character)
+        .arg(QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, '0'), encoding_);
+}
+
 }  // namespace tarvex

@@ -6,10 +6,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvex {
 
+class Db;
 class Session;
 
 // Catalog tests: only the company's own schema counts, and names compare without regard to case.
@@ -55,5 +58,26 @@ std::vector<long long> NextSequences(const Session& s, int count);
 // order: a change of any column, a row added or one gone changes it; no row gives empty. Taken when rows are
 // shown and again under the lock of their save, it tells whether another workstation changed them meanwhile.
 QString RowsDigest(const Session& s, const QString& table, const QString& where, const QVariantList& params);
+
+// What the company's database can store of texts read from a file: a LATIN1 database holds no "₹", "€" or "’", and
+// the server refuses the whole statement over one of them in its own words. The server is asked once for each
+// character beyond ASCII met; a UTF8 database holds every character.
+class HeldCharacters {
+public:
+    explicit HeldCharacters(Db& db);
+    bool holdsAll() const { return holdsAll_; }
+    // The first character of the text the database cannot store, or nothing.
+    std::optional<QString> firstUnheld(const QString& text);
+    // "Line N: ...", naming the character, the value and the database's encoding.
+    QString refusal(qsizetype line, const QString& character, const QString& value) const;
+
+private:
+    bool held(char32_t character);
+
+    Db& db_;
+    QString encoding_;
+    bool holdsAll_ = true;
+    std::unordered_map<char32_t, bool> known_;
+};
 
 }  // namespace tarvex

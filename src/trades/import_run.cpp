@@ -176,6 +176,7 @@ private:
     }
     std::optional<ImportResult> readFile();
     void checkColumnWidths();
+    void checkCharacters();
     struct LineFields {
         int line, fields, filled;
         bool trade;  // the line holds a trade of the layout
@@ -352,6 +353,7 @@ std::optional<ImportResult> Run::readFile() {
         return RefusedImport(NoTradeLinesMessage(req_.file), "Message");
     if (result_.lineErrors.isEmpty()) refuseMovedLines(lines, lineFields);
     if (result_.lineErrors.isEmpty()) checkColumnWidths();
+    if (result_.lineErrors.isEmpty()) checkCharacters();
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = RefusedImport(kUnreadableLinesMessage, "Message");
         r.lineErrors = result_.lineErrors;
@@ -463,6 +465,14 @@ void Run::checkColumnWidths() {
         return errors;
     });
     for (QStringList errors; checking.next(errors);) result_.lineErrors += errors;
+}
+
+void Run::checkCharacters() {
+    HeldCharacters held(s_.con3);
+    if (held.holdsAll()) return;
+    for (const PreTrade& t : legs_) CheckHeldCharacters(held, t.row, t.line, result_.lineErrors);
+    // The legs of one line carry the same texts; nothing else is listed yet.
+    result_.lineErrors.removeDuplicates();
 }
 
 // Runs that never finished (killed, or failed after their staged rows were committed) leave rows that count for
@@ -1234,6 +1244,16 @@ void BookWidths::check(const BookRow& r, int line, QStringList& errors) const {
         errors << QString("Line %1: order number %2 is not a whole number").arg(line).arg(r.orderNo->toExactText());
     if (tradeNoDigits_ >= 0 && r.tradeNo.size() > tradeNoDigits_)
         errors << QString("Line %1: trade number %2 has more digits than TRADENO holds").arg(line).arg(r.tradeNo);
+}
+
+void CheckHeldCharacters(HeldCharacters& held, const BookRow& r, int line, QStringList& errors) {
+    const auto check = [&](const QString& value) {
+        const std::optional<QString> unheld = held.firstUnheld(value);
+        if (!unheld) return;
+        errors << held.refusal(line, *unheld, value);
+    };
+    for (const TextColumn& c : kTextColumns) check(r.*c.field);
+    for (const QString* value : {&r.clientCode, &r.exchange, &r.tradeNo}) check(*value);
 }
 
 }  // namespace tarvex::trades

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace tarvex {
+class HeldCharacters;
 class Session;
 struct ExchangeDay;
 }
@@ -142,6 +143,10 @@ QString BilledDaySaveQuestion(const QString& exchange, const QDate& tradeDate, c
 
 // The lock name of the company's one trade import at a time.
 QString ImportLockKey(const Session& s);
+
+// A text of the row the company's database cannot store (a LATIN1 database holds no "₹") is refused with the
+// file's line and the character, before the server would refuse the whole file in its own words.
+void CheckHeldCharacters(HeldCharacters& held, const BookRow& r, int line, QStringList& errors);
 
 // The trade book's column widths. A value wider than its column is refused with its line, before the server would
 // refuse the row, and so is a number with more decimal places than its column keeps, which the server would round;

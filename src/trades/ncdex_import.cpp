@@ -2,6 +2,7 @@
 
 #include "common/data_lock.h"
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "masters/contracts.h"
 #include "masters/held_keys.h"
@@ -256,6 +257,11 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     if (errors.isEmpty()) {
         const BookWidths widths(s);
         for (size_t i = 0; i < rows.size(); ++i) widths.check(rows[i], file->number(sides[i].line), errors);
+    }
+    if (errors.isEmpty()) {
+        HeldCharacters held(s.con3);
+        if (!held.holdsAll())
+            for (size_t i = 0; i < rows.size(); ++i) CheckHeldCharacters(held, rows[i], file->number(sides[i].line), errors);
     }
     if (!errors.isEmpty()) {
         errors.removeDuplicates();

@@ -19,35 +19,37 @@ namespace tarvex::test {
 namespace {
 
 constexpr const char* kTemplateDatabase = "tarvex_test_template";
+constexpr const char* kLatin1TemplateDatabase = "tarvex_test_template_latin1";
 constexpr const char* kTemplateOwner = "TESTCO";
 
 QString programPassword(const ProtectedSettings& settings) {
     return settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
 }
 
-// The upgraded company every test copies, made by the first test of the run that needs it.
-void ensureTemplate(ProtectedSettings& settings) {
+// The upgraded company every test copies, made by the first test of the run that needs it; `created` is how its
+// database is made.
+void ensureTemplate(ProtectedSettings& settings, const char* database, const char* created) {
     LocalCluster cluster(settings);
     ProcessLock lock(QDir(cluster.directory()).filePath(".test-template.lock"));
     if (!lock.tryLock(300000)) throw std::runtime_error("the test template is locked");
     Db super = superuserConnection(settings);
     const bool exists =
-        super.firstRow("SELECT 1 FROM pg_database WHERE datname = $1::text", {QString(kTemplateDatabase)}).has_value();
+        super.firstRow("SELECT 1 FROM pg_database WHERE datname = $1::text", {QString(database)}).has_value();
     if (!exists) {
-        super.exec(QString("CREATE DATABASE %1").arg(kTemplateDatabase));
+        super.exec(QString("CREATE DATABASE %1 %2").arg(database, created));
         // Company creation on a data source other than the private default asks the settings for its account.
         settings.setValue("admin/dbUser", LocalCluster::kSuperuser);
         settings.setValue("admin/dbPassword", cluster.superuserPassword());
         schema::CompanyRequest request;
         request.name = TestCompany::kDefaultFirm;
         request.owner = kTemplateOwner;
-        request.dataSource = cluster.conninfo(kTemplateDatabase);
+        request.dataSource = cluster.conninfo(database);
         request.finYearFrom = QDate(2024, 4, 1);
         request.finYearTo = QDate(2025, 3, 31);
         try {
             schema::createCompany(request, settings);
         } catch (...) {
-            super.exec(QString("DROP DATABASE %1 WITH (FORCE)").arg(kTemplateDatabase));
+            super.exec(QString("DROP DATABASE %1 WITH (FORCE)").arg(database));
             throw;
         }
     }
@@ -80,12 +82,14 @@ QString uniqueName(const QString& prefix) {
 TestCompany::TestCompany(const QString& firmName, Layout layout)
     : session_(ui_, ProtectedSettings()), layout_(layout) {
     ProtectedSettings& settings = session_.settings();
-    if (layout == Layout::Upgraded) {
-        ensureTemplate(settings);
+    if (layout != Layout::BaseTablesOnly) {
+        const bool latin1 = layout == Layout::UpgradedLatin1;
+        const char* from = latin1 ? kLatin1TemplateDatabase : kTemplateDatabase;
+        ensureTemplate(settings, from, latin1 ? "TEMPLATE template0 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C'" : "");
         owner_ = kTemplateOwner;
         database_ = uniqueName("t_").toLower();
         Db super = superuserConnection(settings);
-        super.exec(QString("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(database_, kTemplateDatabase));
+        super.exec(QString("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(database_, from));
         super.close();
         dataSource_ = LocalCluster(settings).conninfo(database_);
     } else {
@@ -104,7 +108,7 @@ TestCompany::TestCompany(const QString& firmName, Layout layout)
     session_.comdb = dataSource_;
     session_.dbuser = schema::programRole();
     session_.setDbPassword(programPassword(settings));
-    if (layout == Layout::Upgraded && firmName != kDefaultFirm)
+    if (layout != Layout::BaseTablesOnly && firmName != kDefaultFirm)
         session_.con3.exec("UPDATE " + table("PARA") + " SET COMPANY = $1", {firmName});
 }
 

@@ -11,11 +11,12 @@ namespace tarvex::test {
 //  - Upgraded: a copy of a company made once per test run by company creation (base tables, then the schema
 //    upgrade until it changes nothing), in a database of its own. Owner TESTCO, firm "Test Commodities Ltd",
 //    financial year 01-04-2024 to 31-03-2025.
+//  - UpgradedLatin1: the same in a LATIN1 database, as an old company's may be.
 //  - BaseTablesOnly: a company with only the base tables, in a schema of its own (unique owner) of the shared
 //    test database: for tests of the upgrade itself, and for tests that need two companies side by side.
 class TestCompany {
 public:
-    enum class Layout { Upgraded, BaseTablesOnly };
+    enum class Layout { Upgraded, UpgradedLatin1, BaseTablesOnly };
 
     explicit TestCompany(const QString& firmName = kDefaultFirm, Layout layout = Layout::Upgraded);
     explicit TestCompany(Layout layout) : TestCompany(kDefaultFirm, layout) {}

@@ -135,6 +135,34 @@ TEST(ImportFiles, AFieldWiderThanItsColumnIsRefusedWithItsLine) {
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }
 
+// A company's database in LATIN1 cannot store "€" or "’" of a file's ANSI text: a line holding one is refused with
+// its line and the character before the server refuses the file in its own words, and nothing of the file is
+// booked. A character LATIN1 has ("Ü") is booked as it stands.
+TEST(ImportFiles, ACharacterTheDatabaseCannotStoreIsRefusedWithItsLine) {
+    Files files;
+    TestCompany c(TestCompany::Layout::UpgradedLatin1);
+    ASSERT_EQ(c.db().scalar("SELECT current_setting('server_encoding')").toString(), "LATIN1");
+    addDgcxCsvMasters(c);
+    QByteArray text = csvFixture("\n");
+    text.replace("TM1,U2,2,3,27000", "TM1,U\x92" "2,2,3,27000");
+    text.replace("TM1,U2,2,1,16502", "TM1,U\x80\x92" "2,2,1,16502");
+    const trades::ImportResult r = importFile(c, files.write("euro.csv", text));
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.message.toStdString(), trades::kUnreadableLinesMessage);
+    EXPECT_EQ(r.lineErrors.join('\n').toStdString(),
+              "Line 2: \"U\u20192\" holds the character \"\u2019\" (U+2019), which the company's database (LATIN1) cannot store\n"
+              "Line 5: \"U\u20ac\u20192\" holds the character \"\u20ac\" (U+20AC), which the company's database (LATIN1) cannot store");
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    EXPECT_FALSE(tableExists(c, kStaging));
+
+    text = csvFixture("\n");
+    text.replace("TM1,U2,2,3,27000", "TM1,U\xdc" "2,2,3,27000");
+    const trades::ImportResult latin = importFile(c, files.write("umlaut.csv", text));
+    ASSERT_TRUE(latin.completed) << latin.message.toStdString() << latin.lineErrors.join('\n').toStdString();
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") + " WHERE USERID = $1::text", {QString("U\u00dc2")}).toInt(), 2)
+        << "the trade of line 2 and its clearing leg";
+}
+
 // A value with more decimal places than its column keeps would be stored rounded, priced before it was: refused
 // with its line, whatever the layout.
 TEST(ImportFiles, AValueFinerThanItsColumnIsRefusedWithItsLine) {

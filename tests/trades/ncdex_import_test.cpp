@@ -1,6 +1,7 @@
 #include "import_fixture.h"
 
 #include "common/data_lock.h"
+#include "support/temp_files.h"
 #include "support/workstations.h"
 #include "trades/ncdex_import.h"
 
@@ -18,6 +19,13 @@ constexpr const char* kDay = "15-01-2010";
 
 trades::ImportRequest oldNcdex(const QString& date = kDay, const QString& file = "ncdex_old_15012010.csv") {
     return request("NCDEX", date, trades::kOldNcdexFileType, file);
+}
+
+// The file's fixture as it stands, to be written altered.
+QByteArray fixtureText() {
+    QFile fixture(tradeFixture("ncdex_old_15012010.csv"));
+    EXPECT_TRUE(fixture.open(QIODevice::ReadOnly));
+    return fixture.readAll();
 }
 
 QStringList booked(TestCompany& c) {
@@ -121,15 +129,10 @@ TEST(OldNcdexReader, RowsCarryTheLinesContractAndTheBooksSerialWithoutMirrors) {
 TEST(OldNcdexReader, RefusalsWriteNothing) {
     // Unquoted, a quantity written with its thousands is two fields and moves the sides' users, orders and clients:
     // with terminals numbered, the buy was read as 1 unit of an order 12 for the client 802.
-    QFile fixture(tradeFixture("ncdex_old_15012010.csv"));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     QTemporaryDir dir;
-    QFile thousands(dir.filePath("thousands.csv"));
-    ASSERT_TRUE(thousands.open(QIODevice::WriteOnly));
-    thousands.write(fixture.readAll().replace("10:15:32,5,", "10:15:32,1,000,").replace("N1,N2,801", "11,12,801"));
-    thousands.close();
     trades::ImportRequest moved = oldNcdex();
-    moved.file = thousands.fileName();
+    moved.file = writeTempFile(dir, "thousands.csv",
+                               fixtureText().replace("10:15:32,5,", "10:15:32,1,000,").replace("N1,N2,801", "11,12,801"));
     const struct {
         const char* why;
         trades::ImportRequest request;
@@ -165,6 +168,24 @@ TEST(OldNcdexReader, RefusalsWriteNothing) {
         EXPECT_EQ(r.lineErrors, k.lineErrors);
         EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
     }
+}
+
+// A LATIN1 company database cannot store the "’" of a side's branch: the line is refused with the character, not
+// in the server's words, and nothing is booked.
+TEST(OldNcdexReader, ACharacterTheDatabaseCannotStoreIsRefusedWithItsLine) {
+    QTemporaryDir dir;
+    TestCompany c(TestCompany::Layout::UpgradedLatin1);
+    for (const char* code : {"C100", "C200"}) addAccount(c, code);
+    trades::ImportRequest request = oldNcdex();
+    request.file = writeTempFile(dir, "quoted.csv", fixtureText().replace(",BR2,", ",BR\x92" "2,"));
+    trades::ImportProgress quiet;
+    const trades::ImportResult r = trades::RunTradeImport(c.session(), request, quiet);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.message.toStdString(), trades::kUnreadableLinesMessage);
+    EXPECT_EQ(r.lineErrors.join('\n').toStdString(),
+              "Line 1: \"BR\u20192\" holds the character \"\u2019\" (U+2019), which the company's database (LATIN1) cannot"
+              " store");
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }
 
 // The file read again, or a later file that repeats its lines, books each side once: a side already booked or met
