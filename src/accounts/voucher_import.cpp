@@ -25,11 +25,27 @@ constexpr int kFields = 5;
 // What VOUFILE keeps: a narration of 150 characters, amounts of twelve whole digits.
 constexpr int kNarrationLength = 150;
 
-// The names of the codes the file holds, in one query.
-QHash<QString, QString> accountNames(Session& s, const std::vector<DelimitedLine>& lines) {
+// For each line, its refusal when the company's database cannot store a character of it (a LATIN1 database holds
+// no "₹"), so that none of its texts reaches the server; empty for the others.
+std::vector<QString> unstorableLines(Session& s, const std::vector<DelimitedLine>& lines) {
+    std::vector<QString> refusals(lines.size());
+    HeldCharacters held(s.con3);
+    if (held.holdsAll()) return refusals;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const QString& field : lines[i].fields)
+            if (const std::optional<QString> c = held.firstUnheld(field)) {
+                refusals[i] = held.refusal(lines[i].number, *c, field);
+                break;
+            }
+    return refusals;
+}
+
+// The names of the codes the file's storable lines hold, in one query.
+QHash<QString, QString> accountNames(Session& s, const std::vector<DelimitedLine>& lines,
+                                     const std::vector<QString>& unstorable) {
     QSet<QString> codes;
-    for (const DelimitedLine& l : lines)
-        if (!l.blank) codes.insert(l.fields.value(0));
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].blank && unstorable[i].isEmpty()) codes.insert(lines[i].fields.value(0));
     QHash<QString, QString> names;
     if (codes.isEmpty()) return names;
     for (const Row& r : s.con3.rows("SELECT PAR_CODE, PAR_NAME FROM " + s.table("PARTYMST") +
@@ -64,12 +80,18 @@ Outcome<VoucherImportGrid> closimport(Session& s, const QString& path) {
     if (lines.empty()) return Refusal{"The file " + path + " holds no line, not even its heading.", "Validate",
                                       MsgIcon::Exclamation};
     lines.erase(lines.begin());  // the heading, whatever it holds
-    const QHash<QString, QString> names = accountNames(s, lines);
+    const std::vector<QString> unstorable = unstorableLines(s, lines);
+    const QHash<QString, QString> names = accountNames(s, lines, unstorable);
     VoucherImportGrid grid;
     grid.rows.reserve(lines.size());
-    for (const DelimitedLine& l : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const DelimitedLine& l = lines[i];
         ++grid.linesRead;
         if (l.blank) continue;
+        if (!unstorable[i].isEmpty()) {
+            grid.refusals << unstorable[i];
+            continue;
+        }
         const QString code = l.fields.value(0);
         const auto name = names.constFind(code);
         // Each refusal names its line, so that it can be found in a file of thousands.

@@ -140,6 +140,32 @@ TEST_F(VoucherImport, TheFixtureGivesItsAcceptedRowsAndEachRefusal) {
     EXPECT_EQ(missing.refusal().text, "Not A valid File Name");
 }
 
+// A company database in LATIN1 cannot store the "€" or "’" of a file's ANSI text: their lines are refused by line
+// and character, not with the server's words (a refused line keeps the whole file from posting); "é", which LATIN1
+// has, is read as it stands.
+TEST(VoucherImportLatin1, ALineTheDatabaseCannotStoreIsRefusedWithItsCharacter) {
+    TestCompany c(TestCompany::Layout::UpgradedLatin1);
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('C001', 'ASHA TRADERS')");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("jv.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Code,Debit,Credit,Narration,Date\n"
+            "C001,100,,Rent \x80" "100 for June,01-06-2024\n"
+            "C\x92" "001,,100,Rent,01-06-2024\n"
+            "C001,,100,Caf\xe9 bill,01-06-2024\n");
+    f.close();
+    const auto grid = closimport(c.session(), path);
+    ASSERT_FALSE(grid.refused()) << str(grid.refusal().text);
+    EXPECT_EQ(str(grid.value().refusals.join('\n')),
+              "Line 2: \"Rent \u20ac100 for June\" holds the character \"\u20ac\" (U+20AC), which the company's database"
+              " (LATIN1) cannot store\n"
+              "Line 3: \"C\u2019001\" holds the character \"\u2019\" (U+2019), which the company's database (LATIN1)"
+              " cannot store");
+    ASSERT_EQ(grid.value().rows.size(), 1u);
+    EXPECT_EQ(str(grid.value().rows[0].narration), "Caf\u00e9 bill");
+}
+
 TEST_F(VoucherImport, ABalancedGridPostsAsOneUnpostedJournalThatReleases) {
     VoucherImportGrid grid = read(write("h\nE001,900,0,Rent,01-05-2024\nC001,0,600.25,Rent,01-05-2024\n"
                                         "C002,0,299.75,Rent,01-05-2024\n"));
