@@ -790,13 +790,14 @@ void BillPostingRun::Day::broughtForward(const QDate& previous) {
 
 // A posted expiry bill closed out the positions an earlier daily run brought forward. Brought forward otherwise
 // now (the day before corrected since), they would stand open under it, an expired contract never closed and the
-// expiry bill billing the old position: refused as taking the daily bill out under it is.
+// expiry bill billing the old position: refused as taking the daily bill out under it is. Summed by symbol, the
+// expiry date being the day: on SGX, VTQ, DGC and DGCX the close-out rows carry a contract name of their own.
 void BillPostingRun::Day::expiryBillStillCloses() {
     if (exists("SELECT 1 FROM " + T("COTRNMAST") + " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text"
                " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) AND t.EXPIRYDATE = t.TRADE_DATE"
                " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND EXISTS (SELECT 1 FROM " + T("COBILL") +
                    " b WHERE b.BDATE = t.TRADE_DATE AND b.EXCHANGE = t.EXCHANGE AND b.CLIENTID = t.CLIENTCODE"
-                   " AND b.BILLNO LIKE 'DLYEXP%') GROUP BY t.CLIENTCODE, t.SECURITYNAME HAVING SUM(t.TRN_QTY) <> 0"
+                   " AND b.BILLNO LIKE 'DLYEXP%') GROUP BY t.CLIENTCODE, t.SYMBOL HAVING SUM(t.TRN_QTY) <> 0"
                    " LIMIT 1",
                base()))
         refuse(expiryBillStands());

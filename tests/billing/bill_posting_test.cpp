@@ -1047,6 +1047,39 @@ TEST_F(BillPosting, ADailyRepostUnderAPostedExpiryBillMustBringForwardWhatItClos
     }
 }
 
+// On SGX the close-out rows are named as commodity futures, so an index future's rows of the day and its close-out
+// carry two contract names for one position: a repost that brings forward what the expiry bill closed out goes
+// through there too.
+TEST_F(BillPosting, ADailyRepostUnderAnSgxExpiryBillOfAnIndexFutureGoesThrough) {
+    const QString silver = "FUTIDXSILVER27JUN2024";
+    c.db().exec("DELETE FROM " + T("PARA") + " WHERE EXCHANGE = 'SGX'");
+    for (const char* table : {"PARA", "PARTYMST_FIXES", "TAXMASTER", "TAX_DETAIL", "COCONTRACTS", "COTRNMAST",
+                              "CODAILYPRICE", "COSYMBOLCLOSPRICE"})
+        c.db().exec("UPDATE " + T(table) + " SET EXCHANGE = 'SGX' WHERE EXCHANGE = 'MCX'");
+    c.db().exec("UPDATE " + T("COTRNMAST") + " SET INSTRUMENT_TYPE = 'FUTIDX', SECURITYNAME = $1 WHERE SYMBOL = 'SILVER'",
+                {silver});
+    for (const char* table : {"COCONTRACTS", "CODAILYPRICE"})
+        c.db().exec("UPDATE " + T(table) + " SET CONTNAME = $1 WHERE CONTNAME = $2", {silver, contractName("SILVER")});
+    addTrade(c, "C001", "SILVER", "-5", "190",
+             {{"TRADE_DATE", kPrevDay}, {"TRADESTATUS", "CF"}, {"POSTINGFLAG", "Y"}, {"EXCHANGE", "SGX"},
+              {"INSTRUMENT_TYPE", "FUTIDX"}, {"SECURITYNAME", silver}});
+    const auto post = [&](const char* billType) {
+        billing::BillPostingRequest r = requestOf(billType);
+        r.exchange = "SGX";
+        c.ui().clear();
+        return BillPostingRun(c.session(), dialogsOf(answers)).run(r).committed;
+    };
+    ASSERT_TRUE(post("DLYMTM")) << c.ui().texts().join("; ").toStdString();
+    ASSERT_TRUE(post("DLYEXP")) << c.ui().texts().join("; ").toStdString();
+    ASSERT_EQ(text("SELECT string_agg(DISTINCT SECURITYNAME, ' ') FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'CL' AND SYMBOL = 'SILVER'"),
+              "FUTCOMSILVER27JUN2024");
+    // The daily run asks a closing rate of every contract name of the day, the close-out rows' too.
+    c.db().exec("INSERT INTO " + T("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)"
+                " VALUES ($1, 'SGX', 'FUTCOMSILVER27JUN2024', 210, $1)", {kDay});
+    EXPECT_TRUE(post("DLYMTM")) << c.ui().texts().join("; ").toStdString();
+}
+
 TEST_F(BillPosting, DeleteOnlyOverThreeDatesAndARangeStoppedAtItsSecondDate) {
     for (const QDate d : {QDate(2024, 6, 25), kPrevDay})
         c.db().exec("INSERT INTO " + T("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)"
