@@ -850,10 +850,12 @@ void BillPostingRun::Day::closedOut() {
 }
 
 QString LotSchemeSql(const Session& s, const QString& client) {
-    // The introduction date of the client's one master row, as the lot brokerage run reads it.
+    // The introduction date of the client's one master row (its ties broken as the books break them), as the lot
+    // brokerage run reads it.
+    const QString master = OneClientRows(s, QString(kAccountRowColumns) + ", INTERNET_INTRODATE_FO");
     return "EXISTS (SELECT 1 FROM " + s.table("SCHEMEMST") + " sm WHERE sm.CLIENTCD = " + client +
            " AND sm.SCHEME = 'LOT' AND sm.DATEFR <= $1::date AND sm.DATETO >= $1::date) AND EXISTS (SELECT 1 FROM " +
-           OneClientRows(s, "INTERNET_INTRODATE_FO") + " pm WHERE pm.PAR_CODE = " + client +
+           master + " pm WHERE pm.PAR_CODE = " + client +
            " AND COALESCE(pm.INTERNET_INTRODATE_FO, DATE '2050-12-31') <= $1::date)";
 }
 

@@ -206,11 +206,12 @@ std::vector<LotRate> readLotRates(const Session& s, const QDate& from, const QDa
 }
 
 std::vector<LotSchemeTerm> readLotSchemeTerms(const Session& s, const QDate& from, const QDate& to) {
-    // A client without a start date on the scheme is not on it yet. The date is the client's one master row's, as
-    // every reader of the client takes it, never the earliest of its copies.
+    // A client without a start date on the scheme is not on it yet. The date is the client's one master row's (its
+    // ties broken as the books break them), as every reader of the client takes it, never the earliest of its copies.
+    const QString master = OneClientRows(s, QString(kAccountRowColumns) + ", INTERNET_INTRODATE_FO");
     std::vector<LotSchemeTerm> terms;
     for (const Row& r : s.con3.rows("SELECT c.CLIENTCD, c.DATEFR, c.DATETO, p.INTERNET_INTRODATE_FO FROM " +
-                                        s.table("SCHEMEMST") + " c JOIN " + OneClientRows(s, "INTERNET_INTRODATE_FO") +
+                                        s.table("SCHEMEMST") + " c JOIN " + master +
                                         " p ON p.PAR_CODE = c.CLIENTCD WHERE c.SCHEME = 'LOT'"
                                         " AND c.DATEFR <= $2::date AND c.DATETO >= $1::date"
                                         " AND p.INTERNET_INTRODATE_FO <= $2::date",

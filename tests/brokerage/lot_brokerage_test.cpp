@@ -153,22 +153,26 @@ TEST(LotBrokerage, PricesOnlyOpenRowsOfClientsOnTheSchemeThatDay) {
 // one master row's, the first by name, as every other reader of the client takes it.
 TEST(LotBrokerage, AClientStoredTwiceStartsOnTheSchemeOnItsOneMasterRowsDate) {
     struct Case {
-        const char* copyName;   // the client's own row is "Client L1"
+        const char* copyName;   // the client's own row is "Client L1", of "Sundry Debtors/Creditors"
         const char* copyStart;  // its own starts 2024-01-01
+        const char* copyGroup;
         bool priced;            // on 02-05-2024
     };
     const Case cases[] = {
-        {"A copy", "2024-05-03", false},  // the copy is the one row: on the scheme from the next day
-        {"Z copy", "2024-05-03", true},
-        {"A copy", "2023-01-01", true},
+        {"A copy", "2024-05-03", "Sundry Debtors/Creditors", false},  // the copy is the one row: on from the next day
+        {"Z copy", "2024-05-03", "Sundry Debtors/Creditors", true},
+        {"A copy", "2023-01-01", "Sundry Debtors/Creditors", true},
+        // Of one name, the one row is the first by the columns the books break the tie by, as the client window
+        // loads it, not the earliest start.
+        {"Client L1", "2024-05-03", "Bank Accounts", false},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.copyName) + " " + k.copyStart);
+        SCOPED_TRACE(std::string(k.copyName) + " " + k.copyStart + " " + k.copyGroup);
         TestCompany c;
         addContract(c, kGold, "GOLD", "10");
         addLotRate(c, "ZZZZZZ", "40");
         onLotScheme(c, "L1");
-        storeAccountCopy(c, "L1", k.copyName, {{"INTERNET_INTRODATE_FO", k.copyStart}});
+        storeAccountCopy(c, "L1", k.copyName, {{"INTERNET_INTRODATE_FO", k.copyStart}, {"GROUPCODE", k.copyGroup}});
         const long long trade = addTrade(c, {.client = "L1", .trnBrok = "9"});
         EXPECT_EQ(run(c), k.priced ? LotOutcome::Done : LotOutcome::NothingToPrice);
         EXPECT_EQ(brokerageOf(c, trade).trnBrok, k.priced ? "40" : "9");
