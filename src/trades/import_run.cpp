@@ -93,6 +93,26 @@ size_t qHash(const DuplicateKey& k, size_t seed = 0) {
     return h;
 }
 
+// A day's row staged when the time was read otherwise ("0:15:32" of "15-01-2010 10:15:32") is the trade of the leg
+// read so then: it takes the leg's time for the test, so a file imported again books nothing twice.
+void takeEarlierTimes(std::deque<BookRow>& staged, const std::vector<PreTrade*>& legs, DuplicateTest test) {
+    std::deque<BookRow> earlier;
+    QHash<DuplicateKey, const QString*> timeOf;
+    for (const PreTrade* t : legs) {
+        if (!t->earlierTime) continue;
+        BookRow& b = earlier.emplace_back();
+        b.tradeNo = t->row.tradeNo;
+        b.orderNo = t->row.orderNo;
+        b.qty = t->row.qty;
+        b.tradeTime = *t->earlierTime;
+        const DuplicateKey key{&b, test};
+        if (!timeOf.contains(key)) timeOf.insert(key, &t->row.tradeTime);
+    }
+    if (timeOf.isEmpty()) return;
+    for (BookRow& b : staged)
+        if (const auto found = timeOf.constFind(DuplicateKey{&b, test}); found != timeOf.cend()) b.tradeTime = **found;
+}
+
 // `count` numbers of the sequence, drawn in one statement in whatever order the server hands them and sorted here,
 // so that client rows, written first, have the lower ones.
 std::vector<long long> DrawSerials(const Db& db, const QString& sequence, size_t count) {
@@ -675,6 +695,7 @@ void Run::stageLegs() {
         }
         tested.push_back(&t);
     }
+    if (comparesTime(set_.duplicates)) takeEarlierTimes(stagedRows, tested, set_.duplicates);
     std::vector<char> duplicate(tested.size(), 0);
     if (sameFile) {
         // The file itself, told by its content: read before by a completed run of the day and exchange.

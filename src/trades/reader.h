@@ -31,6 +31,9 @@ struct PreTrade {
     // The exchange a file of several exchanges names on the line; with keepsLinesOfTheExchange.
     QString lineExchange;
     std::optional<Decimal> closingPrice;  // the sheet's closing price of the contract, with storesClosingPrices
+    // The time as imports read it before a date under 11 characters was allowed for ("0:15:32" of "15-01-2010
+    // 10:15:32"), where that reading differs: a day's row staged then under it is this trade.
+    std::optional<QString> earlierTime;
 
     bool operator==(const PreTrade&) const = default;
 };

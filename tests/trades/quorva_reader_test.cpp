@@ -187,7 +187,8 @@ TEST(QuorvaReader, TheFirmsNameReachesTheRun) {
 }
 
 // Field 5 reads as the database's default date form (day, month name, year), field 23's first 11 characters as
-// day, month and four-digit year; a first line whose date cannot be read is no line of the day.
+// day, month and four-digit year, its time what follows the date and its blanks; a first line whose date cannot be
+// read is no line of the day.
 TEST(QuorvaReader, LineCases) {
     const auto quorvaLine = [](const QString& expiry, const QString& dateTime, const QString& side, const QString& qty) {
         QStringList f(26);
@@ -207,13 +208,13 @@ TEST(QuorvaReader, LineCases) {
         const char* want;  // expiry, the file's date, quantity, time; or the line's error
     } cases[] = {
         {"26-FEB-2010", "05-Mar-2010 10:00:01", "1", "2.5", "2010-02-26 2010-03-05 2 10:00:01"},
-        {"26-feb-10", "05-03-2010 10:00:01", "2", "3.5", "2010-02-26 2010-03-05 -4 0:00:01"},
+        {"26-feb-10", "05-03-2010 10:00:01", "2", "3.5", "2010-02-26 2010-03-05 -4 10:00:01"},
         {"6/February/2010", "5/3/2010    10:00", "2", "1", "2010-02-06 2010-03-05 -1 10:00"},
         {"26FEB10", "05MAR2010   10:00", "1", "1", "2010-02-26 2010-03-05 1 10:00"},
         {" 26 Feb 2010 ", "05032010    10:00", "1", "0", "2010-02-26 2010-03-05 0 10:00"},
         {"", "", "1", "1", "  1 "},
         {"26-FEB-2010", "05-Mar-10 10:00:01", "1", "1", "2010-02-26 invalid 1 :00:01"},
-        {"26-FEB-2010", "31-02-2010 10:00:01", "1", "1", "2010-02-26 invalid 1 0:00:01"},
+        {"26-FEB-2010", "31-02-2010 10:00:01", "1", "1", "2010-02-26 invalid 1 10:00:01"},
         {"26-02-2010", "05-Mar-2010 10:00:01", "1", "1", "expiry date \"26-02-2010\" is not a date"},
         {"30-FEB-2010", "05-Mar-2010 10:00:01", "1", "1", "expiry date \"30-FEB-2010\" is not a date"},
     };

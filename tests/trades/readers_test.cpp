@@ -208,8 +208,8 @@ TEST(TextMReader, TakesFuturesAndOptionsIntoTheExchangesOwnTable) {
                            "VCLR 1 8002 OPTCOMGOLD05FEB2010 16000 CE 1"}));
 }
 
-// The dates are read as the database reads "DD-MM-YYYY", the month by number or by name, the time from the 13th
-// character: a file written "15-Jan-2010 10:15:32" is the day's, and on DGCX, whose "Csv File" stages into the same
+// The dates are read as the database reads "DD-MM-YYYY", the month by number or by name, the time after the date
+// and its blank: a file written "15-Jan-2010 10:15:32" is the day's, and on DGCX, whose "Csv File" stages into the same
 // table, a trade that file booked is a repeat here, a new one is booked at its time.
 TEST(TextMReader, AMonthByNameIsTheDaysDateAndACsvFileTradeIsARepeat) {
     TestCompany c;

@@ -43,7 +43,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
     r.unit = r.qty;
     r.tradePrice = price(f[16], "price", out.errors);
     r.netPrice = r.tradePrice;
-    r.tradeTime = f[24].mid(12).trimmed();
+    takeTradeTime(t, f[24]);
     if (options.odin) {
         r.orgClientId = f[26].trimmed();
     } else if (f[26].contains('-')) {

@@ -30,7 +30,7 @@ ParsedLine parse(const QStringList& f) {
     r.orgClientId = f[19].trimmed();
     r.tmid = f[22].trimmed();
     r.tradeDate = date(f[24].left(11), DateMask::DD_MON_YYYY, "trade date", out.errors);
-    r.tradeTime = f[24].mid(12).trimmed();
+    takeTradeTime(t, f[24]);
     r.orderNo = orderNumber(f[26], out.errors);
     r.ctclId = ctclId(f[28]);
     out.legs.push_back(std::move(t));

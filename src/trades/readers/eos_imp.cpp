@@ -69,7 +69,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
         r.tradeDate = *day;
     else
         out.errors << QString("trade date \"%1\" is not a date").arg(dateTime.left(11));
-    r.tradeTime = dateTime.mid(12).trimmed();
+    takeTradeTime(t, dateTime);
     r.orderNo = price(f[24], "order number", out.errors);
     if (!f[25].isEmpty()) r.ctclId = eosCtclId(f[25]);
     if (r.userId.size() > 10) out.errors << QString("terminal user id \"%1\" is longer than 10").arg(r.userId);

@@ -34,7 +34,7 @@ ParsedLine parse(const QStringList& f) {
     r.clientCode = r.orgClientId;
     r.tmid = f[19].trimmed();
     r.tradeDate = layoutDate(f[23].left(11), DateMask::DD_MM_YYYY, "trade date", out.errors);
-    r.tradeTime = f[24].mid(12).trimmed();
+    takeTradeTime(t, f[24]);
     r.orderNo = orderNumber(f[25], out.errors);
     out.legs.push_back(std::move(t));
     return out;

@@ -32,7 +32,7 @@ ParsedLine parse(const QStringList& f) {
     r.clientCode = r.orgClientId;
     r.tmid = f[18].trimmed();
     r.tradeDate = date(f[21].left(11), DateMask::DD_MON_YYYY, "trade date", out.errors);
-    r.tradeTime = f[22].mid(12).trimmed();
+    takeTradeTime(t, f[22]);
     r.orderNo = orderNumber(f[23], out.errors);
     out.legs.push_back(std::move(t));
     return out;

@@ -45,7 +45,8 @@ ParsedLine parse(const QStringList& f) {
     r.netPrice = r.tradePrice;
     r.orgClientId = fitted(f[17].trimmed(), 20, "client code", out.errors);
     r.tmid = fitted(f[18].trimmed(), 10, "trading member id", out.errors);
-    r.tradeTime = fitted(f[22].mid(12).trimmed(), 20, "trade time", out.errors);
+    takeTradeTime(t, f[22]);
+    fitted(r.tradeTime, 20, "trade time", out.errors);
     if (const auto order = WholeNumberText(f[24]))
         r.orderNo = Decimal::fromText(*order);
     else

@@ -89,6 +89,28 @@ QDate layoutDate(const QString& text, DateMask mask, const char* what, QStringLi
     return {};
 }
 
+namespace {
+
+// Where the time begins: after the blank that follows the date's four-digit year, within the 11 characters the date
+// is read from; else after the 12th character.
+qsizetype timeStart(const QString& field) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (qsizetype p = 4; p < field.size() && p <= 11; ++p)
+        if (field[p].isSpace() && std::all_of(field.begin() + p - 4, field.begin() + p, digit)) return p;
+    return 12;
+}
+
+}  // namespace
+
+void takeTradeTime(PreTrade& t, const QString& dateTime) {
+    const qsizetype from = timeStart(dateTime);
+    t.row.tradeTime = dateTime.mid(from).trimmed();
+    // A time after a blank in the 12th character, or after the 12th character, is where it was read before.
+    if (from >= 11) return;
+    QString earlier = dateTime.mid(12).trimmed();
+    if (earlier != t.row.tradeTime) t.earlierTime = std::move(earlier);
+}
+
 ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& form) {
     const CsvFileColumns& at = form.columns;
     ParsedLine out;
@@ -124,7 +146,7 @@ ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& f
     const QDate lineDate =
         out.fileDate ? *out.fileDate : layoutDate(dateTime.left(11), form.fileDate, "trade date", out.errors);
     if (form.tradeDateOfTheLine) r.tradeDate = lineDate;
-    r.tradeTime = dateTime.mid(12).trimmed();
+    takeTradeTime(t, dateTime);
     r.orderNo = orderNumber(f[at.orderNo], out.errors);
     r.ctclId = ctclId(f[at.ctclId]);
     out.legs.push_back(std::move(t));

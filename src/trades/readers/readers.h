@@ -68,6 +68,11 @@ QDate date(const QString& text, DateMask mask, const char* what, QStringList& er
 // `date` reads them. Nothing, or a line error, when it is no date.
 std::optional<QDate> layoutDate(const QString& text, DateMask mask);
 QDate layoutDate(const QString& text, DateMask mask, const char* what, QStringList& errors);
+// The trade time of a field that writes the date and, after its blanks, the time: what follows the date, whatever
+// its width ("15-01-2010 10:15:32", "15-JAN-2010 10:15:32", "5 JAN 2010 10:15:32"). A field of no such form gives
+// the text after its 12th character, where an 11-character date and its blank end. The leg keeps that earlier
+// reading where the two differ.
+void takeTradeTime(PreTrade& t, const QString& dateTime);
 // A terminal's trade or order number: the second to fourth "-" pieces joined, a whole number; a line error otherwise.
 QString reworkedNumber(const QString& text, const char* what, QStringList& errors);
 // An order number as the layouts carry it, a plain number; nothing (stored NULL) when the field is empty, so it never

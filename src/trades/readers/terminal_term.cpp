@@ -33,7 +33,7 @@ ParsedLine parse(const QStringList& f) {
     r.orderNo = ExactNumber(reworkedNumber(f[10], "order number", out.errors)).value_or(Decimal());
     r.userId = r.tmid = f[12].trimmed();
     t.filterCode = f[13];
-    r.tradeTime = f[14].mid(12).trimmed();
+    takeTradeTime(t, f[14]);
     out.legs.push_back(std::move(t));
     return out;
 }
