@@ -319,6 +319,12 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
             s.con3.exec(insertSelectSql(s.table("VOUFILE"), columns, {}), p.values());
         }
         logLine(s, c, l, cl->rowId.isEmpty() ? "ADD" : "CHANGE", date, settNo);
+        // A leaf left free under a changed cheque would be proposed to the next payment.
+        if (type == "BPV") {
+            VoucherLine leaf = l;
+            if (!leaf.chequeNo.isEmpty()) leaf.chequeNo = chequeNumberText(l.chequeNo);
+            IssueChequeLeaf(s, bankCash.toString(), leaf, date);
+        }
     }
 }
 
@@ -527,6 +533,7 @@ void updatedata1(Session& s, const VoucherChange& c) {
                 .bill = bill});
         s.con3.exec(insertSelectSql(s.table("VOUFILE"), columns, {}), p.values());
         logLine(s, c, l, nl.line->rowId.isEmpty() ? "ADD" : "CHANGE", date, QVariant());
+        if (type == "BPV") IssueChequeLeaf(s, bankCash, l, date);
     }
 }
 

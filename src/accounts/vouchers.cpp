@@ -282,15 +282,6 @@ int voucherUnlockDays(Session& s, const QDate& date) {
 
 QVariant dateOrNull(Session& s, const QString& text) { return text.isEmpty() ? QVariant() : QVariant(ParseDate(s, text)); }
 
-void markChequeLeaf(Session& s, const VoucherForm& f, const VoucherLine& l, const QDate& date) {
-    // Only a free leaf is marked: a leaf offered to two workstations keeps the first cheque written on it.
-    s.con3.exec("UPDATE " + s.table("CHEQUEFILE") +
-                    " SET ISSDATE = $3::date, CHQAMOUNT = $4::numeric, NAME = $5::text, CHQDETAIL = $6::text"
-                    " WHERE BANKCODE = $1::text AND CHQNO = $2::numeric"
-                    " AND ISSDATE IS NULL AND NAME IS NULL AND CHQDETAIL IS NULL",
-                {f.bankCashCode, l.chequeNo, date, Val(l.debit).toSqlText(), GetPartyName(s, l.code), l.narration});
-}
-
 void writeLine(Session& s, const VoucherForm& f, const VoucherLine& l, const QString& type, const QDate& date,
                const QString& bankCashCode, long long controlNo) {
     const bool journal = type == "JV";
@@ -337,10 +328,20 @@ void writeLine(Session& s, const VoucherForm& f, const VoucherLine& l, const QSt
                                                    .cheque = cheque,
                                                    .bill = bill});
     s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), log, {}), q.values());
-    if (type == "BPV" && !l.chequeNo.isEmpty()) markChequeLeaf(s, f, l, date);
+    if (type == "BPV") IssueChequeLeaf(s, f.bankCashCode, l, date);
 }
 
 }  // namespace
+
+void IssueChequeLeaf(Session& s, const QString& bankCode, const VoucherLine& l, const QDate& date) {
+    if (l.chequeNo.isEmpty()) return;
+    // Only a free leaf is marked: a leaf offered to two workstations keeps the first cheque written on it.
+    s.con3.exec("UPDATE " + s.table("CHEQUEFILE") +
+                    " SET ISSDATE = $3::date, CHQAMOUNT = $4::numeric, NAME = $5::text, CHQDETAIL = $6::text"
+                    " WHERE BANKCODE = $1::text AND CHQNO = $2::numeric"
+                    " AND ISSDATE IS NULL AND NAME IS NULL AND CHQDETAIL IS NULL",
+                {bankCode, l.chequeNo, date, Val(l.debit).toSqlText(), GetPartyName(s, l.code), l.narration});
+}
 
 VoucherBill VoucherBillOf(Session& s, const VoucherForm& f) {
     if (!f.billDetail) return {QVariant(), QVariant(), "Y"};

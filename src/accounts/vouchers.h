@@ -129,6 +129,9 @@ std::optional<Refusal> CheckVoucherForSave(Session& s, const VoucherForm& form);
 // result's control number and posted number.
 bool SAVEDATA(Session& s, const VoucherForm& form, SaveVoucherResult& result);
 
+// Issues the bank's leaf of the bank payment line's cheque number to the line, when the register holds it free.
+void IssueChequeLeaf(Session& s, const QString& bankCode, const VoucherLine& line, const QDate& date);
+
 // The bill a voucher names ("Bill Detail"), as its lines and their log rows store it; "Advance" names none.
 struct VoucherBill {
     QVariant billNo{};

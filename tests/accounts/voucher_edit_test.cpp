@@ -1,6 +1,7 @@
 #include "accounts/voucher_edit.h"
 
 #include "accounts/day_voucher_release.h"
+#include "accounts/voucher_entry.h"
 #include "accounts/voucher_entry_window.h"
 #include "accounts/voucher_release.h"
 #include "accounts/voucher_search.h"
@@ -884,6 +885,56 @@ TEST_F(VoucherEditTest, APostedVoucherDeletedLeavesTheCompanyAsBeforeItWasSaved)
     ASSERT_EQ(DeleteVoucher(s(), keyOf(controlNo, true), ConfirmDeleteThrough(ui())).value(),
               DeleteVoucherOutcome::Deleted);
     EXPECT_EQ(test::rowChanges(before, test::companyRows(c, kept)), "");
+}
+
+// A leaf the changed voucher now carries, on another number or another bank, is issued as a new payment's is, so
+// it is never proposed for a second payment; the leaf it left stays issued, its cheque may have gone out.
+TEST_F(VoucherEditTest, AChangedBankPaymentIssuesTheLeafItNowCarries) {
+    struct Case {
+        const char* what;
+        bool posted;
+        QString bank;
+        QString cheque;
+        QStringList register_;
+    };
+    const QStringList before{"BANK01|101|ASHA TRADERS|5000.00|Cheque Paid", "BANK01|102|BHARAT METALS|1250.50|Advance paid"};
+    const QStringList free{"BANK01|103||", "BANK01|104||", "BANK02|101||", "BANK02|102||"};
+    const std::vector<Case> cases{
+        {"held, another leaf", false, "HDFC BANK", "103",
+         {before[0], before[1], "BANK01|103|BHARAT METALS|1250.50|Advance paid", free[1], free[2], free[3]}},
+        {"released, another leaf", true, "HDFC BANK", "103",
+         {before[0], before[1], "BANK01|103|BHARAT METALS|1250.50|Advance paid", free[1], free[2], free[3]}},
+        {"held, another bank", false, "SBI BANK", "102",
+         {before[0], before[1], free[0], free[1], "BANK02|101|ASHA TRADERS|5000.00|Cheque Paid",
+          "BANK02|102|BHARAT METALS|1250.50|Advance paid"}},
+        {"released, another bank", true, "SBI BANK", "102",
+         {before[0], before[1], free[0], free[1], "BANK02|101|ASHA TRADERS|5000.00|Cheque Paid",
+          "BANK02|102|BHARAT METALS|1250.50|Advance paid"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        exec("DELETE FROM " + c.table("CHEQUEFILE"));
+        exec("INSERT INTO " + c.table("CHEQUEFILE") + " (BANKCODE, CHQNO) VALUES ('BANK01', 101), ('BANK01', 102),"
+             " ('BANK01', 103), ('BANK01', 104), ('BANK02', 101), ('BANK02', 102)");
+        const int controlNo = saveBankPayment(k.posted ? "MCX" : "NCDEX");
+        const QString number = c.db().scalarText("SELECT VOUNO FROM " + c.table("VOUFILE") +
+                                                 " WHERE CONTROLNO = $1::numeric LIMIT 1", {controlNo});
+        VoucherChange ch = changeOf(LoadVoucherForEdit(s(), k.posted ? "BPV" : "UnPosted", controlNo, "01-05-2024",
+                                                       number, k.posted, k.posted ? "MCX" : "NCDEX"));
+        ch.form.bankCashName = k.bank;
+        VoucherLine second = ch.lines[1].line;
+        second.chequeNo = k.cheque;
+        setLine(ch, 1, second);
+        ui().answer(true);
+        ASSERT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Saved)
+            << str(ui().texts().join("|"));
+        ui().clear();
+        EXPECT_EQ(column("SELECT concat_ws('|', BANKCODE, CHQNO, NAME, CHQAMOUNT, CHQDETAIL) ||"
+                         " CASE WHEN NAME IS NULL THEN '||' ELSE '' END FROM " +
+                         c.table("CHEQUEFILE") + " ORDER BY BANKCODE, CHQNO"),
+                  lines(k.register_));
+        EXPECT_NE(NextFreeCheque(s(), k.bank == "HDFC BANK" ? "BANK01" : "BANK02", 0), k.cheque.toLongLong());
+    }
 }
 
 }  // namespace
