@@ -3,7 +3,9 @@
 #include "accounts/cheque_print_window.h"
 #include "accounts/transfer_advice.h"
 #include "accounts/cheque_books.h"
+#include "accounts/voucher_edit.h"
 #include "accounts/voucher_entry.h"
+#include "accounts/voucher_release.h"
 #include "accounts/vouchers.h"
 
 #include "common/form_writer.h"
@@ -155,6 +157,20 @@ protected:
                 },
                 [this](const report::Report& r) { shownReports << r.title; },
                 [this](const QString& text) { c.ui().messages.push_back({text, {}, MsgIcon::None}); }};
+    }
+    // A bank payment from HDFC BANK of two cheques, the first the one given, the second 502.
+    static VoucherForm paymentOn6April(long long firstCheque) {
+        VoucherForm f;
+        f.exchange = "MCX";
+        f.voucherDate = "06-04-2024";
+        f.voucherType = "Bank Payment Voucher";
+        f.bankCashName = "HDFC BANK";
+        f.bankCashCode = "BANK01";
+        f.lines = {{"C001", "Cheque Paid", "", QString::number(firstCheque), "2500", ""},
+                   {"C002", "Transfer", "", "502", "75.25", ""},
+                   {}};
+        f.bankAcMandatory = false;
+        return f;
     }
     void installLayoutAndPrinter() {
         QFile::remove(programFile("CHEQUE.SET"));
@@ -415,16 +431,7 @@ TEST_F(ChequePrintingBook, AChequeFromItsBookToThePrinterAndAPaymentToTheUploadF
     const long long proposed = NextFreeCheque(s(), "BANK01", 0);
     ASSERT_EQ(proposed, 501);
 
-    VoucherForm f;
-    f.exchange = "MCX";
-    f.voucherDate = "06-04-2024";
-    f.voucherType = "Bank Payment Voucher";
-    f.bankCashName = "HDFC BANK";
-    f.bankCashCode = "BANK01";
-    f.lines = {{"C001", "Cheque Paid", "", QString::number(proposed), "2500", ""},
-               {"C002", "Transfer", "", "502", "75.25", ""},
-               {}};
-    f.bankAcMandatory = false;
+    const VoucherForm f = paymentOn6April(proposed);
     c.ui().answer(true);
     const SaveVoucherResult saved = SaveNewVoucher(s(), f, AskingThrough(c.ui()));
     ASSERT_EQ(saved.outcome, SaveVoucherResult::Saved) << (saved.refusal ? saved.refusal->text.toStdString() : "");
@@ -524,6 +531,53 @@ TEST_F(ChequePrintingBook, PrintKeepsTheDateAndBankTheLinesWereListedFor) {
     w.PrintNeftAdvice();
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(CODE || ' ' || DT, ',') FROM " + c.table("NEFT")), "C002 2024-04-05");
     EXPECT_EQ(printedCheques(), (QStringList{"101", "102"}));
+}
+
+// A leaf once issued stays issued when its payment goes, its cheque printed or not: the cheque may be out, so the
+// leaf is never proposed again and the printed cheque is listed neither to print nor to reprint.
+TEST_F(ChequePrintingBook, APaymentCancelledOrDeletedAfterItsChequeWasPrintedKeepsItsLeafIssued) {
+    installLayoutAndPrinter();
+    s().LoginUserId = "Clerk1";
+    exec("INSERT INTO " + c.table("USERFILE") + " (USERID, RECORDID) VALUES ('Clerk1', '01')");
+    ASSERT_EQ(RegisterChequeBook(s(), {"HDFC BANK", "", "501", "504"}).value(), 4);
+    const auto day = [this](bool reprint) {
+        return ListChequeLines(s(), {"MCX", "06-04-2024", "BANK01", {}, {}, {}, reprint}).value();
+    };
+    struct Case {
+        const char* what;
+        bool held;
+    };
+    for (const Case& k : {Case{"held, printed, cancelled", true}, Case{"released, printed, deleted", false}}) {
+        SCOPED_TRACE(k.what);
+        exec("UPDATE " + c.table("CHEQUEFILE") + " SET ISSDATE = NULL, NAME = NULL, CHQDETAIL = NULL, CHQAMOUNT = NULL");
+        exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL, VOUCHERFLAG = '" + (k.held ? "Y" : "N") + "'");
+        const VoucherForm f = paymentOn6April(NextFreeCheque(s(), "BANK01", 0));
+        c.ui().answer(true);
+        const SaveVoucherResult saved = SaveNewVoucher(s(), f, AskingThrough(c.ui()));
+        ASSERT_EQ(saved.outcome, SaveVoucherResult::Saved);
+        ChequePrintRequest r = request(day(false));
+        r.date = "06-04-2024";
+        ASSERT_EQ(PrintCheques(s(), r, answering(true)).value(), 2);
+
+        if (k.held) {
+            const auto line = SelectVoucherLine(
+                s(), c.db().scalar("SELECT min(ROW_ID) FROM " + c.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric",
+                                   {saved.controlNo}).toLongLong());
+            ASSERT_TRUE(line);
+            ASSERT_EQ(CancelVoucher(s(), *line).outcome, ReleaseResult::Released);
+        } else {
+            const LoadedVoucherKey key{saved.controlNo, true, QDate(2024, 4, 6), "MCX", saved.postedVoucherNo};
+            ASSERT_EQ(DeleteVoucher(s(), key, [] { return true; }).value(), DeleteVoucherOutcome::Deleted);
+        }
+        QStringList leaves;
+        for (const Row& row : c.db().rows("SELECT concat_ws('|', CHQNO, NAME, CHQAMOUNT) FROM " +
+                                          c.table("CHEQUEFILE") + " ORDER BY CHQNO"))
+            leaves << row.text(0);
+        EXPECT_EQ(leaves, (QStringList{"501|ASHA TRADERS|2500.00", "502|BHARAT METALS|75.25", "503", "504"}));
+        EXPECT_EQ(NextFreeCheque(s(), "BANK01", 0), 503);
+        EXPECT_TRUE(day(false).empty());
+        EXPECT_TRUE(day(true).empty());
+    }
 }
 
 }  // namespace
