@@ -502,6 +502,11 @@ void updatedata1(Session& s, const VoucherChange& c) {
     for (const QString& rowId : c.removedRowIds)
         logRemovedLedgerRows(s, f.exchange, "ROW_ID = $4::bigint AND CONTROLNO = $5::numeric",
                              {rowId.toLongLong(), c.controlNo});
+    // The lines are written anew: a cheque already printed keeps its mark, else the listing offers it again.
+    const std::vector<Row> printed = s.con3.rows("SELECT DISTINCT trim(BANKCASHCD), CHQNO FROM " + s.table("VOUFILE") +
+                                                     " WHERE CONTROLNO = $1::numeric AND VOUNO = $2::text"
+                                                     " AND CHQPRINT = 'Y' AND CHQNO IS NOT NULL",
+                                                 {c.controlNo, number});
     s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric AND VOUNO = $2::text",
                 {c.controlNo, number});
     PostingBatch books(s);
@@ -535,6 +540,10 @@ void updatedata1(Session& s, const VoucherChange& c) {
         logLine(s, c, l, nl.line->rowId.isEmpty() ? "ADD" : "CHANGE", date, QVariant());
         if (type == "BPV") IssueChequeLeaf(s, bankCash, l, date);
     }
+    for (const Row& r : printed)
+        s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET CHQPRINT = 'Y' WHERE CONTROLNO = $1::numeric"
+                    " AND VOUNO = $2::text AND trim(BANKCASHCD) = $3::text AND CHQNO = $4::numeric",
+                    {c.controlNo, number, r.text(0), r.text(1)});
 }
 
 namespace {

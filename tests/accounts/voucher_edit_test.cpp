@@ -937,5 +937,24 @@ TEST_F(VoucherEditTest, AChangedBankPaymentIssuesTheLeafItNowCarries) {
     }
 }
 
+// A released payment is rewritten line by line on change; a cheque already printed must not come back to the
+// cheque listing's "Print" as if it had never gone out, while a cheque number the change gives is still to print.
+TEST_F(VoucherEditTest, AReleasedChangeKeepsItsPrintedChequesPrinted) {
+    const int controlNo = saveBankPayment("MCX");
+    exec("UPDATE " + c.table("VOUFILE") + " SET CHQPRINT = 'Y' WHERE CONTROLNO = $1::numeric", {controlNo});
+    VoucherChange ch = changeOf(loadPosted(controlNo));
+    VoucherLine first = ch.lines[0].line;
+    first.narration = "Cheque paid in full";
+    setLine(ch, 0, first);
+    VoucherLine second = ch.lines[1].line;
+    second.chequeNo = "103";
+    setLine(ch, 1, second);
+    ui().answer(true);
+    ASSERT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Saved)
+        << str(ui().texts().join("|"));
+    EXPECT_EQ(column("SELECT concat_ws('|', CHQNO, CHQPRINT) FROM " + c.table("VOUFILE") + " ORDER BY CHQNO"),
+              lines({"101|Y", "103"}));
+}
+
 }  // namespace
 }  // namespace tarvex
