@@ -24,32 +24,34 @@ namespace {
 // pound rate of its day), as its bill and the net position value it: beside the rupee balances a bare value would
 // be in the pair's currency; a pair carried over a change of rate moves by carriedPairMovesSql.
 QString tradesSql(const Session& s) {
-    const QString strike = SeriesStrikeSql("T.STRIKEPRICE"), type = SeriesTypeSql("T.OPTIONTYPE");
+    // The legs are grouped by their own strike, type and factor rather than by expressions worked out for each
+    // leg: the series rule and the factor apply to the far fewer sums (the product is exact either way).
+    const QString strike = SeriesStrikeSql("c.STRIKEPRICE"), type = SeriesTypeSql("c.OPTIONTYPE");
     return "WITH PA AS " + LatestParaRows(s, "STAXPER") + ",\n"
            "SUMS AS (\n"
            " SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,\n"
-           "  " + strike + " AS STRIKE, " + type + " AS OPT,\n"
-           "  SUM(T.TRN_QTY * COALESCE(T.MULTI1, 1)) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE * COALESCE(T.MULTI1, 1)) AS V,\n"
-           "  SUM(T.TRN_BROK) AS B\n"
+           "  T.STRIKEPRICE, T.OPTIONTYPE, T.MULTI1,\n"
+           "  SUM(T.TRN_QTY) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE) AS V, SUM(T.TRN_BROK) AS B\n"
            " FROM " + s.table("COTRNMAST") + " T CROSS JOIN LATERAL (SELECT\n"
            "  COALESCE(T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date, false) AS AT1,\n"
            "  COALESCE(T.TRADE_DATE <= $2::date AND T.EXPIRYDATE >= $2::date, false) AS AT0) w\n"
            " WHERE (w.AT1 OR w.AT0) AND COALESCE(T.REMARK, '') <> 'PS03'\n"
            "   AND COALESCE(T.TRADESTATUS, '') NOT IN ('BF', 'CF')\n"
            " GROUP BY T.CLIENTCODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,"
-           " " + strike + ", " + type + "),\n"
+           " T.STRIKEPRICE, T.OPTIONTYPE, T.MULTI1),\n"
            "CONTRACTS AS (\n"
            " SELECT d.LEG, c.CODE, c.EXCHANGE,\n"
-           "  COALESCE((COALESCE(SUM(c.Q), 0) * COALESCE(R1.CLOSPRICE, 0) - COALESCE(SUM(c.V), 0)) * c.MULTIPLIER, 0)\n"
+           "  COALESCE((COALESCE(SUM(c.Q * COALESCE(c.MULTI1, 1)), 0) * COALESCE(R1.CLOSPRICE, 0)"
+           " - COALESCE(SUM(c.V * COALESCE(c.MULTI1, 1)), 0)) * c.MULTIPLIER, 0)\n"
            "   - COALESCE(SUM(c.B), 0) - COALESCE(round(COALESCE(SUM(c.B), 0) * P2.STAXPER / 100, 2), 0) AS NET\n"
            " FROM SUMS c JOIN (VALUES (1, $1::date), (0, $2::date)) d (LEG, DAY)\n"
            "  ON CASE d.LEG WHEN 1 THEN c.AT1 ELSE c.AT0 END\n"
            " JOIN PA P2 ON P2.EXCHANGE = c.EXCHANGE\n"
            " LEFT JOIN " + s.table("CODAILYPRICE") +
            " R1 ON R1.WDATE = d.DAY AND R1.EXCHANGE = c.EXCHANGE AND R1.CONTNAME = c.SECURITYNAME\n"
-           "  AND " + SeriesStrikeSql("R1.STRIKEPRICE") + " = c.STRIKE AND " + SeriesTypeSql("R1.OPTIONTYPE") + " = c.OPT\n"
-           " GROUP BY d.LEG, c.CODE, P2.STAXPER, c.SYMBOL, c.EXPIRYDATE, c.EXCHANGE, c.MULTIPLIER, c.STRIKE, c.OPT,"
-           " R1.CLOSPRICE),\n"
+           "  AND " + SameSeriesSql("R1", "c") + "\n"
+           " GROUP BY d.LEG, c.CODE, P2.STAXPER, c.SYMBOL, c.EXPIRYDATE, c.EXCHANGE, c.MULTIPLIER, " + strike + ", " + type +
+           ", R1.CLOSPRICE),\n"
            "EXCHANGES AS (\n"
            " SELECT CODE, EXCHANGE, SUM(NET) FILTER (WHERE LEG = 1) AS MTM, SUM(NET) FILTER (WHERE LEG = 0) AS MTM1\n"
            " FROM CONTRACTS x WHERE EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
