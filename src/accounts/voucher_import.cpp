@@ -33,8 +33,8 @@ std::vector<QString> unstorableLines(Session& s, const std::vector<DelimitedLine
     if (held.holdsAll()) return refusals;
     for (size_t i = 0; i < lines.size(); ++i)
         for (const QString& field : lines[i].fields)
-            if (const std::optional<QString> c = held.firstUnheld(field)) {
-                refusals[i] = held.refusal(lines[i].number, *c, field);
+            if (std::optional<QString> refused = held.refusal(lines[i].number, field)) {
+                refusals[i] = std::move(*refused);
                 break;
             }
     return refusals;

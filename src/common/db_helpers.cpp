@@ -159,11 +159,13 @@ bool HeldCharacters::held(char32_t character) {
     return held;
 }
 
-QString HeldCharacters::refusal(qsizetype line, const QString& character, const QString& value) const {
+std::optional<QString> HeldCharacters::refusal(qsizetype line, const QString& value) {
+    const std::optional<QString> character = firstUnheld(value);
+    if (!character) return std::nullopt;
     return QString("Line %1: \"%2\" holds the character \"%3\" (U+%4), which the company's database (%5) cannot store")
         .arg(line)
-        .arg(value, character)
-        .arg(QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, '0'), encoding_);
+        .arg(value, *character)
+        .arg(QString::number(character->toUcs4().value(0), 16).toUpper().rightJustified(4, '0'), encoding_);
 }
 
 }  // namespace tarvex

@@ -66,12 +66,12 @@ class HeldCharacters {
 public:
     explicit HeldCharacters(Db& db);
     bool holdsAll() const { return holdsAll_; }
-    // The first character of the text the database cannot store, or nothing.
-    std::optional<QString> firstUnheld(const QString& text);
-    // "Line N: ...", naming the character, the value and the database's encoding.
-    QString refusal(qsizetype line, const QString& character, const QString& value) const;
+    // "Line N: ...", naming the value's first character the database cannot store and the database's encoding; or
+    // nothing when it can store the whole value.
+    std::optional<QString> refusal(qsizetype line, const QString& value);
 
 private:
+    std::optional<QString> firstUnheld(const QString& text);
     bool held(char32_t character);
 
     Db& db_;

@@ -1269,9 +1269,7 @@ void BookWidths::check(const BookRow& r, int line, QStringList& errors) const {
 
 void CheckHeldCharacters(HeldCharacters& held, const BookRow& r, int line, QStringList& errors) {
     const auto check = [&](const QString& value) {
-        const std::optional<QString> unheld = held.firstUnheld(value);
-        if (!unheld) return;
-        errors << held.refusal(line, *unheld, value);
+        if (std::optional<QString> refused = held.refusal(line, value)) errors << std::move(*refused);
     };
     for (const TextColumn& c : kTextColumns) check(r.*c.field);
     for (const QString* value : {&r.clientCode, &r.exchange, &r.tradeNo}) check(*value);
