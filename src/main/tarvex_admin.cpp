@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "app/trade_brokerage.h"
 #include "billing/post_bills.h"
+#include "common/lookups.h"
 #include "contract_notes/note_command.h"
 #include "schema/company.h"
 #include "schema/upgrade.h"
@@ -235,6 +236,20 @@ void actAs(Session& s, const QString& userId, const QString& menuCaption) {
     std::fprintf(stderr, "User: %s\n", qPrintable(s.LoginUserId));
 }
 
+// Whether a command's window offers "All" beside the company's exchanges.
+enum class AllExchanges { Offered, NotOffered };
+
+// The exchange as the command's window lists it: one of the company's exchange settings, or "All" where the window
+// offers every exchange. Run on an exchange the company lacks, the ledger and the trial balance came out empty, as if
+// the books held nothing.
+void requireExchange(Session& s, const QString& exchange, AllExchanges all) {
+    if (all == AllExchanges::Offered && exchange == kAllExchanges) return;
+    const QStringList known = ExchangeCodes(s);
+    if (!known.contains(exchange))
+        throw std::runtime_error(
+            QString("No exchange %1 in this company (%2).").arg(exchange, known.join(", ")).toStdString());
+}
+
 class PrintedProgress : public trades::ImportProgress {
 public:
     void step(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
@@ -274,6 +289,7 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings, con
     // The firm's name (its firm rules) as a window's session has it: from the row entered first.
     PrepareCommandSession(s, r.userId);
     actAs(s, r.userId, "Trade Import");
+    requireExchange(s, r.exchange, AllExchanges::NotOffered);
     // The window's defaults: the exchange's pro account and clearing account.
     const auto para = s.con3.firstRow("SELECT COMCMID, PROCODE FROM " + s.table("PARA") +
                                           " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
@@ -328,16 +344,19 @@ public:
     }
 };
 
-// A command's session on the company of OWNER, its boxes on stderr, run by the user holding the window's menu right.
+// A command's session on the company of OWNER, its boxes on stderr, run by the user holding the window's menu right,
+// on an exchange the window lists.
 struct CommandSession {
     StderrUi ui;
     Session s;
     CommandSession(const ProtectedSettings& settings, const QString& owner, const std::optional<QString>& dataSource,
-                   const QString& userId, const QString& menuCaption)
+                   const QString& userId, const QString& menuCaption, const QString& exchange,
+                   AllExchanges all = AllExchanges::NotOffered)
         : s(ui, settings) {
         connectCompany(s, owner, dataSource);
         PrepareCommandSession(s, userId);
         actAs(s, userId, menuCaption);
+        requireExchange(s, exchange, all);
     }
 };
 
@@ -347,7 +366,8 @@ int postBillsCommand(QStringList args, const ProtectedSettings& settings, const 
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    CommandSession command(settings, owner, dataSource, *user, billing::PostBillsMenuCaption(args.value(2)));
+    CommandSession command(settings, owner, dataSource, *user, billing::PostBillsMenuCaption(args.value(2)),
+                           args.value(0).toUpper());
     Session& s = command.s;
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }
@@ -359,7 +379,7 @@ int contractNotesCommand(QStringList args, const ProtectedSettings& settings,
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    CommandSession command(settings, owner, dataSource, *user, "Contract Note View");
+    CommandSession command(settings, owner, dataSource, *user, "Contract Note View", args.value(0).toUpper());
     Session& s = command.s;
     const int result = contract_notes::ContractNotesCommand(
         s, args, [](const QString& line) { std::printf("%s\n", qPrintable(line)); },
@@ -369,13 +389,13 @@ int contractNotesCommand(QStringList args, const ProtectedSettings& settings,
 
 // A voucher command (or another of the accounts) as the user of --user (ADMIN when none) holding the window's menu right.
 int voucherCommand(QStringList args, const ProtectedSettings& settings, const std::optional<QString>& dataSource,
-                   const QString& menuCaption,
+                   const QString& menuCaption, AllExchanges all,
                    int (*run)(Session&, const QStringList&, const std::function<void(const QString&)>&)) {
     if (args.size() < 2) return usage();
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    CommandSession command(settings, owner, dataSource, *user, menuCaption);
+    CommandSession command(settings, owner, dataSource, *user, menuCaption, args.value(0), all);
     Session& s = command.s;
     const int result = run(s, args, [](const QString& line) { std::printf("%s\n", qPrintable(line)); });
     return result == 2 ? usage() : result;
@@ -387,7 +407,8 @@ int clientLedgerCommand(QStringList args, const ProtectedSettings& settings, con
     if (!user) return usage();
     const bool showMargin = args.removeAll("--show-margin") > 0;
     if (args.size() != 5) return usage();
-    CommandSession command(settings, args[0], dataSource, *user, "Client Financial Ledger");
+    CommandSession command(settings, args[0], dataSource, *user, "Client Financial Ledger", args[1],
+                           AllExchanges::Offered);
     Session& s = command.s;
     ClientLedgerInputs in;
     in.exchange = args[1];
@@ -422,12 +443,15 @@ int main(int argc, char** argv) {
         if (command == "post-bills") return postBillsCommand(args, settings, dataSource);
         if (command == "contract-notes") return contractNotesCommand(args, settings, dataSource);
         if (command == "release-voucher")
-            return voucherCommand(args, settings, dataSource, "Voucher Release", ReleaseVoucherCommand);
+            return voucherCommand(args, settings, dataSource, "Voucher Release", AllExchanges::NotOffered,
+                                  ReleaseVoucherCommand);
         if (command == "import-vouchers")
-            return voucherCommand(args, settings, dataSource, "Voucher Import (JV)", ImportVouchersCommand);
+            return voucherCommand(args, settings, dataSource, "Voucher Import (JV)", AllExchanges::NotOffered,
+                                  ImportVouchersCommand);
         if (command == "client-ledger") return clientLedgerCommand(args, settings, dataSource);
         if (command == "trial-balance")
-            return voucherCommand(args, settings, dataSource, "Trial Balance", TrialBalanceCommand);
+            return voucherCommand(args, settings, dataSource, "Trial Balance", AllExchanges::Offered,
+                                  TrialBalanceCommand);
         if (command == "stop-cluster") {
             LocalCluster(settings).stop();
             return 0;

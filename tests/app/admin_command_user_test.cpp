@@ -4,6 +4,8 @@
 #include "platform/local_cluster.h"
 #include "platform/settings.h"
 #include "schema/company.h"
+#include "support/company_rows.h"
+#include "support/table_rows.h"
 #include "support/test_company.h"
 
 #include <QCoreApplication>
@@ -126,6 +128,49 @@ TEST(AdminCommandUser, PostBillsChecksTheRightOfTheRunItPosts) {
         if (!c.runs) {
             EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         }
+    }
+}
+
+// A command on an exchange the company has no settings for is refused by name before any work: run on no exchange,
+// the ledger and the trial balance came out empty, as if the books held nothing, and exited 0. "All" stands for every
+// exchange where the command's window offers it.
+TEST(AdminCommandInput, AnExchangeTheCompanyLacksIsRefusedBeforeAnyWork) {
+    test::TestCompany company;
+    QTemporaryDir home;
+    ASSERT_TRUE(listCompany(home, company));
+    test::insertRow(company, "PARTYMST", {{"PAR_CODE", "A1"}, {"PAR_NAME", "Account One"}});
+    const QString owner = company.owner(), file = QDir(home.path()).filePath("none.csv");
+    const struct {
+        QStringList args;
+        const char* exchange;
+    } cases[] = {
+        {{"import-trades", owner, "XYZ", "27-06-2024", "Csv File", file}, "XYZ"},
+        {{"post-bills", owner, "XYZ", "27-06-2024", "DLYMTM"}, "XYZ"},
+        {{"contract-notes", owner, "XYZ", "27-06-2024", "27-06-2024", "--post-charges"}, "XYZ"},
+        {{"client-ledger", owner, "XYZ", "A1", "01-04-2024", "31-03-2025"}, "XYZ"},
+        {{"client-ledger", owner, "mcx", "A1", "01-04-2024", "31-03-2025"}, "mcx"},
+        {{"trial-balance", owner, "XYZ", "31-03-2025"}, "XYZ"},
+        {{"trial-balance", owner, "mcx", "31-03-2025"}, "mcx"},
+        {{"import-vouchers", owner, "XYZ", "27-06-2024", file}, "XYZ"},
+        {{"release-voucher", owner, "XYZ", "27-06-2024", "1"}, "XYZ"},
+        {{"release-voucher", owner, "All", "27-06-2024", "1"}, "All"},
+    };
+    const test::CompanyRows before = test::companyRows(company);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.args.join(' ').toStdString());
+        const AdminRun run = runAdmin(home.path(), k.args);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString("No exchange %1 in this company (MCX, NCDEX).").arg(k.exchange)))
+            << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), "");
+    }
+    EXPECT_EQ(test::rowChanges(before, test::companyRows(company)), "");
+    for (const QStringList& args : {QStringList{"client-ledger", owner, "All", "A1", "01-04-2024", "31-03-2025"},
+                                    QStringList{"trial-balance", owner, "All", "31-03-2025"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const AdminRun run = runAdmin(home.path(), args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("No exchange")) << run.err.toStdString();
     }
 }
 
