@@ -303,14 +303,17 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings, con
     };
     const trades::ImportResult result = trades::RunTradeImport(s, r, progress, {staging, TradeBrokeragePricer()});
     std::printf("Imp. Records: %d\nReject Records: %d\n", result.staged, result.rejected);
-    for (const QString& line : result.lineErrors) std::printf("%s\n", qPrintable(line));
+    // A refusal and its reasons go to stderr, where a batch that reads the work from stdout looks for a failure.
+    std::FILE* const told = result.completed ? stdout : stderr;
+    for (const QString& line : result.lineErrors) std::fprintf(told, "%s\n", qPrintable(line));
     if (!result.passedOver.isEmpty()) std::printf("Lines passed over: %lld\n", static_cast<long long>(result.passedOver.size()));
     for (const QString& line : result.passedOver) std::printf("%s\n", qPrintable(line));
     if (!result.disabledClients.isEmpty())
         std::printf("Disable Clients: %s\n", qPrintable(result.disabledClients.join(", ")));
-    std::printf("%s\n", qPrintable(result.message.isEmpty() ? QString("Nothing to import for this exchange and file type.")
-                                                            : result.message));
-    if (result.billedDay) std::printf("Give --after-billing to import into the billed day all the same.\n");
+    const QString unread = QString("No import reads the file type \"%1\" of %2%3; nothing was imported.")
+                               .arg(r.fileType, r.exchange, r.odin ? " with --odin" : r.software ? " with --software" : "");
+    std::fprintf(told, "%s\n", qPrintable(result.message.isEmpty() ? unread : result.message));
+    if (result.billedDay) std::fprintf(stderr, "Give --after-billing to import into the billed day all the same.\n");
     return result.completed ? 0 : 1;
 }
 
@@ -397,7 +400,10 @@ int voucherCommand(QStringList args, const ProtectedSettings& settings, const st
     if (!user) return usage();
     CommandSession command(settings, owner, dataSource, *user, menuCaption, args.value(0), all);
     Session& s = command.s;
-    const int result = run(s, args, [](const QString& line) { std::printf("%s\n", qPrintable(line)); });
+    QStringList said;
+    const int result = run(s, args, [&said](const QString& line) { said << line; });
+    // The lines are the work's output when it was done, else its refusal, said on stderr.
+    for (const QString& line : said) std::fprintf(result == 0 ? stdout : stderr, "%s\n", qPrintable(line));
     return result == 2 ? usage() : result;
 }
 

@@ -174,6 +174,58 @@ TEST(AdminCommandInput, AnExchangeTheCompanyLacksIsRefusedBeforeAnyWork) {
     }
 }
 
+// A batch reads the work from stdout and its failure from stderr: each refusal (a date that is no date, a file that
+// is not there or not a file, a file type no import reads, a refused line, a voucher not found) is said on stderr,
+// never on stdout, exits non-zero and changes nothing.
+TEST(AdminCommandInput, EachRefusalIsSaidOnStderrExitsNonZeroAndChangesNothing) {
+    test::TestCompany company;
+    QTemporaryDir home;
+    ASSERT_TRUE(listCompany(home, company));
+    test::insertRow(company, "PARTYMST", {{"PAR_CODE", "A1"}, {"PAR_NAME", "Account One"}});
+    const QString owner = company.owner(), missing = QDir(home.path()).filePath("none.csv");
+    QFile refusedLine(QDir(home.path()).filePath("jv.csv"));
+    ASSERT_TRUE(refusedLine.open(QIODevice::WriteOnly));
+    refusedLine.write("Account,Debit,Credit,Narration,Voucher Date\r\nA1,12.345,0,Charges,27-06-2024\r\n");
+    refusedLine.close();
+
+    struct Case {
+        QStringList args;
+        QString said;
+    };
+    std::vector<Case> cases = {
+        {{"import-trades", owner, "NCDEX", "27-06-2024", "Csv File", missing}, "The file " + missing + " does not exist."},
+        {{"import-trades", owner, "NCDEX", "27-06-2024", "Csv File", home.path()},
+         home.path() + " is not a regular file; nothing was imported."},
+        {{"import-trades", owner, "NCDEX", "27-06-2024", "Pdf File", missing},
+         "No import reads the file type \"Pdf File\" of NCDEX; nothing was imported."},
+        {{"import-vouchers", owner, "NCDEX", "27-06-2024", missing}, "Not A valid File Name"},
+        {{"import-vouchers", owner, "NCDEX", "27-06-2024", refusedLine.fileName()},
+         "Nothing was posted: every line must be accepted."},
+        {{"release-voucher", owner, "NCDEX", "27-06-2024", "7"},
+         "No unreleased voucher has the control number 7 on 27-06-2024 on NCDEX."},
+        {{"release-voucher", owner, "NCDEX", "27-06-2024", "x7"}, "the control number a whole number above 0"},
+    };
+    for (const char* day : {"31-02-2024", "1-1-24", "2024-01-15"}) {
+        const QString usage = "usage: tarvex-admin";
+        cases.push_back({{"import-trades", owner, "NCDEX", day, "Csv File", missing}, "Invalid Date"});
+        cases.push_back({{"post-bills", owner, "NCDEX", day, "DLYMTM"}, usage});
+        cases.push_back({{"contract-notes", owner, "NCDEX", day, "27-06-2024"}, "Invalid Date"});
+        cases.push_back({{"client-ledger", owner, "NCDEX", "A1", "01-04-2024", day}, "Invalid Date"});
+        cases.push_back({{"trial-balance", owner, "NCDEX", day}, usage});
+        cases.push_back({{"import-vouchers", owner, "NCDEX", day, missing}, "The date must be DD-MM-YYYY."});
+        cases.push_back({{"release-voucher", owner, "NCDEX", day, "7"}, "The date must be DD-MM-YYYY"});
+    }
+    const test::CompanyRows before = test::companyRows(company);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args.join(' ').toStdString());
+        const AdminRun run = runAdmin(home.path(), k.args);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.err.contains(k.said)) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(k.said)) << run.out.toStdString();
+    }
+    EXPECT_EQ(test::rowChanges(before, test::companyRows(company)), "");
+}
+
 // A firm keeps companies of one owner on two data sources, both in the company list. A command names the one it
 // works on: taking the first listed would read or post in the other firm's books.
 TEST(AdminCommandUser, AnOwnerListedOnTwoDataSourcesIsWorkedOnlyOnTheOneNamed) {
