@@ -441,8 +441,15 @@ int main(int argc, char** argv) {
     ProtectedSettings settings;
     try {
         if (command == "create-company") return createCompanyCommand(args, settings);
-        if (command == "setup-demo") return setupDemoCommand(settings);
-        if (command == "prepare-server") return prepareServerCommand(settings);
+        // These take no arguments: one given is a mistake, not something to pass over.
+        const bool bare = args.isEmpty();
+        if (command == "setup-demo") return bare ? setupDemoCommand(settings) : usage();
+        if (command == "prepare-server") return bare ? prepareServerCommand(settings) : usage();
+        if (command == "stop-cluster") {
+            if (!bare) return usage();
+            LocalCluster(settings).stop();
+            return 0;
+        }
         std::optional<QString> dataSource;
         if (!takeDataSource(args, dataSource)) return usage();
         if (command == "import-trades") return importTradesCommand(args, settings, dataSource);
@@ -458,10 +465,6 @@ int main(int argc, char** argv) {
         if (command == "trial-balance")
             return voucherCommand(args, settings, dataSource, "Trial Balance", AllExchanges::Offered,
                                   TrialBalanceCommand);
-        if (command == "stop-cluster") {
-            LocalCluster(settings).stop();
-            return 0;
-        }
     } catch (const DbError& e) {
         std::fprintf(stderr, "tarvex-admin: %s\n", qPrintable(e.text()));
         return 1;

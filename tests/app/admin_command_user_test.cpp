@@ -35,10 +35,11 @@ struct AdminRun {
     QString out, err;
 };
 
-AdminRun runAdmin(const QString& home, const QStringList& arguments) {
+AdminRun runAdmin(const QString& home, const QStringList& arguments, const QString& clusterFolder = {}) {
     QProcess admin;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TARVEX_HOME", home);
+    if (!clusterFolder.isEmpty()) environment.insert("TARVEX_CLUSTER_DIR", clusterFolder);
     admin.setProcessEnvironment(environment);
     admin.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
     admin.setArguments(arguments);
@@ -224,6 +225,24 @@ TEST(AdminCommandInput, EachRefusalIsSaidOnStderrExitsNonZeroAndChangesNothing) 
         EXPECT_FALSE(run.out.contains(k.said)) << run.out.toStdString();
     }
     EXPECT_EQ(test::rowChanges(before, test::companyRows(company)), "");
+}
+
+// The commands without a company take no arguments: one given is a mistake, refused before anything runs, where it
+// was passed over and the command ran (a cluster stopped, a server prepared, a demo looked for). The stop is pointed
+// at a folder without a cluster, so that the unmended command stops nothing of the tests'.
+TEST(AdminCommandInput, ACommandWithoutArgumentsRefusesOne) {
+    test::TestCompany company;
+    QTemporaryDir home, noCluster;
+    ASSERT_TRUE(listCompany(home, company));
+    for (const QStringList& args : {QStringList{"setup-demo", "DEMO"}, QStringList{"prepare-server", "now"},
+                                    QStringList{"stop-cluster", "now"},
+                                    QStringList{"stop-cluster", "--data-source", "service=elsewhere"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const AdminRun run = runAdmin(home.path(), args, args.front() == "stop-cluster" ? noCluster.path() : QString());
+        EXPECT_EQ(run.exitCode, 2) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("usage: tarvex-admin")) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), "");
+    }
 }
 
 // A firm keeps companies of one owner on two data sources, both in the company list. A command names the one it
