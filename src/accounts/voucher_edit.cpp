@@ -242,6 +242,27 @@ void resetReconciliation(Session& s, const QString& condition, const QVariantLis
                 QVariantList{s.LoginUserId} + params);
 }
 
+// A printed mark holds for the cheque its line carried when printed. Taken off the voucher's lines (`lines`, its
+// values from $1) before a change and given back after it to each line still carrying a printed cheque of the
+// same bank: a cheque number or bank the change gives is listed to print, a cheque gone out never again.
+std::vector<Row> takePrintedMarks(Session& s, const QString& lines, const QVariantList& params) {
+    const std::vector<Row> printed = s.con3.rows("SELECT DISTINCT trim(BANKCASHCD), CHQNO FROM " + s.table("VOUFILE") +
+                                                     " WHERE " + lines + " AND CHQPRINT = 'Y' AND CHQNO IS NOT NULL",
+                                                 params);
+    s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET CHQPRINT = NULL WHERE " + lines + " AND CHQPRINT = 'Y'", params);
+    return printed;
+}
+
+void givePrintedMarksBack(Session& s, const std::vector<Row>& printed, const QString& lines,
+                          const QVariantList& params) {
+    const QString bank = QString("$%1::text").arg(params.size() + 1);
+    const QString cheque = QString("$%1::numeric").arg(params.size() + 2);
+    for (const Row& r : printed)
+        s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET CHQPRINT = 'Y' WHERE " + lines +
+                        " AND trim(BANKCASHCD) = " + bank + " AND CHQNO = " + cheque,
+                    params + QVariantList{r.text(0), r.text(1)});
+}
+
 std::vector<const ChangedVoucherLine*> linesWithCode(const VoucherChange& c) {
     std::vector<const ChangedVoucherLine*> out;
     for (const ChangedVoucherLine& l : c.lines)
@@ -259,6 +280,9 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
     const QDate date = ParseDate(s, f.voucherDate);
     const VoucherBill bill = VoucherBillOf(s, f);
     const QVariant settNo = f.settNo.isEmpty() ? QVariant() : QVariant(f.settNo);
+    const QString held =
+        "CONTROLNO = $1::numeric AND VOUDATE = $2::date AND EXCHANGE = $3::text AND VOUNO = 'UnPosted'";
+    const std::vector<Row> printed = takePrintedMarks(s, held, {c.controlNo, c.loadedDate, c.loadedExchange});
     for (const QString& rowId : c.removedRowIds) {
         const QVariantList key{rowId.toLongLong(), c.controlNo};
         // Only a line of this voucher: a stale id never removes another voucher's line.
@@ -326,6 +350,7 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
             IssueChequeLeaf(s, bankCash.toString(), leaf, date);
         }
     }
+    givePrintedMarksBack(s, printed, held, {c.controlNo, date, f.exchange});
 }
 
 namespace {
@@ -502,11 +527,8 @@ void updatedata1(Session& s, const VoucherChange& c) {
     for (const QString& rowId : c.removedRowIds)
         logRemovedLedgerRows(s, f.exchange, "ROW_ID = $4::bigint AND CONTROLNO = $5::numeric",
                              {rowId.toLongLong(), c.controlNo});
-    // The lines are written anew: a cheque already printed keeps its mark, else the listing offers it again.
-    const std::vector<Row> printed = s.con3.rows("SELECT DISTINCT trim(BANKCASHCD), CHQNO FROM " + s.table("VOUFILE") +
-                                                     " WHERE CONTROLNO = $1::numeric AND VOUNO = $2::text"
-                                                     " AND CHQPRINT = 'Y' AND CHQNO IS NOT NULL",
-                                                 {c.controlNo, number});
+    const QString lines = "CONTROLNO = $1::numeric AND VOUNO = $2::text";
+    const std::vector<Row> printed = takePrintedMarks(s, lines, {c.controlNo, number});
     s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric AND VOUNO = $2::text",
                 {c.controlNo, number});
     PostingBatch books(s);
@@ -540,10 +562,7 @@ void updatedata1(Session& s, const VoucherChange& c) {
         logLine(s, c, l, nl.line->rowId.isEmpty() ? "ADD" : "CHANGE", date, QVariant());
         if (type == "BPV") IssueChequeLeaf(s, bankCash, l, date);
     }
-    for (const Row& r : printed)
-        s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET CHQPRINT = 'Y' WHERE CONTROLNO = $1::numeric"
-                    " AND VOUNO = $2::text AND trim(BANKCASHCD) = $3::text AND CHQNO = $4::numeric",
-                    {c.controlNo, number, r.text(0), r.text(1)});
+    givePrintedMarksBack(s, printed, lines, {c.controlNo, number});
 }
 
 namespace {

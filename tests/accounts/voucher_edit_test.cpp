@@ -1,5 +1,6 @@
 #include "accounts/voucher_edit.h"
 
+#include "accounts/cheque_print.h"
 #include "accounts/day_voucher_release.h"
 #include "accounts/voucher_entry.h"
 #include "accounts/voucher_entry_window.h"
@@ -937,23 +938,54 @@ TEST_F(VoucherEditTest, AChangedBankPaymentIssuesTheLeafItNowCarries) {
     }
 }
 
-// A released payment is rewritten line by line on change; a cheque already printed must not come back to the
-// cheque listing's "Print" as if it had never gone out, while a cheque number the change gives is still to print.
-TEST_F(VoucherEditTest, AReleasedChangeKeepsItsPrintedChequesPrinted) {
-    const int controlNo = saveBankPayment("MCX");
-    exec("UPDATE " + c.table("VOUFILE") + " SET CHQPRINT = 'Y' WHERE CONTROLNO = $1::numeric", {controlNo});
-    VoucherChange ch = changeOf(loadPosted(controlNo));
-    VoucherLine first = ch.lines[0].line;
-    first.narration = "Cheque paid in full";
-    setLine(ch, 0, first);
-    VoucherLine second = ch.lines[1].line;
-    second.chequeNo = "103";
-    setLine(ch, 1, second);
-    ui().answer(true);
-    ASSERT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Saved)
-        << str(ui().texts().join("|"));
-    EXPECT_EQ(column("SELECT concat_ws('|', CHQNO, CHQPRINT) FROM " + c.table("VOUFILE") + " ORDER BY CHQNO"),
-              lines({"101|Y", "103"}));
+// A printed cheque must not come back to the cheque listing's "Print" as if it had never gone out, and a cheque
+// number or bank a change gives is still to print, never listed as printed: held lines are changed in place,
+// released ones written anew.
+TEST_F(VoucherEditTest, AChangeKeepsPrintedOnlyTheChequesALineStillCarries) {
+    struct Case {
+        const char* what;
+        bool posted;
+        QString bank;
+        QString secondCheque;
+        std::string print;
+        std::string reprint;
+    };
+    const std::vector<Case> cases{
+        {"released, another number", true, "HDFC BANK", "103", "103", "101"},
+        {"held, another number", false, "HDFC BANK", "103", "103", "101"},
+        {"released, another bank", true, "SBI BANK", "102", "101,102", ""},
+        {"held, another bank", false, "SBI BANK", "102", "101,102", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        exec("DELETE FROM " + c.table("VOUFILE"));
+        const QString exchange = k.posted ? "MCX" : "NCDEX";
+        const int controlNo = saveBankPayment(exchange);
+        exec("UPDATE " + c.table("VOUFILE") + " SET CHQPRINT = 'Y' WHERE CONTROLNO = $1::numeric", {controlNo});
+        const QString number = c.db().scalarText("SELECT VOUNO FROM " + c.table("VOUFILE") +
+                                                 " WHERE CONTROLNO = $1::numeric LIMIT 1", {controlNo});
+        VoucherChange ch = changeOf(LoadVoucherForEdit(s(), k.posted ? "BPV" : "UnPosted", controlNo, "01-05-2024",
+                                                       number, k.posted, exchange));
+        ch.form.bankCashName = k.bank;
+        VoucherLine first = ch.lines[0].line;
+        first.narration = "Cheque paid in full";
+        setLine(ch, 0, first);
+        VoucherLine second = ch.lines[1].line;
+        second.chequeNo = k.secondCheque;
+        setLine(ch, 1, second);
+        ui().answer(true);
+        ASSERT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Saved)
+            << str(ui().texts().join("|"));
+        ui().clear();
+        const auto listed = [&](bool reprint) {
+            const auto l = ListChequeLines(s(), {.exchange = exchange, .date = "01-05-2024", .reprint = reprint});
+            QStringList cheques;
+            for (const ChequeLine& line : l.value()) cheques << line.chequeNo;
+            return str(cheques.join(','));
+        };
+        EXPECT_EQ(listed(false), k.print);
+        EXPECT_EQ(listed(true), k.reprint);
+    }
 }
 
 }  // namespace
