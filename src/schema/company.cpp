@@ -226,6 +226,8 @@ CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& set
     request.owner = request.owner.toUpper();
     if (!isPlainIdentifier(request.owner))
         throw std::runtime_error("The schema owner must be a letter followed by letters, digits or _ (at most 30).");
+    if (request.name.trimmed().isEmpty())
+        throw std::runtime_error("The company needs a name: the company list names it to those who sign in.");
     const std::pair<QString, QString> listedFields[] = {{"company name", request.name},
                                                          {"data source", request.dataSource}};
     for (const auto& [field, text] : listedFields) {

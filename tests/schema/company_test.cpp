@@ -101,6 +101,18 @@ TEST_F(CompanyFixture, AnOwnerThatIsNoPlainNameIsRefused) {
     }
 }
 
+// The company list names a company to those who sign in: one without a name could not be told from the others, and
+// its contract notes and bills would carry no firm's name.
+TEST_F(CompanyFixture, ACompanyWithoutANameIsRefused) {
+    for (const QString& name : {QString(), QString("   ")}) {
+        SCOPED_TRACE("\"" + name.toStdString() + "\"");
+        const schema::CompanyRequest r = request(name);
+        EXPECT_EQ(createError(r), "The company needs a name: the company list names it to those who sign in.");
+        EXPECT_FALSE(schemaExists(r.owner));
+        EXPECT_EQ(listings(r.owner), 0);
+    }
+}
+
 // tarvex-admin killed while it upgrades the schema it has just made: the base tables are committed, the company
 // is not listed. Running the creation again finishes it.
 TEST_F(CompanyFixture, ACreationKilledAfterItsBaseTablesIsFinishedByARerun) {
