@@ -104,10 +104,24 @@ std::vector<Row> lockLiveLines(Session& s, const SelectedVoucher& v, bool typeTo
                        p.values());
 }
 
-Refusal goneMeanwhile() {
-    return Refusal{"This voucher is no longer unreleased: it was released or cancelled on another workstation. "
-                   "Show the list again.",
-                   "Validate", MsgIcon::Exclamation};
+// Told from what the voucher's lines now say: the same refusal meets a voucher this window released or cancelled
+// and one another workstation did, and must not name the one for the other.
+Refusal goneMeanwhile(Session& s, const SelectedVoucher& v) {
+    const auto line = s.con3.firstRow("SELECT VOUNO, COALESCE(STATUS, '') AS STATUS FROM " + s.table("VOUFILE") +
+                                          " WHERE ROW_ID = $4::bigint OR (VOUDATE = $1::date"
+                                          " AND CONTROLNO = $2::numeric AND EXCHANGE = $3::text)"
+                                          " ORDER BY VOUNO = 'UnPosted', COALESCE(STATUS, '') <> 'Cancel', ROW_ID"
+                                          " LIMIT 1",
+                                      {v.date, v.controlNo, v.exchange, v.rowId});
+    QString text;
+    if (line && line->text("VOUNO") != "UnPosted")
+        text = "Voucher already released as " + line->text("VOUNO") + ".";
+    else if (line && line->text("STATUS") == "Cancel")
+        text = "Voucher already cancelled.";
+    else
+        text = "Voucher no longer held on " + v.date.toString(kDateFormat) +
+               ": it was changed or deleted since it was listed.";
+    return Refusal{text + " Show the list again.", "Validate", MsgIcon::Exclamation};
 }
 
 ReleaseResult refused(Refusal r) {
@@ -228,7 +242,7 @@ ReleaseResult ReleaseVoucher(Session& s, const SelectedVoucher& voucher, bool si
     if (VoucherLocked(s, voucher.exchange, voucher.date, s.LoginUserId))
         return refused(Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical});
     const std::vector<Row> lines = lockLiveLines(s, voucher, true);
-    if (lines.empty()) return refused(goneMeanwhile());
+    if (lines.empty()) return refused(goneMeanwhile(s, voucher));
     long long controlNo = voucher.controlNo;
     if (singleEntry) {
         // Posting one side of a journal alone would leave the books out of balance.
@@ -238,7 +252,7 @@ ReleaseResult ReleaseVoucher(Session& s, const SelectedVoucher& voucher, bool si
                                    "Validate", MsgIcon::Exclamation});
         bool clickedLive = false;
         for (const Row& r : lines) clickedLive = clickedLive || r.integer("ROW_ID") == voucher.rowId;
-        if (!clickedLive) return refused(goneMeanwhile());
+        if (!clickedLive) return refused(goneMeanwhile(s, voucher));
         controlNo = NextSequence(s);
         s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET CONTROLNO = $1::numeric WHERE ROW_ID = $2::bigint",
                     {controlNo, voucher.rowId});
@@ -254,7 +268,7 @@ ReleaseResult ReleaseVoucher(Session& s, const SelectedVoucher& voucher, bool si
 ReleaseResult CancelVoucher(Session& s, const SelectedVoucher& voucher) {
     if (!voucher.complete()) return {};
     Transaction tx(s.con3);
-    if (lockLiveLines(s, voucher, false).empty()) return refused(goneMeanwhile());
+    if (lockLiveLines(s, voucher, false).empty()) return refused(goneMeanwhile(s, voucher));
     // Looked at again once held: the first look waits for a change saved meanwhile but finds only the lines it had
     // before, and a line the change added would stay live beside the cancelled ones.
     const std::vector<Row> lines = lockLiveLines(s, voucher, false);
@@ -287,7 +301,7 @@ ReleaseResult ReleaseVoucherByControlNo(Session& s, const QString& exchange, con
                                    .arg(date.toString(kDateFormat), exchange),
                                "Validate", MsgIcon::Exclamation});
     const auto voucher = SelectVoucherLine(s, line->integer("ROW_ID"));
-    if (!voucher) return refused(goneMeanwhile());
+    if (!voucher) return refused(goneMeanwhile(s, {.date = date, .exchange = exchange, .controlNo = controlNo}));
     return ReleaseVoucher(s, *voucher, false);
 }
 

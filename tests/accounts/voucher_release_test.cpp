@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tarvex {
 namespace {
 
@@ -204,7 +206,7 @@ TEST_F(VoucherRelease, ALockedDateAndAVoucherReleasedMeanwhileAreRefusedWithoutA
                {controlNo});
     r = ReleaseVoucher(s(), shown, false);
     ASSERT_EQ(r.outcome, ReleaseResult::Refused);
-    EXPECT_TRUE(r.refusal->text.contains("released or cancelled")) << str(r.refusal->text);
+    EXPECT_EQ(str(r.refusal->text), "Voucher already released as BPV7-0105. Show the list again.");
     EXPECT_EQ(count("BILLNOFILE"), 0);
     EXPECT_EQ(count("PARTYTRN"), 0);
 }
@@ -293,6 +295,45 @@ TEST_F(VoucherRelease, CancelIsLoggedOnceAndASecondCancelIsRefused) {
     EXPECT_EQ(count("VOUFILE_LOG"), 2);
     EXPECT_EQ(ReleaseVoucher(s(), v, false).outcome, ReleaseResult::Refused);
     EXPECT_EQ(count("PARTYTRN"), 0);
+}
+
+// A voucher listed as held and since released, cancelled or deleted, here or on another workstation, is refused
+// by both buttons with what became of it, and nothing is changed.
+TEST_F(VoucherRelease, AVoucherNoLongerHeldIsRefusedInWordsOfWhatBecameOfIt) {
+    const struct {
+        const char* what;
+        std::function<void(Session&, const SelectedVoucher&)> since;
+        QString refusal;
+    } cases[] = {
+        {"released", [](Session& ws, const SelectedVoucher& v) { ReleaseVoucher(ws, v, false); },
+         "Voucher already released as BPV1-0105. Show the list again."},
+        {"cancelled", [](Session& ws, const SelectedVoucher& v) { CancelVoucher(ws, v); },
+         "Voucher already cancelled. Show the list again."},
+        {"deleted",
+         [](Session& ws, const SelectedVoucher& v) {
+             ws.con3.exec("DELETE FROM " + ws.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", {v.controlNo});
+         },
+         "Voucher no longer held on 01-05-2024: it was changed or deleted since it was listed. Show the list again."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        exec("DELETE FROM " + c.table("VOUFILE"));
+        const long long controlNo = addVoucher("BPV", "01-05-2024", {{"C001", "one", "100", "", "101"}});
+        const SelectedVoucher shown = selectFirstLineOf(controlNo);
+        k.since(s(), shown);
+        // Ledger rows | log rows | each line's number and status.
+        const auto books = [&] {
+            return column("SELECT concat_ws('|', (SELECT count(*) FROM " + c.table("PARTYTRN") +
+                          "), (SELECT count(*) FROM " + c.table("VOUFILE_LOG") +
+                          "), string_agg(concat_ws('|', VOUNO, STATUS), ',')) FROM " + c.table("VOUFILE"));
+        };
+        const std::string before = books();
+        for (const ReleaseResult& r : {CancelVoucher(s(), shown), ReleaseVoucher(s(), shown, false)}) {
+            ASSERT_EQ(r.outcome, ReleaseResult::Refused);
+            EXPECT_EQ(str(r.refusal->text), str(k.refusal));
+        }
+        EXPECT_EQ(books(), before);
+    }
 }
 
 TEST_F(VoucherRelease, FiltersAndOrdersChooseTheListedLines) {
