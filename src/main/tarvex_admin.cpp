@@ -21,6 +21,7 @@
 #include "schema/company.h"
 #include "schema/upgrade.h"
 #include "trades/import_run.h"
+#include "trades/reader.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -255,6 +256,21 @@ public:
     void step(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
 
+// What the import window refuses before it runs, in its order: a file type no import reads, then a clearing code (the
+// mirror rows' account) or a pro code that no account holds, on which the run would book the trades.
+std::optional<QString> importRefusal(Session& s, const trades::ImportRequest& r) {
+    if (trades::DispatchReaderName(r.exchange, r.fileType, r.odin, r.software).isEmpty())
+        return QString("No import reads the file type \"%1\" of %2%3")
+            .arg(r.fileType, r.exchange, r.odin ? " with --odin" : r.software ? " with --software" : "");
+    const auto noAccount = [](const char* what, const char* option, const QString& code) {
+        return QString("Invalid Client Code! The %1 \"%2\" (%3) is no account").arg(what, code, option);
+    };
+    if (r.exchangeCode.isEmpty() || !PartyExists(s, r.exchangeCode))
+        return noAccount("exchange code", "--exchange-code", r.exchangeCode);
+    if (!r.proCode.isEmpty() && !PartyExists(s, r.proCode)) return noAccount("pro code", "--pro", r.proCode);
+    return std::nullopt;
+}
+
 int importTradesCommand(QStringList args, const ProtectedSettings& settings, const std::optional<QString>& dataSource) {
     if (args.size() < 5) return usage();
     trades::ImportRequest r;
@@ -301,7 +317,10 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings, con
     const trades::ConnectionOpener staging = [&s] {
         return openConnection(s.comdb, s.dbuser.toLower(), s.dbPassword(), s.settings(), "tarvex-admin-import-staging");
     };
-    const trades::ImportResult result = trades::RunTradeImport(s, r, progress, {staging, TradeBrokeragePricer()});
+    const std::optional<QString> refused = importRefusal(s, r);
+    const trades::ImportResult result =
+        refused ? trades::RefusedImport(*refused + "; nothing was imported.", "Validate")
+                : trades::RunTradeImport(s, r, progress, {staging, TradeBrokeragePricer()});
     std::printf("Imp. Records: %d\nReject Records: %d\n", result.staged, result.rejected);
     // A refusal and its reasons go to stderr, where a batch that reads the work from stdout looks for a failure.
     std::FILE* const told = result.completed ? stdout : stderr;
@@ -310,9 +329,7 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings, con
     for (const QString& line : result.passedOver) std::printf("%s\n", qPrintable(line));
     if (!result.disabledClients.isEmpty())
         std::printf("Disable Clients: %s\n", qPrintable(result.disabledClients.join(", ")));
-    const QString unread = QString("No import reads the file type \"%1\" of %2%3; nothing was imported.")
-                               .arg(r.fileType, r.exchange, r.odin ? " with --odin" : r.software ? " with --software" : "");
-    std::fprintf(told, "%s\n", qPrintable(result.message.isEmpty() ? unread : result.message));
+    std::fprintf(told, "%s\n", qPrintable(result.message));
     if (result.billedDay) std::fprintf(stderr, "Give --after-billing to import into the billed day all the same.\n");
     return result.completed ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "platform/local_cluster.h"
 #include "platform/settings.h"
 #include "schema/company.h"
+#include "support/admin_run.h"
 #include "support/company_rows.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
@@ -21,33 +22,9 @@
 namespace tarvex {
 namespace {
 
-// A program folder whose company list names the test company only.
-bool listCompany(const QTemporaryDir& home, const test::TestCompany& company) {
-    QFile list(QDir(home.path()).filePath("DBLIST.DBL"));
-    if (!list.open(QIODevice::WriteOnly)) return false;
-    list.write(("Test Commodities Ltd|" + company.dataSource() + "|" + company.owner() + "\r\n").toLatin1());
-    return list.flush();
-}
-
-// tarvex-admin run to its end with the program folder `home`.
-struct AdminRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-AdminRun runAdmin(const QString& home, const QStringList& arguments, const QString& clusterFolder = {}) {
-    QProcess admin;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TARVEX_HOME", home);
-    if (!clusterFolder.isEmpty()) environment.insert("TARVEX_CLUSTER_DIR", clusterFolder);
-    admin.setProcessEnvironment(environment);
-    admin.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
-    admin.setArguments(arguments);
-    admin.start();
-    EXPECT_TRUE(admin.waitForFinished(60000)) << admin.errorString().toStdString();
-    return {admin.exitCode(), QString::fromUtf8(admin.readAllStandardOutput()),
-            QString::fromUtf8(admin.readAllStandardError())};
-}
+using test::AdminRun;
+using test::listCompany;
+using test::runAdmin;
 
 // tarvex-admin itself, as a user runs it: a user the company does not have is refused before anything runs
 // (exit 1), a user who holds the window's right is named on stderr and the command runs.
@@ -194,8 +171,9 @@ TEST(AdminCommandInput, EachRefusalIsSaidOnStderrExitsNonZeroAndChangesNothing) 
         QString said;
     };
     std::vector<Case> cases = {
-        {{"import-trades", owner, "NCDEX", "27-06-2024", "Csv File", missing}, "The file " + missing + " does not exist."},
-        {{"import-trades", owner, "NCDEX", "27-06-2024", "Csv File", home.path()},
+        {{"import-trades", owner, "NCDEX", "27-06-2024", "Csv File", missing, "--exchange-code", "A1"},
+         "The file " + missing + " does not exist."},
+        {{"import-trades", owner, "NCDEX", "27-06-2024", "Csv File", home.path(), "--exchange-code", "A1"},
          home.path() + " is not a regular file; nothing was imported."},
         {{"import-trades", owner, "NCDEX", "27-06-2024", "Pdf File", missing},
          "No import reads the file type \"Pdf File\" of NCDEX; nothing was imported."},
@@ -208,7 +186,8 @@ TEST(AdminCommandInput, EachRefusalIsSaidOnStderrExitsNonZeroAndChangesNothing) 
     };
     for (const char* day : {"31-02-2024", "1-1-24", "2024-01-15"}) {
         const QString usage = "usage: tarvex-admin";
-        cases.push_back({{"import-trades", owner, "NCDEX", day, "Csv File", missing}, "Invalid Date"});
+        cases.push_back(
+            {{"import-trades", owner, "NCDEX", day, "Csv File", missing, "--exchange-code", "A1"}, "Invalid Date"});
         cases.push_back({{"post-bills", owner, "NCDEX", day, "DLYMTM"}, usage});
         cases.push_back({{"contract-notes", owner, "NCDEX", day, "27-06-2024"}, "Invalid Date"});
         cases.push_back({{"client-ledger", owner, "NCDEX", "A1", "01-04-2024", day}, "Invalid Date"});
