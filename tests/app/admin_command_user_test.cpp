@@ -1,3 +1,4 @@
+#include "app/menu_model.h"
 #include "app/menu_rights.h"
 #include "platform/connection.h"
 #include "platform/identifiers.h"
@@ -221,6 +222,49 @@ TEST(AdminCommandInput, ACommandWithoutArgumentsRefusesOne) {
         EXPECT_EQ(run.exitCode, 2) << run.out.toStdString() << run.err.toStdString();
         EXPECT_TRUE(run.err.startsWith("usage: tarvex-admin")) << run.err.toStdString();
         EXPECT_EQ(run.out.toStdString(), "");
+    }
+}
+
+// Each command asks the menu right of the window whose work it does, and that one: a clerk whose item of that window
+// is locked is refused before anything runs, and runs it under his name once the item is open.
+TEST(AdminCommandUser, EachCommandAsksTheRightOfItsOwnWindow) {
+    test::TestCompany company;
+    QTemporaryDir home;
+    ASSERT_TRUE(listCompany(home, company));
+    Session& s = company.session();
+    ensureMenuRightsTable(s);
+    company.db().exec("INSERT INTO " + company.table("USERFILE") + " (USERID, RECORDID) VALUES ('CLERK', '01')");
+    // Every item open to the clerk, as the administrator's rows are made.
+    s.LoginUserId = "CLERK";
+    s.LoginUserGrade = "00";
+    RegisterMenus(s, mainMenuCaptions());
+    const QString owner = company.owner(), missing = QDir(home.path()).filePath("none.csv");
+    const struct {
+        QStringList args;
+        const char* window;
+    } cases[] = {
+        {{"import-trades", owner, "NCDEX", "27-06-2024", "Csv File", missing}, "Trade Import"},
+        {{"post-bills", owner, "MCX", "27-06-2024", "DLYMTM", "--delete-only"}, "Bill Posting(MTM+Expiry)"},
+        {{"post-bills", owner, "MCX", "27-06-2024", "OPTDLY", "--delete-only"}, "Option Bill Posting"},
+        {{"contract-notes", owner, "MCX", "27-06-2024", "27-06-2024"}, "Contract Note View"},
+        {{"client-ledger", owner, "MCX", "A1", "01-04-2024", "31-03-2025"}, "Client Financial Ledger"},
+        {{"trial-balance", owner, "MCX", "31-03-2025"}, "Trial Balance"},
+        {{"import-vouchers", owner, "MCX", "27-06-2024", missing}, "Voucher Import (JV)"},
+        {{"release-voucher", owner, "MCX", "27-06-2024", "7"}, "Voucher Release"},
+    };
+    const QString lock = "UPDATE " + company.table("MNUFILE") + " SET SECTYPE = $2::text WHERE MNUNAME = $1::text";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.args.join(' ').toStdString());
+        company.db().exec(lock, {k.window, "001"});
+        const AdminRun refused = runAdmin(home.path(), k.args + QStringList{"--user", "CLERK"});
+        EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QString("User CLERK may not use \"%1\".").arg(k.window)))
+            << refused.err.toStdString();
+        EXPECT_FALSE(refused.err.contains("User: CLERK")) << refused.err.toStdString();
+        company.db().exec(lock, {k.window, "000"});
+        const AdminRun runs = runAdmin(home.path(), k.args + QStringList{"--user", "CLERK"});
+        EXPECT_TRUE(runs.err.contains("User: CLERK\n")) << runs.err.toStdString();
+        EXPECT_FALSE(runs.err.contains("may not use")) << runs.err.toStdString();
     }
 }
 
