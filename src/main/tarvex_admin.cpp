@@ -30,7 +30,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -447,12 +449,8 @@ int clientLedgerCommand(QStringList args, const ProtectedSettings& settings, con
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    tarvex::SetUpHeap(argv);
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+// The command named first in `args`, with the rest of them.
+int runCommand(QStringList args) {
     if (args.isEmpty()) return usage();
     const QString command = args.takeFirst();
     ProtectedSettings settings;
@@ -490,4 +488,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     return usage();
+}
+
+// A command whose work is the lines it prints has not done it when stdout could not take them (a full disk): a batch
+// must not take that for a success.
+int outputWritten(int code) {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout)) return code;
+    std::fprintf(stderr, "tarvex-admin: the output could not be written%s%s.\n", flushed ? "" : ": ",
+                 flushed ? "" : std::strerror(error));
+    return code == 0 ? 1 : code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tarvex::SetUpHeap(argv);
+    QCoreApplication app(argc, argv);
+    return outputWritten(runCommand(app.arguments().mid(1)));
 }

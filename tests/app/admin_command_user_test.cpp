@@ -207,6 +207,23 @@ TEST(AdminCommandInput, EachRefusalIsSaidOnStderrExitsNonZeroAndChangesNothing) 
     EXPECT_EQ(test::rowChanges(before, test::companyRows(company)), "");
 }
 
+// A command whose work is what it prints has not done it when stdout cannot take the lines (a full disk): that is
+// said and the command exits 1, where it exited 0 with its ledger or the notes' producer lost.
+TEST(AdminCommandInput, OutputThatCannotBeWrittenIsAFailure) {
+    test::TestCompany company;
+    QTemporaryDir home;
+    ASSERT_TRUE(listCompany(home, company));
+    test::insertRow(company, "PARTYMST", {{"PAR_CODE", "A1"}, {"PAR_NAME", "Account One"}});
+    const QString owner = company.owner();
+    for (const QStringList& args : {QStringList{"client-ledger", owner, "MCX", "A1", "01-04-2024", "31-03-2025"},
+                                    QStringList{"contract-notes", owner, "MCX", "27-06-2024", "27-06-2024"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const AdminRun run = runAdmin(home.path(), args, {}, "/dev/full");
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("tarvex-admin: the output could not be written")) << run.err.toStdString();
+    }
+}
+
 // The commands without a company take no arguments: one given is a mistake, refused before anything runs, where it
 // was passed over and the command ran (a cluster stopped, a server prepared, a demo looked for). The stop is pointed
 // at a folder without a cluster, so that the unmended command stops nothing of the tests'.

@@ -19,7 +19,8 @@ bool listCompany(const QTemporaryDir& home, const TestCompany& company) {
     return list.flush();
 }
 
-AdminRun runAdmin(const QString& home, const QStringList& arguments, const QString& clusterFolder) {
+AdminRun runAdmin(const QString& home, const QStringList& arguments, const QString& clusterFolder,
+                  const QString& outputFile) {
     QProcess admin;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TARVEX_HOME", home);
@@ -27,6 +28,7 @@ AdminRun runAdmin(const QString& home, const QStringList& arguments, const QStri
     admin.setProcessEnvironment(environment);
     admin.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
     admin.setArguments(arguments);
+    if (!outputFile.isEmpty()) admin.setStandardOutputFile(outputFile);
     admin.start();
     EXPECT_TRUE(admin.waitForFinished(60000)) << admin.errorString().toStdString();
     return {admin.exitCode(), QString::fromUtf8(admin.readAllStandardOutput()),

@@ -17,7 +17,9 @@ struct AdminRun {
     int exitCode = -1;
     QString out, err;
 };
-// `clusterFolder`, when given, is where the command looks for the local cluster in place of the tests' own.
-AdminRun runAdmin(const QString& home, const QStringList& arguments, const QString& clusterFolder = {});
+// `clusterFolder`, when given, is where the command looks for the local cluster in place of the tests' own;
+// `outputFile`, when given, takes its stdout (`out` is then empty).
+AdminRun runAdmin(const QString& home, const QStringList& arguments, const QString& clusterFolder = {},
+                  const QString& outputFile = {});
 
 }  // namespace tarvex::test
