@@ -263,6 +263,42 @@ void givePrintedMarksBack(Session& s, const std::vector<Row>& printed, const QSt
                     params + QVariantList{r.text(0), r.text(1)});
 }
 
+// The cheques of the voucher's bank payment lines still to print, each with what its line wrote on its leaf.
+struct UnprintedCheque {
+    QString bank;
+    Decimal cheque;
+    ChequeLeafWriting wrote;
+};
+
+std::vector<UnprintedCheque> unprintedCheques(Session& s, const QString& lines, const QVariantList& params) {
+    std::vector<UnprintedCheque> out;
+    for (const Row& r : s.con3.rows("SELECT trim(BANKCASHCD) AS BANK, CHQNO, CLIENTCODE, COALESCE(DEBIT, 0) AS DEBIT,"
+                                    " COALESCE(NARR, '') AS NARR, VOUDATE FROM " + s.table("VOUFILE") + " WHERE " +
+                                        lines + " AND VOUTYPE = 'BPV' AND CHQNO IS NOT NULL"
+                                                " AND COALESCE(CHQPRINT, 'N') <> 'Y'",
+                                    params))
+        out.push_back({r.text("BANK"), r.decimal("CHQNO"),
+                       {r.date("VOUDATE"), GetPartyName(s, r.text("CLIENTCODE")), r.decimal("DEBIT").toSqlText(),
+                        r.text("NARR")}});
+    return out;
+}
+
+// What the changed line's leaf held from the line before the change, when its cheque was still to print: the
+// cheque will be printed from the line, and the register must not name a payee or amount the payment no longer
+// has. Nothing when two lines carried the cheque (which one the leaf holds cannot be told).
+std::optional<ChequeLeafWriting> wroteOnLeaf(const std::vector<UnprintedCheque>& before, const QString& bank,
+                                             const VoucherLine& l) {
+    if (l.chequeNo.isEmpty()) return std::nullopt;
+    const Decimal cheque = Val(l.chequeNo);
+    std::optional<ChequeLeafWriting> out;
+    for (const UnprintedCheque& u : before) {
+        if (u.bank != bank || !(u.cheque == cheque)) continue;
+        if (out) return std::nullopt;
+        out = u.wrote;
+    }
+    return out;
+}
+
 std::vector<const ChangedVoucherLine*> linesWithCode(const VoucherChange& c) {
     std::vector<const ChangedVoucherLine*> out;
     for (const ChangedVoucherLine& l : c.lines)
@@ -282,6 +318,8 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
     const QVariant settNo = f.settNo.isEmpty() ? QVariant() : QVariant(f.settNo);
     const QString held =
         "CONTROLNO = $1::numeric AND VOUDATE = $2::date AND EXCHANGE = $3::text AND VOUNO = 'UnPosted'";
+    const std::vector<UnprintedCheque> unprinted =
+        unprintedCheques(s, held, {c.controlNo, c.loadedDate, c.loadedExchange});
     const std::vector<Row> printed = takePrintedMarks(s, held, {c.controlNo, c.loadedDate, c.loadedExchange});
     for (const QString& rowId : c.removedRowIds) {
         const QVariantList key{rowId.toLongLong(), c.controlNo};
@@ -347,7 +385,7 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
         if (type == "BPV") {
             VoucherLine leaf = l;
             if (!leaf.chequeNo.isEmpty()) leaf.chequeNo = chequeNumberText(l.chequeNo);
-            IssueChequeLeaf(s, bankCash.toString(), leaf, date);
+            IssueChequeLeaf(s, bankCash.toString(), leaf, date, wroteOnLeaf(unprinted, bankCash.toString(), leaf));
         }
     }
     givePrintedMarksBack(s, printed, held, {c.controlNo, date, f.exchange});
@@ -528,6 +566,7 @@ void updatedata1(Session& s, const VoucherChange& c) {
         logRemovedLedgerRows(s, f.exchange, "ROW_ID = $4::bigint AND CONTROLNO = $5::numeric",
                              {rowId.toLongLong(), c.controlNo});
     const QString lines = "CONTROLNO = $1::numeric AND VOUNO = $2::text";
+    const std::vector<UnprintedCheque> unprinted = unprintedCheques(s, lines, {c.controlNo, number});
     const std::vector<Row> printed = takePrintedMarks(s, lines, {c.controlNo, number});
     s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric AND VOUNO = $2::text",
                 {c.controlNo, number});
@@ -560,7 +599,7 @@ void updatedata1(Session& s, const VoucherChange& c) {
                 .bill = bill});
         s.con3.exec(insertSelectSql(s.table("VOUFILE"), columns, {}), p.values());
         logLine(s, c, l, nl.line->rowId.isEmpty() ? "ADD" : "CHANGE", date, QVariant());
-        if (type == "BPV") IssueChequeLeaf(s, bankCash, l, date);
+        if (type == "BPV") IssueChequeLeaf(s, bankCash, l, date, wroteOnLeaf(unprinted, bankCash, l));
     }
     givePrintedMarksBack(s, printed, lines, {c.controlNo, number});
 }

@@ -333,14 +333,20 @@ void writeLine(Session& s, const VoucherForm& f, const VoucherLine& l, const QSt
 
 }  // namespace
 
-void IssueChequeLeaf(Session& s, const QString& bankCode, const VoucherLine& l, const QDate& date) {
+void IssueChequeLeaf(Session& s, const QString& bankCode, const VoucherLine& l, const QDate& date,
+                     const std::optional<ChequeLeafWriting>& was) {
     if (l.chequeNo.isEmpty()) return;
-    // Only a free leaf is marked: a leaf offered to two workstations keeps the first cheque written on it.
+    // Only a free leaf is marked: a leaf offered to two workstations keeps the first cheque written on it. A leaf
+    // is written anew only while it holds what the line wrote, never over another payment's or the user's hand.
     s.con3.exec("UPDATE " + s.table("CHEQUEFILE") +
                     " SET ISSDATE = $3::date, CHQAMOUNT = $4::numeric, NAME = $5::text, CHQDETAIL = $6::text"
                     " WHERE BANKCODE = $1::text AND CHQNO = $2::numeric"
-                    " AND ISSDATE IS NULL AND NAME IS NULL AND CHQDETAIL IS NULL",
-                {bankCode, l.chequeNo, date, Val(l.debit).toSqlText(), GetPartyName(s, l.code), l.narration});
+                    " AND ((ISSDATE IS NULL AND NAME IS NULL AND CHQDETAIL IS NULL)"
+                    " OR (ISSDATE = $7::date AND NAME = $8::text AND CHQAMOUNT = $9::numeric"
+                    " AND COALESCE(CHQDETAIL, '') = $10::text))",
+                {bankCode, l.chequeNo, date, Val(l.debit).toSqlText(), GetPartyName(s, l.code), l.narration,
+                 was ? QVariant(was->date) : QVariant(), was ? QVariant(was->payee) : QVariant(),
+                 was ? QVariant(was->amount) : QVariant(), was ? QVariant(was->detail) : QVariant()});
 }
 
 VoucherBill VoucherBillOf(Session& s, const VoucherForm& f) {

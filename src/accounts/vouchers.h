@@ -129,8 +129,17 @@ std::optional<Refusal> CheckVoucherForSave(Session& s, const VoucherForm& form);
 // result's control number and posted number.
 bool SAVEDATA(Session& s, const VoucherForm& form, SaveVoucherResult& result);
 
-// Issues the bank's leaf of the bank payment line's cheque number to the line, when the register holds it free.
-void IssueChequeLeaf(Session& s, const QString& bankCode, const VoucherLine& line, const QDate& date);
+// What a bank payment line wrote on the leaf of its cheque.
+struct ChequeLeafWriting {
+    QDate date;
+    QString payee;
+    QString amount;
+    QString detail;
+};
+// Issues the bank's leaf of the bank payment line's cheque number to the line, when the register holds it free or
+// still holds `was` (the line before a change, its cheque not yet printed).
+void IssueChequeLeaf(Session& s, const QString& bankCode, const VoucherLine& line, const QDate& date,
+                     const std::optional<ChequeLeafWriting>& was = std::nullopt);
 
 // The bill a voucher names ("Bill Detail"), as its lines and their log rows store it; "Advance" names none.
 struct VoucherBill {

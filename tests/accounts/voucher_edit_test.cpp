@@ -988,5 +988,51 @@ TEST_F(VoucherEditTest, AChangeKeepsPrintedOnlyTheChequesALineStillCarries) {
     }
 }
 
+// The register names a leaf's payee and amount. A cheque still to print is printed from the changed line, so its
+// leaf must not go on naming the payee and amount the payment no longer has; a printed cheque is out as printed,
+// and a leaf written by hand in Cheque Book Detail is the user's.
+TEST_F(VoucherEditTest, AChangedPaymentsLeafNamesWhatItsUnprintedChequeWillCarry) {
+    struct Case {
+        const char* what;
+        bool posted;
+        bool printed;
+        bool byHand;
+        QString leaf;
+    };
+    const QString changed = "102|CHETAN OILS|1300.00|Advance in full|2024-05-01";
+    const QString kept = "102|BHARAT METALS|1250.50|Advance paid|2024-05-01";
+    const std::vector<Case> cases{
+        {"held", false, false, false, changed},
+        {"released", true, false, false, changed},
+        {"held, printed", false, true, false, kept},
+        {"released, printed", true, true, false, kept},
+        {"held, written by hand", false, false, true, "102|SPOILT|1250.50|Advance paid|2024-05-02"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        exec("DELETE FROM " + c.table("CHEQUEFILE"));
+        exec("DELETE FROM " + c.table("VOUFILE"));
+        exec("INSERT INTO " + c.table("CHEQUEFILE") + " (BANKCODE, CHQNO) VALUES ('BANK01', 101), ('BANK01', 102)");
+        const QString exchange = k.posted ? "MCX" : "NCDEX";
+        const int controlNo = saveBankPayment(exchange);
+        if (k.printed) exec("UPDATE " + c.table("VOUFILE") + " SET CHQPRINT = 'Y'");
+        if (k.byHand)
+            exec("UPDATE " + c.table("CHEQUEFILE") +
+                 " SET NAME = 'SPOILT', ISSDATE = DATE '2024-05-02' WHERE CHQNO = 102");
+        const QString number = c.db().scalarText("SELECT VOUNO FROM " + c.table("VOUFILE") +
+                                                 " WHERE CONTROLNO = $1::numeric LIMIT 1", {controlNo});
+        VoucherChange ch = changeOf(LoadVoucherForEdit(s(), k.posted ? "BPV" : "UnPosted", controlNo, "01-05-2024",
+                                                       number, k.posted, exchange));
+        setLine(ch, 1, {"C003", "Advance in full", "SB-2", "102", "1300", ""});
+        ui().answer(true);
+        ASSERT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Saved)
+            << str(ui().texts().join("|"));
+        ui().clear();
+        EXPECT_EQ(column("SELECT concat_ws('|', CHQNO, NAME, CHQAMOUNT, CHQDETAIL, ISSDATE) FROM " +
+                         c.table("CHEQUEFILE") + " ORDER BY CHQNO"),
+                  lines({"101|ASHA TRADERS|5000.00|Cheque Paid|2024-05-01", k.leaf}));
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
