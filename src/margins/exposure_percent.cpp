@@ -1,5 +1,6 @@
 #include "margins/exposure_percent.h"
 
+#include "common/column_widths.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -57,10 +58,18 @@ std::vector<ExposurePercent> ExposurePercentList(Session& s, const QString& symb
 Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePercentCells>& rows,
                                       const std::vector<long long>& deletions) {
     const QString table = s.table("COMTMPER");
+    const int instrumentChars = ColumnWidths(s, "COMTMPER").value("INSTRUMENT").characters;
     std::vector<QVariantList> numbers(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].instrument.isEmpty()) continue;
         const int gridRow = static_cast<int>(i) + 1;
+        // A longer instrument failed the whole Save in the server's words.
+        if (instrumentChars >= 0 && rows[i].instrument.size() > instrumentChars)
+            return validate(QStringLiteral("Row %1: the instrument holds %2 characters; at most %3 are kept! Nothing saved.")
+                                .arg(gridRow)
+                                .arg(rows[i].instrument.size())
+                                .arg(instrumentChars),
+                            gridRow);
         for (const auto& [rule, typed] : {std::pair{&kLotSize, &rows[i].lotSize}, std::pair{&kPercent, &rows[i].percent}}) {
             // An empty cell is 0; anything else must be a number, so that a slip of the keyboard never becomes
             // another lot size or percentage.

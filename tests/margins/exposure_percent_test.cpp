@@ -64,13 +64,14 @@ TEST(ExposurePercentList, ThePrefixFilterMatchesItsWildcardsAsThemselves) {
 }
 
 // A lot size is a whole number: a fraction would be stored rounded to another lot size; a percentage keeps six
-// places. Nothing is saved.
+// places; an instrument longer than its column failed the Save in the server's words. Nothing is saved.
 TEST(ExposurePercentSave, ANumberItsColumnWouldChangeOrCannotHoldIsRefusedByRow) {
     test::TestCompany c;
     addPercents(c);
     const QStringList before = stored(c);
     const struct {
         QString lotSize, percent, text;
+        QString instrument = "GOLD";
     } cases[] = {
         {"10.5", "1", "Row 2: Lotsize is no whole number! Nothing saved."},
         {"10.0000001", "1", "Row 2: Lotsize is no whole number! Nothing saved."},
@@ -80,12 +81,14 @@ TEST(ExposurePercentSave, ANumberItsColumnWouldChangeOrCannotHoldIsRefusedByRow)
         {"-10", "1", "Row 2: Lotsize is below 0! Nothing saved."},
         // The column keeps six places: a seventh was stored rounded without a word.
         {"10", "1.1234565", "Row 2: MTM(%) has more than 6 decimal places! Nothing saved."},
+        {"10", "1", "Row 2: the instrument holds 16 characters; at most 15 are kept! Nothing saved.",
+         "GOLDGOLDGOLDGOLD"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text.toStdString());
         const std::vector<margins::ExposurePercentCells> rows{
             {.instrument = "COPPER", .lotSize = "1", .percent = "2"},
-            {.instrument = "GOLD", .lotSize = k.lotSize, .percent = k.percent, .rowId = 1}};
+            {.instrument = k.instrument, .lotSize = k.lotSize, .percent = k.percent, .rowId = 1}};
         const auto outcome = margins::SaveExposurePercents(c.session(), rows, {3});
         ASSERT_TRUE(outcome.refused());
         EXPECT_EQ(outcome.refusal().text, k.text);
