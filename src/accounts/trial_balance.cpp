@@ -216,7 +216,10 @@ void trial_exp(Session& s, const TrialBalanceOptions& o, bool print) {
 int TrialBalanceCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say) {
     if (args.size() != 2) return 2;
     const QDate asOn = QDate::fromString(args[1], kDateFormat);
-    if (!asOn.isValid()) return 2;
+    if (!asOn.isValid()) {
+        say("The date " + args[1] + " is not DD-MM-YYYY.");
+        return 2;
+    }
     TrialBalanceOptions o = TrialStartingOptions(s);
     o.exchange = args[0];
     o.to = asOn;

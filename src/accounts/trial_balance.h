@@ -65,7 +65,7 @@ void trial_exp(Session& s, const TrialBalanceOptions& o, bool print);
 
 // tarvex-admin trial-balance: `args` are EXCHANGE DD-MM-YYYY. The as-on trial balance with the window's starting
 // settings, one line per account: code, opening, debit and credit, tab-separated. 0 when printed, 2 for
-// arguments it cannot read.
+// arguments it cannot read (a date that is no date said).
 int TrialBalanceCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say);
 
 inline constexpr const char* kTrialBalanceUsage = "tarvex-admin trial-balance OWNER EXCHANGE DD-MM-YYYY [--user ID]";

@@ -36,6 +36,7 @@ int PostBillsCommand(Session& s, const QStringList& args, const std::function<vo
         }
     }
     if (!request.tradeDate.isValid() || !TwinOf(request.billType)) {
+        if (!request.tradeDate.isValid()) say("The date " + args[1] + " is not DD-MM-YYYY.");
         say(QString("usage: ") + kPostBillsUsage);
         return 2;
     }

@@ -186,13 +186,13 @@ TEST(AdminCommandInput, EachRefusalIsSaidOnStderrExitsNonZeroAndChangesNothing) 
         {{"release-voucher", owner, "NCDEX", "27-06-2024", "x7"}, "the control number a whole number above 0"},
     };
     for (const char* day : {"31-02-2024", "1-1-24", "2024-01-15"}) {
-        const QString usage = "usage: tarvex-admin";
+        const QString noDate = QString("The date %1 is not DD-MM-YYYY.").arg(day);
         cases.push_back(
             {{"import-trades", owner, "NCDEX", day, "Csv File", missing, "--exchange-code", "A1"}, "Invalid Date"});
-        cases.push_back({{"post-bills", owner, "NCDEX", day, "DLYMTM"}, usage});
+        cases.push_back({{"post-bills", owner, "NCDEX", day, "DLYMTM"}, noDate});
         cases.push_back({{"contract-notes", owner, "NCDEX", day, "27-06-2024"}, "Invalid Date"});
         cases.push_back({{"client-ledger", owner, "NCDEX", "A1", "01-04-2024", day}, "Invalid Date"});
-        cases.push_back({{"trial-balance", owner, "NCDEX", day}, usage});
+        cases.push_back({{"trial-balance", owner, "NCDEX", day}, noDate});
         cases.push_back({{"import-vouchers", owner, "NCDEX", day, missing}, "The date must be DD-MM-YYYY."});
         cases.push_back({{"release-voucher", owner, "NCDEX", day, "7"}, "The date must be DD-MM-YYYY"});
     }
