@@ -69,9 +69,12 @@ LedgerLine lineOf(Session& s, const Bk03Request& r, const Bk03Line& file, const 
     return l;
 }
 
-// More whole digits or characters than the ledger keeps would fail the post with the database's error; a cancel
-// writes neither.
+// More whole digits or characters than the ledger keeps, or a character the company's database cannot store, would
+// fail the post with the database's error; a cancel writes neither.
 std::optional<Refusal> refuseUnkept(Session& s, const Bk03Line& file) {
+    HeldCharacters held(s.con3);
+    if (const std::optional<QString> unheld = held.refusal(1, file.narration))
+        return validate(*unheld, MsgIcon::Exclamation);
     const QHash<QString, ColumnWidth> ledger = ColumnWidths(s, "PARTYTRN");
     const int narrationLength = ledger.value("NARR").characters;
     if (narrationLength >= 0 && file.narration.size() > narrationLength)

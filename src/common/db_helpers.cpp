@@ -159,13 +159,18 @@ bool HeldCharacters::held(char32_t character) {
     return held;
 }
 
-std::optional<QString> HeldCharacters::refusal(qsizetype line, const QString& value) {
+std::optional<QString> HeldCharacters::refusal(const QString& value) {
     const std::optional<QString> character = firstUnheld(value);
     if (!character) return std::nullopt;
-    return QString("Line %1: \"%2\" holds the character \"%3\" (U+%4), which the company's database (%5) cannot store")
-        .arg(line)
+    return QString("\"%1\" holds the character \"%2\" (U+%3), which the company's database (%4) cannot store")
         .arg(value, *character)
         .arg(QString::number(character->toUcs4().value(0), 16).toUpper().rightJustified(4, '0'), encoding_);
+}
+
+std::optional<QString> HeldCharacters::refusal(qsizetype line, const QString& value) {
+    std::optional<QString> refused = refusal(value);
+    if (refused) refused->prepend(QString("Line %1: ").arg(line));
+    return refused;
 }
 
 }  // namespace tarvex

@@ -69,6 +69,8 @@ public:
     // "Line N: ...", naming the value's first character the database cannot store and the database's encoding; or
     // nothing when it can store the whole value.
     std::optional<QString> refusal(qsizetype line, const QString& value);
+    // The same words without the line, for an import that names its lines in its own way.
+    std::optional<QString> refusal(const QString& value);
 
 private:
     std::optional<QString> firstUnheld(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "common/data_lock.h"
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "common/lookups.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
@@ -164,8 +165,9 @@ std::optional<RefusedLine> keepDatedLines(std::vector<DelimitedLine>& lines) {
 }
 
 // The file's records, or the refusal of a file that is not read whole: a bad line, a file without a record, an
-// old-layout record of another date than the margin date.
-std::optional<Refusal> readRecords(AddMarginReader reader, const QString& path, const QDate& marginDate, ParsedFile& file) {
+// old-layout record of another date than the margin date, a text the database cannot store.
+std::optional<Refusal> readRecords(AddMarginReader reader, const QString& path, const QDate& marginDate,
+                                   HeldCharacters& held, ParsedFile& file) {
     const FileLayout& layout = *rulesOf(reader).layout;
     try {
         std::vector<DelimitedLine> lines = ReadDelimitedFile(path, layout.separator, 0);
@@ -193,6 +195,11 @@ std::optional<Refusal> readRecords(AddMarginReader reader, const QString& path, 
         if (reader == AddMarginReader::NcdexOld && *OldLayoutDate(line.text("WDATE")) != marginDate)
             return lineRefusal({line.number(), "dated " + dateText(*OldLayoutDate(line.text("WDATE"))) +
                                                    ", not the margin date " + dateText(marginDate)});
+        // The old layout's date is read, not stored.
+        for (const FieldRule& field : layout.fields)
+            if (field.kind == FieldKind::Text && field.name != "WDATE")
+                if (const std::optional<QString> unheld = held.refusal(line.text(field.name)))
+                    return lineRefusal({line.number(), *unheld});
     }
     return std::nullopt;
 }
@@ -259,8 +266,10 @@ Outcome<AddMarginDone> ReadAdditionalMargin(Session& s, AddMarginReader reader, 
     }
     if (!day.isValid()) return validate("Invalid Date", "DTP1");
     ParsedFile file;
-    if (!request.deleteOnly)
-        if (auto refused = readRecords(reader, request.path, day, file)) return *refused;
+    if (!request.deleteOnly) {
+        HeldCharacters held(s.con3);
+        if (auto refused = readRecords(reader, request.path, day, held, file)) return *refused;
+    }
 
     // The additional margin posting of the day reads the set: never replaced while it runs.
     const DayLock dayLock(s, DayUse::Trades, rules.exchange, day, day, "Additional Margin Import");

@@ -2,6 +2,7 @@
 
 #include "common/data_lock.h"
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/voucher_numbers.h"
 #include "margins/margin_table.h"
@@ -250,8 +251,10 @@ bool totalFits(const ImportedLine& line) {
 
 QString lineRefusal(const RefusedLine& refused) { return RefusedLineText(refused) + "\n" + kLineEnds; }
 
-// The refusal of a file that is read but not whole: a bad line, a line of another date, a line too long to keep.
-std::optional<Refusal> checkLines(const ParsedFile& file, const ReaderRules& rules, const QDate& day) {
+// The refusal of a file that is read but not whole: a bad line, a line of another date, a line too long to keep or
+// holding a character the database cannot store (the row keeps the whole line).
+std::optional<Refusal> checkLines(const ParsedFile& file, const ReaderRules& rules, const QDate& day,
+                                  HeldCharacters& held) {
     if (file.lines.empty() && file.refused.empty()) return validate("The margin file holds no line!\n" + kLineEnds, "Text3");
     const bool firstRefused = !file.refused.empty() && (file.lines.empty() || file.refused[0].number < file.lines[0].number());
     if (!firstRefused && file.lines[0].date("WDATE") != day) return validate(rules.otherDateMessage, "Text1");
@@ -271,6 +274,8 @@ std::optional<Refusal> checkLines(const ParsedFile& file, const ReaderRules& rul
         if (line.line().size() > kMirrorLength)
             return validate(lineRefusal({line.number(), QStringLiteral("longer than %1 characters").arg(kMirrorLength)}),
                             "Text3");
+        if (const std::optional<QString> unheld = held.refusal(line.line()))
+            return validate(lineRefusal({line.number(), *unheld}), "Text3");
     }
     return std::nullopt;
 }
@@ -320,7 +325,8 @@ Outcome<MarginImportDone> ImportMarginFile(Session& s, const MarginImportRequest
     } catch (const std::runtime_error& e) {
         return Refusal{.text = QString::fromStdString(e.what()), .caption = "Import", .icon = MsgIcon::Critical, .field = "Text3"};
     }
-    if (auto refused = checkLines(file, rules, day)) return *refused;
+    HeldCharacters held(s.con3);
+    if (auto refused = checkLines(file, rules, day, held)) return *refused;
 
     tell(progress.label, rules.readingLabel);
     deleteDayImport(s, day, request.exchange);

@@ -1,5 +1,6 @@
 #include "masters/contract_import.h"
 
+#include "common/db_helpers.h"
 #include "masters/contract_rules.h"
 #include "platform/import_file.h"
 #include "platform/session.h"
@@ -161,9 +162,13 @@ ContractImportOutcome ImportContracts(Session& s, const QString& exchange, const
     QHash<QString, QList<int>> alikeFirst;  // later lines alike the first, not taken either once it is contradicted
     QSet<QString> contradicted;
     QStringList order;
+    HeldCharacters held(s.con3);
     for (const ContractFileLine& line : file.lines) {
-        const std::optional<QString> refusal =
+        std::optional<QString> refusal =
             line.error.isEmpty() ? CheckContractForm(line.form) : std::optional<QString>(line.error);
+        // The numbers are checked; the texts may hold what the company's database cannot store.
+        for (const QString* text : {&line.form.instrumentType, &line.form.symbol, &line.form.optionType, &line.form.uniqueId})
+            if (!refusal) refusal = held.refusal(*text);
         if (refusal) {
             outcome.skipped.push_back({line.lineNo, *refusal});
             continue;

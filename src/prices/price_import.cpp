@@ -228,6 +228,9 @@ std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x
         refuse(x.number, QString("the option type \"%1\" is longer than the %2 characters OPTIONTYPE holds")
                              .arg(row.optionType)
                              .arg(widths.optionTypeCharacters));
+    if (widths.unheld)
+        for (const QString* text : {&row.contractName, &row.optionType})
+            if (const std::optional<QString> refused = widths.unheld(*text)) refuse(x.number, *refused);
     if (layout.storesInstrument) row.instrument = instrument;
     refuseWideSettlementSymbol(layout, x, row, widths);
     return row;
@@ -551,9 +554,11 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     const std::optional<QString> text = readText(s, r.path);
     if (!text) return ImportOutcome::Refused;
     const QHash<QString, ColumnWidth> columns = ColumnWidths(s, "CODAILYPRICE");
-    const PriceWidths widths{columns.value("CLOSPRICE").wholeDigits, columns.value("STRIKEPRICE").wholeDigits,
-                             columns.value("CONTNAME").characters, columns.value("OPTIONTYPE").characters,
-                             ColumnWidths(s, "COSYMBOLCLOSPRICE").value("SYMBOL").characters};
+    HeldCharacters held(s.con3);
+    PriceWidths widths{columns.value("CLOSPRICE").wholeDigits, columns.value("STRIKEPRICE").wholeDigits,
+                       columns.value("CONTNAME").characters, columns.value("OPTIONTYPE").characters,
+                       ColumnWidths(s, "COSYMBOLCLOSPRICE").value("SYMBOL").characters};
+    if (!held.holdsAll()) widths.unheld = [&held](const QString& text) { return held.refusal(text); };
     PriceFile file = ReadPriceFile(r.reader, TextLines(*text), r.day, rowRead, widths);
     if (file.refusal.isEmpty())
         if (const std::optional<QString> doubled = keepStorableRows(r, layout, file.rows)) file.refusal = *doubled;

@@ -56,12 +56,14 @@ struct PriceFile {
 };
 
 // The whole digits the day's price columns hold and the characters of the contract name, option type and settlement
-// symbol (-1: no limit): a wider value refuses its line.
+// symbol (-1: no limit): a wider value refuses its line. So does a contract name or option type the company's
+// database cannot store, in the words `unheld` gives for it (none: every text is stored).
 struct PriceWidths {
     int priceDigits = -1, strikeDigits = -1;
     int nameCharacters = -1;
     int optionTypeCharacters = -1;
     int settlementSymbolCharacters = -1;
+    std::function<std::optional<QString>(const QString&)> unheld{};
 };
 
 // Reads the text of a price file (lines as read from it) in the reader's layout, for the exchange's trading day.
