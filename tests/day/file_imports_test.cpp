@@ -1,5 +1,5 @@
-// The file imports beside the trade and voucher imports, each run on a small file of its own in a company database
-// in LATIN1.
+// The file imports beside the trade and voucher imports, each run on a small file of its own: in a company database
+// in LATIN1, and with the byte-order mark a spreadsheet's "CSV UTF-8" begins with.
 
 #include "billing/bk03_posting.h"
 #include "margins/additional_margin.h"
@@ -221,6 +221,27 @@ TEST(FileImportsLatin1, ALineTheDatabaseCannotStoreIsRefusedWithItsLine) {
         const QString path = test::writeTempFile(dir, k.fileName, altered(k));
         EXPECT_EQ(run(c, k, path).toStdString(), k.refusal);
         EXPECT_EQ(rowsOf(c, k.import).size(), k.kept);
+    }
+}
+
+// A spreadsheet's "CSV UTF-8" begins with a byte-order mark, which is no part of the file's first line: each file
+// with one is read as it is without.
+TEST(FileImports, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    QTemporaryDir dir;
+    for (const ImportCase& k : importCases()) {
+        SCOPED_TRACE(k.name);
+        QString told[2];
+        QStringList rows[2];
+        for (const int marked : {0, 1}) {
+            TestCompany c;
+            prepare(c);
+            const QString path = test::writeTempFile(dir, k.fileName, (marked ? "\xEF\xBB\xBF" : "") + k.file);
+            told[marked] = run(c, k, path);
+            rows[marked] = rowsOf(c, k.import);
+        }
+        EXPECT_FALSE(rows[0].isEmpty()) << told[0].toStdString();
+        EXPECT_EQ(told[1], told[0]);
+        EXPECT_EQ(rows[1], rows[0]);
     }
 }
 
