@@ -106,8 +106,9 @@ TEST(ExchangeSettingsSave, IsRolledBackWholeWhenAStatementFails) {
         QStringList setupSql;
     };
     const Case cases[] = {
-        {"chosen row: more lines than the column holds", [](ParamValues& v) { v.texts["Text52"] = "123"; }, {}},
-        {"chosen row: a charge past the column", [](ParamValues& v) { v.texts["Text57"] = "1234567890123456789"; }, {}},
+        // Numbers past their columns are refused before the transaction; texts are held short by their boxes.
+        {"chosen row: a phone number too long", [](ParamValues& v) { v.texts["Text2"] = QString(51, '9'); }, {}},
+        {"chosen row: a trader id too long", [](ParamValues& v) { v.texts["Text5"] = QString(11, 'T'); }, {}},
         {"every row: a narration too long", [](ParamValues& v) { v.texts["Text51"] = QString(51, 'N'); }, {}},
         {"switches: a logo path too long", [](ParamValues& v) { v.texts["Text53"] = QString(101, 'L'); }, {}},
         {"switches: refused by a trigger", [](ParamValues&) {},

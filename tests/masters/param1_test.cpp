@@ -124,6 +124,21 @@ TEST(Param1Checks, RefuseInTheirOrderWithTheirMessagesAndWriteNothing) {
          "Invalid Number for \"MTM Posting Intervals (0-Trade Date,1-Next Day)\"", "Validate", "Text3"},
         {"lines on the contract note with a fraction", [](ParamValues& v) { v.texts["Text52"] = "30.5"; },
          "Invalid Number for \"Lines on Cont. Note\"", "Validate", "Text52"},
+        // More whole digits than the column holds failed the save in the server's words.
+        {"lines on the contract note past the column's two digits", [](ParamValues& v) { v.texts["Text52"] = "100"; },
+         "Invalid Number for \"Lines on Cont. Note\"", "Validate", "Text52"},
+        {"mark-to-market days past the column's two digits", [](ParamValues& v) { v.texts["Text3"] = "-100"; },
+         "Invalid Number for \"MTM Posting Intervals (0-Trade Date,1-Next Day)\"", "Validate", "Text3"},
+        {"a contract note charge past its column's twelve whole digits",
+         [](ParamValues& v) { v.texts["Text57"] = "1000000000000"; },
+         "Invalid Number for \"Phy Contract Note Charges\"", "Validate", "Text57"},
+        {"lines and days at the column's two digits",
+         [](ParamValues& v) {
+             v.texts["Text52"] = "99";
+             v.texts["Text3"] = "-99";
+             v.texts["Text57"] = "999999999999.99";
+         },
+         "", "", ""},
         {"the first failing check speaks alone",
          [](ParamValues& v) {
              v.texts["Combo1"] = "Y";
