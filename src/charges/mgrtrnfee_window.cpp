@@ -253,14 +253,16 @@ void mgrtrnfee::Save() {
     if (!Validate()) return;
     const charges::FeeValues values{Text7->text(), Text8->text(), Text9->text(), Text11->text(), Text4->text(),
                                     Text12->text()};
-    if (const auto refusal = charges::CheckFeeValues(values)) {
+    const charges::FeeKey key = keyOf(*this);
+    std::optional<charges::Refusal> refusal = charges::CheckFeeKey(session(), key);
+    if (!refusal) refusal = charges::CheckFeeValues(values);
+    if (refusal) {
         charges::inform(session(), refusal->text, "Validate");
         if (QWidget* b = box(refusal->focus)) b->setFocus(Qt::OtherFocusReason);
         return;
     }
     const auto range = charges::ParseRange(Combo3->currentText());
     if (!range) return;
-    const charges::FeeKey key = keyOf(*this);
     const charges::ChainKey chain = charges::FeeChain(key);
     const QString start = Text5->text().trimmed();
     if (start.isEmpty() && !Text10->text().trimmed().isEmpty()) {

@@ -1,5 +1,6 @@
 #include "charges/rate_masters.h"
 
+#include "common/column_widths.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
 #include "masters/typed_numbers.h"
@@ -12,18 +13,26 @@ namespace {
 // A checked box as its number's exact text, group commas gone; NULL when empty.
 QVariant numberOrNull(const QString& text) { return TypedNumberParam(text); }
 
-// A filled box and the decimal places its column keeps.
+// A filled box, the decimal places its column keeps and the whole digits it holds.
 struct NumberBox {
     const QString* text;
     const char* control;
     int places;
+    int wholeDigits;
 };
 
-// The first filled box of the list whose text is no number, or has more places than its column keeps (the
-// column would store it rounded).
+// Past its column's whole digits a number failed the whole save in the server's words.
+bool fitsWholeDigits(const QString& text, int wholeDigits) {
+    const std::optional<Decimal> value = TypedNumber(text);
+    return value && value->abs() < *Decimal::parse("1" + QString(wholeDigits, '0'));
+}
+
+// The first filled box of the list whose text is no number, has more places than its column keeps (the column
+// would store it rounded) or more whole digits than it holds.
 std::optional<Refusal> firstNonNumber(std::initializer_list<NumberBox> boxes) {
     for (const NumberBox& b : boxes)
-        if (!b.text->trimmed().isEmpty() && !FitsPlaces(*b.text, b.places)) return Refusal{"Invalid value!", b.control};
+        if (!b.text->trimmed().isEmpty() && (!FitsPlaces(*b.text, b.places) || !fitsWholeDigits(*b.text, b.wholeDigits)))
+            return Refusal{"Invalid value!", b.control};
     return std::nullopt;
 }
 
@@ -93,7 +102,7 @@ std::optional<TaxRateValues> LoadTaxRate(Session& s, const TaxRateKey& key, cons
 
 std::optional<Refusal> CheckTaxRateValues(const TaxRateValues& v) {
     return firstNonNumber(
-        {{&v.TAXPER, "Text4", 9}, {&v.MAX_TAX, "Text9", 2}, {&v.FUTPER, "Text7", 9}, {&v.OPTPER, "Text8", 9}});
+        {{&v.TAXPER, "Text4", 9, 5}, {&v.MAX_TAX, "Text9", 2, 12}, {&v.FUTPER, "Text7", 9, 5}, {&v.OPTPER, "Text8", 9, 5}});
 }
 
 bool FitsPlaces(const QString& text, int places) {
@@ -140,12 +149,32 @@ std::optional<FeeValues> LoadFee(Session& s, const FeeKey& key, const DateRange&
 }
 
 std::optional<Refusal> CheckFeeValues(const FeeValues& v) {
-    return firstNonNumber({{&v.REGULAR_MARGIN, "Text7", 6},
-                           {&v.SPECIAL_MARGIN, "Text8", 6},
-                           {&v.DELIVERYPERIOD_MARGIN, "Text9", 6},
-                           {&v.TRANSACTION_FEE_PERLAKH, "Text11", 8},
-                           {&v.TRANSACTION_FEE_PERLAKH1, "Text4", 8},
-                           {&v.TRANSACTION_FEE_PERUNIT, "Text12", 8}});
+    return firstNonNumber({{&v.REGULAR_MARGIN, "Text7", 6, 8},
+                           {&v.SPECIAL_MARGIN, "Text8", 6, 8},
+                           {&v.DELIVERYPERIOD_MARGIN, "Text9", 6, 8},
+                           {&v.TRANSACTION_FEE_PERLAKH, "Text11", 8, 2},
+                           {&v.TRANSACTION_FEE_PERLAKH1, "Text4", 8, 2},
+                           {&v.TRANSACTION_FEE_PERUNIT, "Text12", 8, 6}});
+}
+
+std::optional<Refusal> CheckFeeKey(Session& s, const FeeKey& key) {
+    const QHash<QString, ColumnWidth> widths = ColumnWidths(s, "MARGINTABLE");
+    const struct {
+        const QString* text;
+        const char* column;
+        const char* words;
+        const char* control;
+    } boxes[] = {{&key.symbol, "SYMBOL", "symbol", "Text3"}, {&key.type, "TYPE", "type", "Combo4"}};
+    for (const auto& b : boxes) {
+        const int most = widths.value(b.column).characters;
+        if (most >= 0 && b.text->size() > most)
+            return Refusal{QStringLiteral("The %1 holds %2 characters; at most %3 are kept!")
+                               .arg(QLatin1String(b.words))
+                               .arg(b.text->size())
+                               .arg(most),
+                           b.control};
+    }
+    return std::nullopt;
 }
 
 ColumnValues NewFeeColumns(const FeeKey& key, const FeeValues& v) {

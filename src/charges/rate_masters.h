@@ -49,7 +49,7 @@ std::optional<TaxRateValues> LoadTaxRate(Session& s, const TaxRateKey& key, cons
 // Whether a typed number fits a column of that many decimal places as typed (TypedNumber's reading).
 bool FitsPlaces(const QString& text, int places);
 // The first of the rate, ceiling, future and option boxes that holds text that is no number, or a number with
-// more places than its column keeps: "Invalid value!".
+// more places or whole digits than its column keeps: "Invalid value!".
 std::optional<Refusal> CheckTaxRateValues(const TaxRateValues& values);
 // The stored columns of checked values (an empty ceiling, future or option box is NULL).
 ColumnValues TaxRateColumns(const TaxRateValues& values);
@@ -75,8 +75,11 @@ struct FeeValues {
         TRANSACTION_FEE_PERUNIT;
 };
 std::optional<FeeValues> LoadFee(Session& s, const FeeKey& key, const DateRange& range);
-// The first box that holds text that is no number, or more places than its column keeps: "Invalid value!".
+// The first box that holds text that is no number, or more places or whole digits than its column keeps:
+// "Invalid value!".
 std::optional<Refusal> CheckFeeValues(const FeeValues& values);
+// A symbol or type longer than its column, with the box to put the focus in.
+std::optional<Refusal> CheckFeeKey(Session& s, const FeeKey& key);
 // A new row's columns: empty boxes are NULL, the after-05:00 percentage 0.
 ColumnValues NewFeeColumns(const FeeKey& key, const FeeValues& values);
 // A stored row's changes: the boxes that hold a value; a fee of one kind clears the other kind, so that a row

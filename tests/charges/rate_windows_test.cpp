@@ -419,7 +419,9 @@ TEST(RateWindows, ARateBoxHoldsANumberOrNothingIsStoredAndGroupedNumbersAreStore
     } refused[] = {{"Text4", "0.004abc"}, {"Text4", "1e3"}, {"Text4", "  ", "Tax % is Missing!"},
                    {"Text9", "5x"},       {"Text7", "12,5"}, {"Text8", "abc"},
                    // More places than the column keeps would be stored rounded: a ceiling of 10.01, a rate of 0.
-                   {"Text9", "10.005"},   {"Text4", "0.0000000004"}};
+                   {"Text9", "10.005"},   {"Text4", "0.0000000004"},
+                   // More whole digits than the column holds failed the Save in the server's words.
+                   {"Text4", "100000"},   {"Text9", "1000000000000"}, {"Text7", "-100000"}};
     for (const auto& t : refused) {
         TaxMaster w(c.session());
         w.setText("Combo2", "STAMPDUTY");
@@ -574,6 +576,47 @@ TEST(MgrTrnFeeWindow, ANewNormalSlabLeavesTheSameDayRowsAlone) {
     EXPECT_EQ(rowsOf(c, "SELECT TRANSACTION_FEE_PERUNIT, TRANSACTION_FEE_PERLAKH FROM " + c.table("MARGINTABLE") +
                             " WHERE TYPE = 'NORMAL' AND DATEFROM = DATE '2015-04-01'"),
               QStringList({"|0.00400000"}));
+}
+
+// A symbol or type longer than its column, or a rate with more whole digits than its column holds, failed the
+// Save in the server's words; each is refused by its box and nothing is stored.
+TEST(MgrTrnFeeWindow, ABoxItsColumnCannotHoldIsRefusedAndNothingIsStored) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    const struct {
+        const char* box;
+        QString text;
+        QString message;
+    } cases[] = {
+        {"Text3", QString(16, 'S'), "The symbol holds 16 characters; at most 15 are kept!"},
+        {"Combo4", QString(11, 'T'), "The type holds 11 characters; at most 10 are kept!"},
+        {"Text7", "100000000", "Invalid value!"},   // numeric(14,6)
+        {"Text11", "100", "Invalid value!"},        // numeric(10,8)
+        {"Text4", "-100", "Invalid value!"},        // numeric(10,8)
+        {"Text12", "1000000", "Invalid value!"},    // numeric(14,8)
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.box);
+        mgrtrnfee w(c.session());
+        w.setText("Combo1", "Common");
+        w.ChooseClientType();
+        w.setText(k.box, k.text);
+        c.ui().clear();
+        w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList({k.message}));
+        EXPECT_TRUE(rowsOf(c, "SELECT 1 FROM " + c.table("MARGINTABLE")).isEmpty());
+    }
+    mgrtrnfee w(c.session());
+    w.setText("Combo1", "Common");
+    w.ChooseClientType();
+    w.Text3->setText(QString(15, 'S'));
+    w.Text7->setText("99999999.999999");
+    w.Text12->setText("999999.99999999");
+    c.ui().clear();
+    w.Save();
+    EXPECT_TRUE(c.ui().texts().isEmpty()) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(rowsOf(c, "SELECT SYMBOL, REGULAR_MARGIN, TRANSACTION_FEE_PERUNIT FROM " + c.table("MARGINTABLE")),
+              QStringList({QString(15, 'S') + "|99999999.999999|999999.99999999"}));
 }
 
 TEST(MgrTrnFeeWindow, AClientsRangeNeedsTheClientAndTheListLoadsARow) {
