@@ -278,6 +278,10 @@ TEST_F(BillPosting, TheMinimumBrokerageTopsUpABillOverAllItsContracts) {
         // Its own rate valid to the trade date itself applies; one that ended the day before does not.
         {"M006", {"150", "150"}, QString("1000"), year, kDay, "300.00|37.08|700.00|86.52|-1123.60"},
         {"M007", {"150", "150"}, QString("1000"), year, kPrevDay, "300.00|37.08|200.00|24.72|-561.80"},
+        // One that starts on the trade date applies too.
+        {"M010", {"150", "150"}, QString("1000"), kDay, yearEnd, "300.00|37.08|700.00|86.52|-1123.60"},
+        // No brokerage at all falls short by the whole minimum.
+        {"M011", {"0", "0"}, std::nullopt, {}, {}, "0.00|0.00|500.00|61.80|-561.80"},
         // A top-up whose tax falls on half a paisa: 12.50 x 12.36 % = 1.545.
         {"M008", {"400", "87.50"}, std::nullopt, {}, {}, "487.50|60.26|12.50|1.55|-561.81"},
         // Brokerage the firm pays (stored negative) is no shortfall to charge.
