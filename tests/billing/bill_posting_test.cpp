@@ -140,6 +140,20 @@ TEST_F(BillPosting, StampDutyControlRowsWithoutTheExchangesNarration) {
     EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
 }
 
+// Postage is a charge of the bill like any other: it comes off the net amount of a bill without a top-up as well as
+// of one with, and reaches its control account.
+TEST_F(BillPosting, PostageComesOffEveryBillsNetAmount) {
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "POSTAC"}, {"PAR_NAME", "Postage"}});
+    insertRow(c, "TAX_DETAIL", {{"EXCHANGE", kExchange}, {"TAXTYPE", "POSTAGE"}, {"CONTROLAC", "POSTAC"}});
+    insertRow(c, "TAXMASTER", {{"EXCHANGE", kExchange}, {"TAXTYPE", "POSTAGE"}, {"CLIENTCD", "ZZZZZZ"},
+                               {"DATEFROM", QDate(2024, 4, 1)}, {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "15"}});
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(rows("SELECT CLIENTID, POSTCHRG, COALESCE(TOTMINBROK::text, '-'), NETAMT FROM " + T("COBILL") +
+                   " ORDER BY CLIENTID"),
+              QStringList({"C001|15.00|180.00|219.56", "C002|15.00|-|-575.48", "MCXCM|15.00|-|-284.59"}));
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
 TEST_F(BillPosting, HalfPaisaContractsAddUpToTheirBillAndTheDayBalances) {
     struct Leg {
         const char *symbol, *qty, *price, *close;
