@@ -279,6 +279,8 @@ TEST_F(BillPosting, TheMinimumBrokerageTopsUpABillOverAllItsContracts) {
         QDate ownFrom, ownTo;
         const char* expected;  // BROK|STAX|TOTMINBROK|STAX_TOTMINBROK|NETAMT
         const char* method = "Charge";  // BROKERAGEMETHOD and STAXMETHOD
+        // Only a position carried in on the exchange, and the day's trades on another: no trade of the day to top up.
+        bool onlyCarried = false;
     };
     const QDate year(2024, 4, 1), yearEnd(2025, 3, 31);
     const std::vector<Case> cases = {
@@ -300,6 +302,7 @@ TEST_F(BillPosting, TheMinimumBrokerageTopsUpABillOverAllItsContracts) {
         {"M008", {"400", "87.50"}, std::nullopt, {}, {}, "487.50|60.26|12.50|1.55|-561.81"},
         // Brokerage the firm pays (stored negative) is no shortfall to charge.
         {"M009", {"-200", "-250"}, std::nullopt, {}, {}, "-450.00|-55.62|||505.62", "Pay"},
+        {"M012", {"0", "0"}, std::nullopt, {}, {}, "0.00|0.00|||0.00", "Charge", true},
     };
     for (const QString symbol : {"ZINC", "LEAD"})
         insertRow(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CONTNAME", contractName(symbol)},
@@ -313,6 +316,12 @@ TEST_F(BillPosting, TheMinimumBrokerageTopsUpABillOverAllItsContracts) {
             insertRow(c, "TAXMASTER", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TOTMINBROK"}, {"CLIENTCD", k.client},
                                        {"DATEFROM", k.ownFrom}, {"DATETO", k.ownTo},
                                        {"TAXPER", k.ownMinimum->isEmpty() ? QVariant() : QVariant(*k.ownMinimum)}});
+        if (k.onlyCarried) {
+            addTrade(c, k.client, "ZINC", "-1", "100",
+                     {{"TRADE_DATE", kPrevDay}, {"TRADESTATUS", "CF"}, {"POSTINGFLAG", "Y"}}, false);
+            addTrade(c, k.client, "LEAD", "1", "100", {{"EXCHANGE", "NCDEX"}}, false);
+            continue;
+        }
         addTrade(c, k.client, "ZINC", "1", "100", {{"TRN_BROK", k.brokerage[0]}}, false);
         addTrade(c, k.client, "LEAD", "-1", "100", {{"TRN_BROK", k.brokerage[1]}}, false);
     }
