@@ -311,6 +311,24 @@ TEST(SaveBill, ServiceTaxOnBrokerageAndOnTransactionCharges) {
     }
 }
 
+// A bill is taxed at the rate of the day it bills, whatever day it is posted on.
+TEST(SaveBill, ServiceTaxOnBrokerageIsAtTheRateOfTheTradeDate) {
+    const struct {
+        QDate change;
+        const char* stax;
+    } cases[] = {
+        {kDay.addDays(1), "25.75"},  // the new rate from the posting date: the trade date's is the old one
+        {kDay, "30.90"},
+    };
+    for (const auto& t : cases) {
+        TestCompany c;
+        setPara(c, "STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = $1::date", {t.change});
+        addClient(c, "C1", {{"STAXMETHOD", "Charge"}});
+        addTrade(c, "C1", {{"TRN_BROK", "250"}});
+        EXPECT_EQ(billOf(c, "C1", runOf("DLYMTM", "N"))["STAX"], t.stax) << t.change.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST(SaveBill, HalfPaisaAmountsRoundAwayFromZeroOnBothSigns) {
     TestCompany c;
     addFee(c, {}, "GOLD", "0.005");
