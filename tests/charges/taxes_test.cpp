@@ -179,7 +179,7 @@ TEST(SaveBill, AdditionalTaxChargesTheRateRowsSymbolAndItsServiceTaxIsOnTheTaxAs
         const char* roundOff;
         const char* rateSymbol;
         const char* rate;
-        const char* qty;
+        const char* qty;  // of each trade
         const char* tax1;
         const char* staxTax1;  // at 10 %
     } cases[] = {
@@ -187,6 +187,8 @@ TEST(SaveBill, AdditionalTaxChargesTheRateRowsSymbolAndItsServiceTaxIsOnTheTaxAs
         {"8 a unit on 100 units", "C", "N", "GOLD", "8", "100", "800.00", "80.00"},
         {"a row of another symbol", "C", "N", "SILVER", "8", "100", "0.00", "0.00"},
         {"a row without a symbol", "C", "N", nullptr, "8", "100", "0.00", "0.00"},
+        // Each trade's tax is cut to the paisa before the bill adds them: 0.005 twice is 0.02, not 0.01.
+        {"two trades of half a paisa", "C", "N", "GOLD", "0.005", "1,-1", "0.02", "0.00"},
     };
     for (const Case& t : cases) {
         TestCompany c;
@@ -195,7 +197,7 @@ TEST(SaveBill, AdditionalTaxChargesTheRateRowsSymbolAndItsServiceTaxIsOnTheTaxAs
         addClient(c, "C1", {{"TAX1APPLIED", t.applied}, {"STAXTURNFLAG", "C"}});
         addRate(c, "TAX1", "ZZZZZZ", "100", {{"SYMBOL", "GOLD"}});  // the client's own row comes first
         addRate(c, "TAX1", "C1", t.rate, {{"SYMBOL", t.rateSymbol ? QVariant(t.rateSymbol) : QVariant()}});
-        addTrade(c, "C1", {{"TRN_QTY", t.qty}, {"TRADEPRICE", "50"}});
+        for (const QString& qty : QString(t.qty).split(',')) addTrade(c, "C1", {{"TRN_QTY", qty}, {"TRADEPRICE", "50"}});
         const BillText bill = billOf(c, "C1", runOf("DLYMTM"));
         EXPECT_EQ(bill["TAX1"], t.tax1) << t.name;
         EXPECT_EQ(bill["STAX_TAX1"], t.staxTax1) << t.name;
