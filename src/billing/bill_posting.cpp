@@ -1414,7 +1414,7 @@ QString tradedOn(const Session& s) {
 
 std::vector<QStringList> InvalidBranchAccounts(Session& s, const QDate& tradeDate, const QString& exchange) {
     return twoColumns(s,
-                      "SELECT DISTINCT p.PAR_CODE, COALESCE(NULLIF(p.BRANCHIND, ''), 'HO') FROM " + s.table("PARTYMST") +
+                      "SELECT p.PAR_CODE, COALESCE(NULLIF(p.BRANCHIND, ''), 'HO') FROM " + OneAccountRows(s) +
                           " p WHERE NOT EXISTS (SELECT 1 FROM " + s.table("BRANCHMST") +
                           " b WHERE b.CODE = COALESCE(NULLIF(p.BRANCHIND, ''), 'HO'))" + tradedOn(s) + " ORDER BY 1",
                       {tradeDate, exchange});
@@ -1422,7 +1422,7 @@ std::vector<QStringList> InvalidBranchAccounts(Session& s, const QDate& tradeDat
 
 std::vector<QStringList> AccountsWithoutSettings(Session& s, const QDate& tradeDate, const QString& exchange) {
     return twoColumns(s,
-                      "SELECT DISTINCT p.PAR_CODE, p.PAR_NAME FROM " + s.table("PARTYMST") +
+                      "SELECT p.PAR_CODE, p.PAR_NAME FROM " + OneAccountRows(s) +
                           " p WHERE NOT EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
                           " f WHERE f.PARTY_CD = p.PAR_CODE AND f.EXCHANGE = $2::text)" + tradedOn(s) + " ORDER BY 1",
                       {tradeDate, exchange});

@@ -93,6 +93,30 @@ TEST_F(PostingWindow, ProceedPostsTheDayOnOkAndTheMasterCheckListsTheDaysAccount
 
 // F9 pressed in the trade date box takes the date as leaving the box would: "Date To" and the posting date follow
 // it, so one day is posted, not every day from the one typed to the day the window opened on.
+// An older company's master may hold a code twice: the check names the account once, as the row the books read
+// (the first by name) has it.
+TEST_F(PostingWindow, TheMasterCheckNamesAnAccountHeldTwiceOnce) {
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "C002"}, {"PAR_NAME", "Client Two Old"}});
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "C001"}, {"PAR_NAME", "Client One Old"}, {"BRANCHIND", "GONE"}});
+    posting window(c.session());
+    window.DTP1->setDate(kDay);
+    window.TradeDateLeft();
+    struct Case {
+        QRadioButton* option;
+        QStringList codes, second;
+    };
+    const std::vector<Case> cases = {
+        {window.Option4, {"C002", "MCXCM"}, {"Client Two", "MCX Clearing"}},
+        {window.Option3, {}, {}},
+    };
+    for (const Case& k : cases) {
+        k.option->setChecked(true);
+        window.Command4->click();
+        EXPECT_EQ(gridColumn(window.Grid1, 0), k.codes) << k.option->text().toStdString();
+        EXPECT_EQ(gridColumn(window.Grid1, 1), k.second) << k.option->text().toStdString();
+    }
+}
+
 TEST_F(PostingWindow, F9InTheTradeDateBoxPostsTheDayTyped) {
     insertRow(c, "CODAILYPRICE", {{"WDATE", QDate(2024, 7, 1)}, {"EXCHANGE", kExchange},
                                   {"CONTNAME", contractName("GOLD")}, {"CLOSPRICE", "160"}});
