@@ -27,8 +27,9 @@ void writeFile(Session& s, const QString& exchange, const QDate& sttDate, const 
                 s.table("COTRNMAST") +
                 " t WHERE t.TRADE_DATE = $2::date AND t.EXCHANGE = $1::text AND t.TRN_QTY < 0"
                 " AND t.TRADESTATUS NOT IN ('BF', 'CF', 'CL', 'EX', 'AS') AND t.TRADEPRICE <> 0"
-                " AND EXISTS (SELECT 1 FROM " + fixes +
-                " f WHERE f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = $1::text AND COALESCE(f.CSTT, 'Y') = 'Y')"
+                // A blank tax flag shows nothing, as no flag: the client is taxed.
+                " AND EXISTS (SELECT 1 FROM " + fixes + " f WHERE f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = $1::text"
+                " AND COALESCE(NULLIF(trim(f.CSTT), ''), 'Y') = 'Y')"
                 " AND ($4::text IS NULL OR t.CLIENTCODE <> $4::text) AND ($5::text IS NULL OR t.CLIENTCODE <> $5::text)"
                 " GROUP BY t.TRADE_DATE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE",
             {exchange, sttDate, rate.toSqlText(), brokerCode1, brokerCode2});

@@ -71,6 +71,30 @@ TEST(SttFile, LeavesOutWhatBearsNoTax) {
     EXPECT_TRUE(fileOf(c).isEmpty()) << fileOf(c).join('\n').toStdString();
 }
 
+// The tax flag taxes a client when it says "Y" or shows nothing, a blank being as empty as no flag; no brokerage
+// method is "Charge", so the tax stays the client's to pay.
+TEST(SttFile, ABlankTaxFlagTaxesTheClient) {
+    const struct {
+        QVariant flag, method;
+        const char* clientRow;  // empty: the client is not in the file
+    } cases[] = {
+        {QVariant(), "Charge", "20|C1|C1|||||||10.00|M"},
+        {"Y", "Charge", "20|C1|C1|||||||10.00|M"},
+        {" ", "Charge", "20|C1|C1|||||||10.00|M"},
+        {" ", QVariant(), "20|C1|C1|||||||10.00|M"},
+        {" ", "Pay", "20|C1|C1|||||||-10.00|M"},
+        {"N", "Charge", ""},
+    };
+    for (const auto& t : cases) {
+        TestCompany c;
+        addClient(c, "C1", {{"CSTT", t.flag}, {"BROKERAGEMETHOD", t.method}});
+        sale(c, "C1", "-1", "61705.88");  // 10.49 at 0.017 %
+        make(c);
+        EXPECT_EQ(fileOf(c).value(1), QString(t.clientRow))
+            << "CSTT '" << t.flag.toString().toStdString() << "', method '" << t.method.toString().toStdString() << "'";
+    }
+}
+
 TEST(SttFile, ClientTotalsAreWholeRupeesUnlessTheTaxIsTakenOnTheBill) {
     const struct {
         QVariant effectDate;
