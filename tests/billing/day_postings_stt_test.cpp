@@ -269,6 +269,12 @@ TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
     noBank.bankCode = "CLGBNK";  // mistyped: no such account, so the tax would leave the books
     EXPECT_EQ(billing::PostStt(c.session(), noBank, [](const QString&) { return true; }).message.text,
               "Bank A/c CLGBNK is not in the Account Master!");
+    // A narration longer than the ledger keeps would fail the posting with the database's own words.
+    auto wordy = postingOf();
+    wordy.narration = QString(151, u'N');
+    const SttEnd tooLong = billing::PostStt(c.session(), wordy, [](const QString&) { return true; });
+    EXPECT_EQ(tooLong.message.text, "The narration holds 151 characters; the ledger keeps 150");
+    EXPECT_EQ(tooLong.message.field, "Text1");
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTrade});
     EXPECT_EQ(post(c, true).message.text, kDataLockedMessage);
     // A posting date the lock closes, though the trade date is open: the rows would be written into the closed days.
