@@ -148,6 +148,25 @@ TEST(DayPostingsBrokerageTransfer, AToDateBeforeTheFromDateIsRefused) {
     }
 }
 
+// Delete Only is open outside the year, so its "To" can be typed decades on: the run held each day of the range
+// and hung (or ran out of the server's lock table). A range is taken at most a year at a time.
+TEST(DayPostingsBrokerageTransfer, ADeleteOnlyRangeOfMoreThanAYearIsRefused) {
+    TestCompany c;
+    buildDays(c);
+    ASSERT_TRUE(run(c).committed);
+    const int rows = allRows(c);
+    const BrokerageTransferEnd end = run(c, true, kDay1, kDay1.addYears(30));
+    EXPECT_FALSE(end.committed);
+    EXPECT_EQ(end.message.text, "The range holds 10958 days; at most 366 are taken at a time!");
+    EXPECT_EQ(end.message.field, "DTP2");
+    EXPECT_EQ(transferRows(c), kTransfer);
+    EXPECT_EQ(allRows(c), rows);
+    const BrokerageTransferEnd year = run(c, true, kDay1, kDay1.addDays(365));
+    EXPECT_TRUE(year.committed);
+    EXPECT_EQ(year.message.text, "Brokerage A/c Posting Cancelled ");
+    EXPECT_TRUE(transferRows(c).isEmpty());
+}
+
 TEST(DayPostingsBrokerageTransfer, DeleteOnlyAndRefusalsBeforeAnythingIsRemoved) {
     TestCompany c;
     buildDays(c);
