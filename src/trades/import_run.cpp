@@ -665,11 +665,12 @@ void Run::stageLegs() {
     const bool sameFile = set_.duplicates == DuplicateTest::SameFile;
     const auto keyOfRow = [&](const BookRow& b) { return DuplicateKey{&b, set_.duplicates}; };
     std::deque<BookRow> stagedRows;  // the day's staged rows, as far as the test compares them
-    // A table this run makes holds nothing staged yet.
+    // A table this run makes holds nothing staged yet. Other exchanges stage into the same table of the day and number
+    // their trades on their own: only the run's exchange's rows (and rows staged without one) can hold a repeat.
     if (!newStaging_ && !sameFile)
         s_.con3.forEach("SELECT TRADENO::text, ORDERNO::text, TRADE_TIME, TRN_QTY::text FROM " + stagingSql_ +
-                            " WHERE " + countedRows(s_),
-                        {}, [&](const Row& r) {
+                            " WHERE " + countedRows(s_) + " AND (EXCHANGE IS NULL OR EXCHANGE = $1::text)",
+                        {exchange_}, [&](const Row& r) {
                             BookRow& b = stagedRows.emplace_back();
                             b.tradeNo = r.text(0);
                             if (!r.isNull(1)) b.orderNo = Decimal::fromText(r.text(1));

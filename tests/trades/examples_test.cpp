@@ -340,3 +340,40 @@ TEST(RaggedFiles, AColumnAfterTheLayoutsFieldsIsNotRead) {
         {"neo_05032010.csv", "NEO", "a remark after the 58 fields", withRemark},
     });
 }
+
+// Most layouts stage a VTQ, SGX or NDF file into DGCX's table of the day, which the duplicate test reads. Exchanges
+// number their trades each on its own, so a VTQ trade carrying a DGCX trade's numbers, quantity and time is a trade
+// of its own: booked, where it was counted a repeat and lost. The DGCX file brought in again books nothing still.
+TEST(SharedStaging, AnotherExchangesTradeIsNoRepeatOfADgcxTrade) {
+    for (const auto& [sample, fileType] :
+         {std::pair{"dgcx_csv_15012010.csv", "Csv File"}, {"eos_05032010.csv", "EOS"}, {"terminal_05032010.csv", "Terminal"},
+          {"algo_05032010.csv", "Algo"}, {"r_05032010.csv", "R"}, {"quorva_05032010.csv", "Quorva"}}) {
+        SCOPED_TRACE(std::string(sample) + " as " + fileType);
+        const QStringList f = indexLineOf(sample, fileType);
+        if (f.isEmpty()) continue;
+        TestCompany c;
+        seed(c);
+        trades::ImportRequest dgcx = request("DGCX", f[2], fileType, {});
+        dgcx.file = examplesFile(sample);
+        const trades::ImportResult first = runImport(c, dgcx);
+        ASSERT_TRUE(first.completed) << first.message.toStdString();
+        ASSERT_GT(first.staged, 0);
+
+        trades::ImportRequest vtq = dgcx;
+        vtq.exchange = "VTQ";
+        vtq.proCode = "VPRO";
+        vtq.exchangeCode = "VCLR";
+        const trades::ImportResult other = runImport(c, vtq);
+        ASSERT_TRUE(other.completed) << other.message.toStdString();
+        EXPECT_EQ(other.rejected, first.rejected);
+        EXPECT_EQ(other.staged, first.staged);
+        EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("COTRNMAST") + " WHERE EXCHANGE = 'VTQ'"),
+                  c.db().scalarText("SELECT count(*) FROM " + c.table("COTRNMAST") + " WHERE EXCHANGE = 'DGCX'"));
+
+        const long long rows = rowCount(c, "COTRNMAST");
+        const trades::ImportResult again = runImport(c, dgcx);
+        ASSERT_TRUE(again.completed) << again.message.toStdString();
+        EXPECT_EQ(again.staged, 0);
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), rows);
+    }
+}
