@@ -60,6 +60,7 @@ TEST(CalcBrokerage, FindsTheSlabLevelByLevel) {
         {{{"C1", false, "Value", "3"}, {"C1", false, "Value", "8"}}, "8", "V"},  // the highest ROW_ID
         {{{"C1", true, "Value", "9", "SD"}}, "0", ""},
         {{{"C1", false, "Value", "10", "NN", "2023-12-31"}}, "0", ""},  // no longer valid on the day
+        {{{"C1", false, "Value", "11", "NN", "2024-05-02"}}, "11", "V"},  // valid to the day itself
     };
     std::vector<long long> trades;
     for (size_t i = 0; i < std::size(cases); ++i) {
