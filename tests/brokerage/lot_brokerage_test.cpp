@@ -105,6 +105,7 @@ TEST(LotBrokerage, TakesTheAmountOfTheClientElseOfTheDefaultCode) {
         {"L3", {{"", "2050-12-31"}}, "0"},                      // its own, empty
         {"L4", {{"10", "2050-12-31"}, {"30", "2050-12-31"}}, "75"},  // the latest start wins (below)
         {"L5", {{"100", "2024-04-30"}}, "100"},                 // its own has ended
+        {"L6", {{"100", "2024-05-02"}}, "250"},                 // its own ends on the day itself
     };
     std::vector<long long> trades;
     for (const Case& k : cases) {
