@@ -103,6 +103,8 @@ TEST(CalcBrokerageByLot, PricesByMethodAndDecimalsAsTheDatabaseRounds) {
         {"Charge", "2", unit, "10", "100", "3", {"5", "100.5", "0.5", "U", "Y", "NN"}},
         {"Charge", "2", unit, "0", "100", "1", {"0", "100.5", "0.5", "U", "Y", "NN"}},
         {"Pay", "2", unit, "0", "100", "1", {"0", "99.5", "0.5", "U", "Y", "NN"}},
+        // 5 units at 0.5 a lot of 100: 0.025 exactly, half a paisa, rounded away from zero.
+        {"Charge", "2", {.basis = "Unit", .fixMin = "0.5"}, "5", "100", "1", {"0.03", "100.01", "0.005", "U", "Y", "NN"}},
         {"-", "", percent, "10", "100", "1", {"7", "55", "", "", "", "NN"}},  // no settings: unpriced
     };
     std::vector<long long> trades;
