@@ -258,6 +258,19 @@ TEST(DayPostingsCharges, RefusalsAndFailuresWriteAndDrawNothing) {
     test::ExpectBooksBalanced(d.c);
 }
 
+// The cell's largest charge either way is a charge like any other.
+TEST(DayPostingsCharges, AChargeAtTheCellsLimitIsPosted) {
+    ChargeDay d;
+    const billing::ChargePostingEnd end =
+        billing::PostCharges(d.c.session(), d.posting({row("A1", "9999999.99"), row("B1", "-9999999.99")}));
+    ASSERT_TRUE(end.committed) << end.message.text.toStdString();
+    QStringList amounts;
+    for (const QString& l : d.ledgerRows()) amounts << l.section('|', 0, 0) + "|" + l.section('|', 3, 4);
+    EXPECT_EQ(amounts, QStringList({"A1|9999999.99|0.00", "CHGINC|0.00|9999999.99", "B1|-9999999.99|0.00",
+                                    "CHGINC|0.00|-9999999.99"}));
+    test::ExpectBooksBalanced(d.c);
+}
+
 // The posting holds the exchange's lock date from its test to its commit: a lock date set on another workstation
 // while the vouchers are written waits for them (here it gives up after a moment), where it went through and the
 // vouchers were committed into the day just locked.
