@@ -485,6 +485,23 @@ TEST(MarginPostingAdditional, PostsPerClientOnItsMarginAccountAndReversesTheReve
     test::ExpectBooksBalanced(c);
 }
 
+TEST(MarginPostingAdditional, EachExchangeReversesOnlyItsOwnReverseDate) {
+    TestCompany c;
+    buildMarginDays(c);
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C001"}, {"EXCHANGE", "NCDEX"}});
+    for (const auto& [exchange, margin] : {std::pair{"MCX", "100"}, std::pair{"NCDEX", "70"}})
+        insertRow(c, "ADDMARGIN", {{"WDATE", kMonday}, {"EXCHANGE", exchange}, {"CLIENTCD", "C001"}, {"MARGIN", margin}});
+    MarginPostingRequest ncdex = requestOf("Additional", kMonday, {2024, 6, 7});
+    ncdex.exchange = "NCDEX";
+    ASSERT_TRUE(proceed(c, requestOf("Additional", kMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, ncdex).committed);
+    ASSERT_TRUE(proceed(c, requestOf("Additional", kTuesday, kMonday)).committed);
+    EXPECT_EQ(test::rowTexts(c.db(), "SELECT EXCHANGE, PARTY_CD, sum(DEBIT) - sum(CREDIT) FROM " + c.table("PARTYTRN") +
+                                         " GROUP BY 1, 2 ORDER BY 1, 2"),
+              QStringList({"MCX|C001|0.00", "MCX|MGNCTL|0.00", "NCDEX|C001|70.00", "NCDEX|MGNCTL|-70.00"}));
+    test::ExpectBooksBalanced(c);
+}
+
 // The MG13 samples under examples/margins/ on the demo company with the sample files' masters: each day posts its
 // clients' margins against the exchange's margin control account the posting window offers. Their clients were no
 // accounts and the exchanges named no control account, so the day was refused "Blank Client Codes Exists!".
