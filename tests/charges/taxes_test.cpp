@@ -211,28 +211,33 @@ TEST(SaveBill, CloseOutsOfAnExpiryBillFollowOnExpiryAndTurnTaxOnExpiry) {
         const char* stamp;
         const char* tax1;
         const char* fee;
+        const char* staxTurn;  // at 10 %, on the fee without the close-outs when TURNTAXONEXP is "N"
     } cases[] = {
-        {"N", "N", "10.00", "10.00", "10.00"},
-        {"Y", "Y", "15.00", "15.00", "15.00"},
-        {"Y", "N", "15.00", "15.00", "10.00"},
-        {"N", "Y", "10.00", "10.00", "15.00"},
+        {"N", "N", "10.00", "10.00", "10.00", "1.00"},
+        {"Y", "Y", "15.00", "15.00", "15.00", "1.50"},
+        {"Y", "N", "15.00", "15.00", "10.00", "1.00"},
+        {"N", "Y", "10.00", "10.00", "15.00", "1.50"},
     };
     for (const Case& t : cases) {
         TestCompany c;
         setParameters(c, t.turnTaxOnExp);
+        setPara(c, "NSETAXCD = 'TRNAC'", {});
+        addServiceTax(c, "TRNAC", "10");
         addDetail(c, "STAMPDUTY", "N", t.onExp, "STAMPAC");
         addDetail(c, "TAX1", "N", t.onExp, "TAX1AC");
         addRate(c, "STAMPDUTY", "ZZZZZZ", "1");
         addRate(c, "TAX1", "C1", "1", {{"SYMBOL", "GOLD"}});
         addFee(c, {}, "GOLD", "1");
-        addClient(c, "C1", {{"STAMPDUTYAPPLIED", "C"}, {"TAX1APPLIED", "C"}, {"TRANSACTIONFEEAPPLIED", "C"}});
+        addClient(c, "C1", {{"STAMPDUTYAPPLIED", "C"}, {"TAX1APPLIED", "C"}, {"TRANSACTIONFEEAPPLIED", "C"},
+                            {"STAXTURNFLAG", "C"}});
         addTrade(c, "C1", {{"EXPIRYDATE", kDay}, {"TRN_QTY", "10"}});
         addTrade(c, "C1", {{"EXPIRYDATE", kDay}, {"TRN_QTY", "-5"}, {"TRADESTATUS", "CL"}});
-        const BillText bill = billOf(c, "C1", runOf("DLYEXP", "Y", "Y"));
+        const BillText bill = billOf(c, "C1", runOf("DLYEXP", "Y", "Y", true));
         const std::string where = std::string("ONEXP ") + t.onExp + ", TURNTAXONEXP " + t.turnTaxOnExp;
         EXPECT_EQ(bill["STAMP"], t.stamp) << where;
         EXPECT_EQ(bill["TAX1"], t.tax1) << where;
         EXPECT_EQ(bill["NSETAX"], t.fee) << where;
+        EXPECT_EQ(bill["STAX_TURN"], t.staxTurn) << where;
     }
 }
 
