@@ -134,6 +134,29 @@ TEST(SaveBill, StampDutyRoundsAndCapsAndItsServiceTaxFollowsTheBilledDuty) {
     }
 }
 
+// The earlier pattern's percentage: the client's own, else its branch's, else the exchange's.
+TEST(SaveBill, EarlierPatternStampTakesTheClientsPercentElseTheBranchsElseTheExchanges) {
+    const struct {
+        const char* client;
+        const char* branch;
+        const char* stamp;  // on a value of 1000 at 0.1, 0.2 or 0.3 %
+    } cases[] = {
+        {"0.1", "0.2", "1.00"},
+        {nullptr, "0.2", "2.00"},
+        {nullptr, nullptr, "3.00"},
+    };
+    for (const auto& t : cases) {
+        TestCompany c;
+        setPara(c, "STAMPDUTYPER = 0.3", {});
+        c.db().exec("UPDATE " + c.table("BRANCHMST") + " SET BRSTAMPDUTYPER = $1::numeric WHERE CODE = 'HO'",
+                    {t.branch ? QVariant(t.branch) : QVariant()});
+        addClient(c, "C1", {{"STAMPDUTYAPPLIED", "C"}}, {{"STAMPDUTYPER", t.client ? QVariant(t.client) : QVariant()}});
+        addTrade(c, "C1", {});
+        EXPECT_EQ(billOf(c, "C1", runOf("DLYMTM"))["STAMP"], t.stamp) << (t.client ? t.client : "-") << " "
+                                                                     << (t.branch ? t.branch : "-");
+    }
+}
+
 // A euro pair's trades are valued at the day's euro rate, in the gross and in the stamp duty on that value; the
 // new pattern's rate per unit knows no value.
 TEST(SaveBill, StampDutyOnACurrencyPairIsTakenOnTheValueAtItsFactor) {
