@@ -24,6 +24,7 @@ struct Slab {
     const char* tag;  // FIXMIN: the rate this slab gives a trade at 100 with a lot of 1
     const char* kind = "NN";
     const char* to = "2050-12-31";
+    const char* from = "2000-01-01";
 };
 
 // Each case on an exchange of its own, so that "COMMON" slabs of one case price nothing of another.
@@ -37,6 +38,7 @@ void addTaggedSlab(TestCompany& c, const QString& exchange, const Slab& s) {
     row.basis = s.basis;
     row.kind = s.kind;
     row.to = s.to;
+    row.from = s.from;
     row.fixedBrok = "0";  // a "Value" slab then gives its minimum, a "Unit" slab its amount a lot
     row.fixMin = s.tag;
     addSlab(c, row);
@@ -61,6 +63,7 @@ TEST(CalcBrokerage, FindsTheSlabLevelByLevel) {
         {{{"C1", true, "Value", "9", "SD"}}, "0", ""},
         {{{"C1", false, "Value", "10", "NN", "2023-12-31"}}, "0", ""},  // no longer valid on the day
         {{{"C1", false, "Value", "11", "NN", "2024-05-02"}}, "11", "V"},  // valid to the day itself
+        {{{"C1", false, "Value", "12", "NN", "2050-12-31", "2024-05-02"}}, "12", "V"},  // valid from the day itself
     };
     std::vector<long long> trades;
     for (size_t i = 0; i < std::size(cases); ++i) {
