@@ -139,14 +139,17 @@ TEST(LotBrokerage, PricesOnlyOpenRowsOfClientsOnTheSchemeThatDay) {
     onLotScheme(c, "L2", "2024-05-03");  // on the scheme from the next day
     onLotScheme(c, "L3", "");            // no start date: not yet on it
     onLotScheme(c, "L4", "2024-01-01", "2024-04-30");
+    onLotScheme(c, "L5", "2024-05-02");  // on the scheme from the day itself
     addClient(c, {.code = "N1"});
     const long long onScheme = addTrade(c, {.client = "L1", .qty = "-5"});
+    const long long fromTheDay = addTrade(c, {.client = "L5", .qty = "-5"});
     const long long posted = addTrade(c, {.client = "L1", .postingFlag = "Y", .trnBrok = "9"});
     const long long carried = addTrade(c, {.client = "L1", .status = "CF", .trnBrok = "9"});
     std::vector<long long> untouched{posted, carried};
     for (const char* client : {"L2", "L3", "L4", "N1"}) untouched.push_back(addTrade(c, {.client = client, .trnBrok = "9"}));
     ASSERT_EQ(run(c), LotOutcome::Done);
     EXPECT_EQ(brokerageOf(c, onScheme).trnBrok, "20");
+    EXPECT_EQ(brokerageOf(c, fromTheDay).trnBrok, "20");
     for (long long row : untouched) EXPECT_EQ(brokerageOf(c, row).trnBrok, "9") << row;
 }
 
