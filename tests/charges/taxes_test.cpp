@@ -359,6 +359,21 @@ TEST(SaveBill, ServiceTaxOnBrokerageIsAtTheRateOfTheTradeDate) {
     }
 }
 
+// A fee row and a service-tax range that begin and end on the trade date apply on it.
+TEST(SaveBill, FeesAndTheirServiceTaxOfTheTradeDateAloneApplyOnIt) {
+    TestCompany c;
+    setPara(c, "NSETAXCD = 'TRNAC', STAXTURN_ACTIVATE = 'Y'", {});
+    insertRow(c, "STAXMST", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TRNAC"}, {"DATEFROM", kDay}, {"DATETO", kDay},
+                             {"TAXPER", "10"}});
+    insertRow(c, "MARGINTABLE", {{"EXCHANGE", kExchange}, {"SYMBOL", "GOLD"}, {"TYPE", "NORMAL"},
+                                 {"TRANSACTION_FEE_PERUNIT", "0.5"}, {"DATEFROM", kDay}, {"DATETO", kDay}});
+    addClient(c, "C1", {{"TRANSACTIONFEEAPPLIED", "C"}, {"STAXTURNFLAG", "C"}});
+    addTrade(c, "C1", {});
+    const BillText bill = billOf(c, "C1", runOf("DLYMTM", "N", "N", true));
+    EXPECT_EQ(bill["NSETAX"], "5.00");
+    EXPECT_EQ(bill["STAX_TURN"], "0.50");
+}
+
 TEST(SaveBill, HalfPaisaAmountsRoundAwayFromZeroOnBothSigns) {
     TestCompany c;
     addFee(c, {}, "GOLD", "0.005");
