@@ -447,6 +447,11 @@ QStringList ofAnotherDay(Session& s, const QJsonArray& stored, const QString& ex
 SaveOutcome SaveTrades(Session& s, const SaveRequest& req, const std::function<bool()>& confirm) {
     if (DataLocked(s, req.tradeDate, req.userId, req.exchange)) return {SaveStatus::Refused, kDataLockedMessage};
     if (const std::optional<QString> failed = ValidTradeRows(s, req.rows)) return {SaveStatus::Refused, *failed};
+    // Listed rows always carry their version; an entry without one was typed into the list.
+    for (const QueuedDeletion& d : req.deletions)
+        if (d.version.isEmpty())
+            return {SaveStatus::Refused, "The deletion list holds " + d.serial +
+                                             ", which the grid did not list: nothing was saved. Refresh(F2) empties the list."};
 
     std::vector<const EntryRow*> written;
     QSet<QString> contracts;

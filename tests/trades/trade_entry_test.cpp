@@ -586,6 +586,21 @@ TEST_F(TradeEntry, SaveRefusesALockedDayAndRowsChangedMeanwhile) {
     EXPECT_EQ(gone.status, SaveStatus::Refused) << "a deletion of a row removed meanwhile";
 }
 
+// The deletion list takes typed text: an entry the grid never listed (no version) deleted a trade by a typed
+// number, or failed the save in the server's words when it was no number. It is refused, nothing written.
+TEST_F(TradeEntry, SaveRefusesADeletionTypedIntoTheListRatherThanListed) {
+    const long long stored = addLeg(c, {.client = "A1", .qty = "10"});
+    const QStringList before = book(c);
+    for (const QString& typed : {QString("SILVER+5"), QString::number(stored)}) {
+        SCOPED_TRACE(typed.toStdString());
+        const SaveOutcome out = SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", {}, {{typed, {}}}}, [] { return true; });
+        EXPECT_EQ(out.status, SaveStatus::Refused);
+        EXPECT_EQ(out.message, "The deletion list holds " + typed +
+                                   ", which the grid did not list: nothing was saved. Refresh(F2) empties the list.");
+        EXPECT_EQ(book(c), before);
+    }
+}
+
 // A listed trade is written only under its own day and exchange: boxes changed after the listing would hold another
 // day (its lock date and a posting of the listed day then never seen) while the listed rows are rewritten or deleted.
 TEST_F(TradeEntry, SaveRefusesListedRowsOfAnotherDayOrExchangeThanTheOneItHolds) {
