@@ -92,10 +92,9 @@ Schememst::Schememst(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     layout->addWidget(fp, 1);
 
     Text1->setText(clientMasterCode(parent));
-    if (!Text1->text().isEmpty()) {
-        RunShowingDbError(s_, [&] { Text2->setText(GetPartyName(s_, Text1->text())); });
-        loadRanges();
-    }
+    if (!Text1->text().isEmpty()) RunShowingDbError(s_, [&] { Text2->setText(GetPartyName(s_, Text1->text())); });
+    // Without a code too: the range box then offers the first range, as for a client without schemes.
+    loadRanges();
 
     connect(Command1, &QPushButton::clicked, this, &Schememst::pickClient);
     connect(Command7, &QPushButton::clicked, this, &Schememst::newSlab);

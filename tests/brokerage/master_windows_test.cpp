@@ -333,6 +333,11 @@ TEST(SchemeAndAdhocWindows, SaveARangeEachFromTheClientMaster) {
     EXPECT_EQ(c.ui().texts(), QStringList{"Successfully Updated"});
     EXPECT_EQ(c.db().scalarText("SELECT SCHEME || SCHEDULE FROM " + c.table("SCHEMEMST")), "TCM");
 
+    // Opened from a client master whose code box is still empty, the window offers the first range at once.
+    clientCode->clear();
+    Schememst blank(c.session(), &partymst);
+    EXPECT_EQ(child<QComboBox>(blank, "Combo5")->currentText(), "01-01-2000-31-12-2050");
+
     c.ui().clear();
     Adhocmst adhoc(c.session(), &partymst);
     EXPECT_EQ(child<QLineEdit>(adhoc, "Text1")->text(), kEveryClientCode);
