@@ -91,8 +91,6 @@ TEST_F(PostingWindow, ProceedPostsTheDayOnOkAndTheMasterCheckListsTheDaysAccount
     EXPECT_EQ(said.last(), "Committed");
 }
 
-// F9 pressed in the trade date box takes the date as leaving the box would: "Date To" and the posting date follow
-// it, so one day is posted, not every day from the one typed to the day the window opened on.
 // An older company's master may hold a code twice: the check names the account once, as the row the books read
 // (the first by name) has it.
 TEST_F(PostingWindow, TheMasterCheckNamesAnAccountHeldTwiceOnce) {
@@ -117,6 +115,8 @@ TEST_F(PostingWindow, TheMasterCheckNamesAnAccountHeldTwiceOnce) {
     }
 }
 
+// F9 pressed in the trade date box takes the date as leaving the box would: "Date To" and the posting date follow
+// it, so one day is posted, not every day from the one typed to the day the window opened on.
 TEST_F(PostingWindow, F9InTheTradeDateBoxPostsTheDayTyped) {
     insertRow(c, "CODAILYPRICE", {{"WDATE", QDate(2024, 7, 1)}, {"EXCHANGE", kExchange},
                                   {"CONTNAME", contractName("GOLD")}, {"CLOSPRICE", "160"}});
