@@ -4,6 +4,8 @@
 #include "platform/db.h"
 #include "platform/session.h"
 
+#include <QRegularExpression>
+
 namespace tarvex {
 
 QStringList VoucherTypeDescriptions(Session& s) {
@@ -88,9 +90,15 @@ long long NextFreeCheque(Session& s, const QString& bankCode, long long lastCheq
         .toLongLong();
 }
 
-bool ChequeAlreadyEntered(Session& s, const QString& chequeNo) {
-    // Compared as text, so that a cell that holds no number finds nothing instead of failing.
-    return s.con3.firstRow("SELECT 1 FROM " + s.table("VOUFILE") + " WHERE CHQNO::text = $1::text LIMIT 1", {chequeNo})
+std::optional<long long> ChequeNumberOf(const QString& cell) {
+    static const QRegularExpression digits(R"(^\s*[0-9]{1,12}\s*$)");
+    if (!digits.match(cell).hasMatch()) return std::nullopt;
+    return cell.trimmed().toLongLong();
+}
+
+bool ChequeAlreadyEntered(Session& s, long long chequeNo) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("VOUFILE") + " WHERE CHQNO = $1::numeric LIMIT 1", {chequeNo})
         .has_value();
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tarvex {
 
 class Session;
@@ -38,8 +40,11 @@ PrincipalBank PrincipalBankOf(Session& s, const QString& code);
 bool BankAccountBelongs(Session& s, const QString& code, const QString& acNo, QString* bankName = nullptr);
 // The lowest free leaf of the bank's cheque book above lastChequeNo (any when 0); 0 when none.
 long long NextFreeCheque(Session& s, const QString& bankCode, long long lastChequeNo);
+// The cheque number a cell holds, leading zeros and all, as a leaf carries it; nothing when the cell holds no whole
+// number of twelve digits at most.
+std::optional<long long> ChequeNumberOf(const QString& cell);
 // Whether any voucher line carries the cheque number (every type, date, exchange and status).
-bool ChequeAlreadyEntered(Session& s, const QString& chequeNo);
+bool ChequeAlreadyEntered(Session& s, long long chequeNo);
 
 // The grid's default narration of a line, by the description's first eight characters; empty for a journal.
 QString DefaultNarration(const QString& voucherType);

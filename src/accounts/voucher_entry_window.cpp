@@ -416,11 +416,13 @@ void Vou_Entry::leaveCell(EditGrid::CellMove& move) {
     }
     if (column == Cheque) {
         const QString cheque = cell(row, Cheque);
-        if (LastChequeNo != 0 && !cheque.isEmpty() && cheque != QString::number(LastChequeNo)) {
+        // A leaf's number as printed, leading zeros and all, is the number the lines and the proposal carry.
+        const std::optional<long long> number = ChequeNumberOf(cheque);
+        if (LastChequeNo != 0 && !cheque.isEmpty() && number != LastChequeNo) {
             go(toColumn, toRow);
             s_.ui().message("Cheque No. Does not Belong to this Bank!", "Validate", MsgIcon::Information);
         }
-        if (!journal && cheque != "0" && cheque.size() > 2 && ChequeAlreadyEntered(s_, cheque)) {
+        if (!journal && number && *number != 0 && cheque.size() > 2 && ChequeAlreadyEntered(s_, *number)) {
             go(Debit, row);
             s_.ui().message("Voucher Already Entered for this Cheque No!", "Warning", MsgIcon::Information);
             return;

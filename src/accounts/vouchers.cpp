@@ -15,8 +15,6 @@
 #include "platform/session.h"
 #include "platform/strict_number.h"
 
-#include <QRegularExpression>
-
 #include <optional>
 #include <tuple>
 
@@ -196,8 +194,7 @@ std::optional<Refusal> checkLine(Session& s, const VoucherForm& f, const Voucher
     if (f.voucherType == "Bank Payment Voucher" && f.chequeMandatory && l.chequeNo.isEmpty())
         return Refusal{"Cheque No can not blank(Row:" + rowText + ")", "", MsgIcon::None, voucher_cell::Cheque, row};
     // The cheque column keeps whole numbers of twelve digits: "101.5" would go in as cheque 102, "1e3" as 1000.
-    static const QRegularExpression chequeDigits(R"(^\s*[0-9]{1,12}\s*$)");
-    if (!l.chequeNo.isEmpty() && !chequeDigits.match(l.chequeNo).hasMatch())
+    if (!l.chequeNo.isEmpty() && !ChequeNumberOf(l.chequeNo))
         return Refusal{QString("Cheque No \"%1\" is not a cheque number(Row:%2)").arg(l.chequeNo, rowText), "Validate",
                        MsgIcon::None, voucher_cell::Cheque, row};
     if (upper.contains("PAYMENT") && l.debit.isEmpty())

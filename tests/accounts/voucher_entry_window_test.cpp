@@ -151,6 +151,41 @@ TEST_F(VoucherEntryWindowTest, ARefusedLineTakesTheCursorToItsCell) {
     EXPECT_EQ(cell(w, 0, Vou_Entry::Code), "VOV01");
 }
 
+// The cheque cell is the number of a leaf: typed as printed, with its leading zeros, it is the cheque 123 a line
+// already carries, and the cheque 101 last proposed.
+TEST_F(VoucherEntryWindowTest, TheChequeCellIsComparedAsTheNumberItHolds) {
+    exec("INSERT INTO " + c.table("VOUFILE") +
+         " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, CHQNO, CONTROLNO) VALUES"
+         " ('MCX', 'BPV', '2024-05-01', 'UnPosted', 'VOV01', 123, 1), ('MCX', 'JV', '2024-05-01', 'UnPosted', 'VOV01', 0, 2)");
+    const char* entered = "Voucher Already Entered for this Cheque No!";
+    const char* notOfBank = "Cheque No. Does not Belong to this Bank!";
+    const struct {
+        const char* typed;
+        long long lastCheque;
+        QStringList messages;
+    } cases[] = {
+        {"123", 0, {entered}},
+        {"000123", 0, {entered}},
+        {"12", 0, {}},       // two characters or fewer are never looked up
+        {"000", 0, {}},      // no cheque, though a line carries 0
+        {"12AB", 0, {}},
+        {"101", 101, {}},
+        {"000101", 101, {}},
+        {"102", 101, {notOfBank}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        auto owned = window();
+        Vou_Entry& w = *owned;
+        c.ui().clear();
+        w.LastChequeNo = k.lastCheque;
+        type(w, 0, Vou_Entry::Code, "VOV01");
+        type(w, 0, Vou_Entry::Cheque, k.typed);
+        w.leaveCell(Vou_Entry::Cheque, 0, Vou_Entry::Debit, 0);
+        EXPECT_EQ(c.ui().texts(), k.messages);
+    }
+}
+
 TEST_F(VoucherEntryWindowTest, DeleteRowKeepsTheNumberOfLinesAndPasteTakesThePreviousNarration) {
     auto owned = window();
     Vou_Entry& w = *owned;
