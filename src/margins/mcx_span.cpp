@@ -107,7 +107,8 @@ Decimal McxSpan::scan(const QString& client, const QString& symbol, const QDate&
         "WITH " + riskRowsOfSymbol(s_) +
         ", v AS (SELECT CASE WHEN $4::date IS NOT NULL AND n.EXPIRYDATE = $4::date THEN 1 ELSE 2 END AS EXPFLAG,"
         " sum(" + q + ") AS Q, " + named.join(", ") + " FROM " + s_.table("NETPOS") +
-        " n JOIN r ON r.SYMBOL = n.SYMBOL AND r.PRICE = 0 AND r.INDEXTYPE = substr(n.INSTRUMENT_TYPE, 1, 3) AND " +
+        " n JOIN r ON r.SYMBOL = n.SYMBOL AND r.PRICE = 0 AND r.INDEXTYPE = 'FUT'"
+        " AND r.INDEXTYPE = substr(n.INSTRUMENT_TYPE, 1, 3) AND " +
         kSameMonth + " WHERE n.CODE = $1::text AND n.SYMBOL = $2::text AND n.EXCHANGE = 'MCX'"
         " GROUP BY n.CODE, n.SYMBOL, n.EXPIRYDATE, r.INDEXTYPE, " + para + ", n.STRIKEPRICE, r.CALLPUTFLAG"
         " HAVING sum(n.MKTLOT) <> 0)"
@@ -297,7 +298,8 @@ private:
         std::vector<Group> groups;
         for (const OpenContract* c : rows) {
             for (const RiskRow& r : riskOf(symbol)) {
-                if (!isZeroPrice(r) || r.indexType.isEmpty() || r.indexType != c->instrumentType.left(3) ||
+                // Futures alone: an option's array priced 0 values no option position.
+                if (!isZeroPrice(r) || r.indexType != "FUT" || r.indexType != c->instrumentType.left(3) ||
                     !sameMonth(r.expDate, c->expiry))
                     continue;
                 auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {

@@ -106,13 +106,16 @@ QStringList lines(test::TestCompany& c, const QString& sql) {
 TEST(McxSpanScan, WorstLossOfTheExpiryGroups) {
     test::TestCompany c;
     addRiskParameters(c);
+    // An option worth nothing that day: its array carries a price of 0, as the futures arrays do.
+    addRisk(c, {.symbol = "GOLD", .indexType = "OPT", .expDate = kFeb, .scenario = scenarios(500, 0), .callPut = "C"});
     struct Case {
         const char* name;
         std::vector<Open> rows;
         QDate near;
         const char* worst;
     } cases[] = {
-        {"options only", {{.symbol = "GOLD", .expiry = kFeb, .lots = "5", .instrumentType = "OPTFUT"}}, {}, "0"},
+        {"options only, though an option array of their month is priced 0",
+         {{.symbol = "GOLD", .expiry = kFeb, .lots = "5", .instrumentType = "OPTFUT"}}, {}, "0"},
         {"long and short of equal lots at equal arrays",
          {{.symbol = "GOLD", .expiry = kFeb, .lots = "2"}, {.symbol = "GOLD", .expiry = kMar, .lots = "-2"}}, {}, "0"},
         {"the same with the near expiry: both worst losses",
@@ -388,6 +391,22 @@ TEST(McxSpanRun, AMasterRowStoredTwiceChangesNothing) {
         EXPECT_EQ(openContracts(c), kAllContracts);
         EXPECT_EQ(symbolMargins(c), kAllMargins);
     }
+}
+
+// The run scans futures alone: an option whose array is priced 0 that day is still not valued.
+TEST(McxSpanRun, AnOptionPositionIsNotScanned) {
+    test::TestCompany c;
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A', 'Client A')");
+    c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT) VALUES"
+                " ('MCX', 'GOLD10FEBCE', 'GOLD', '2010-02-19', 10)");
+    c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
+                " (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE,"
+                " SECURITYNAME, TRN_QTY, TRADESTATUS) VALUES"
+                " ('2010-01-05', 'MCX', 'A', 'OPTFUT', 'GOLD', '2010-02-19', 0, 'CE', 'GOLD10FEBCE', 50, '11')");
+    addRisk(c, {.symbol = "GOLD", .expDate = kFeb, .scenario = scenarios(-700, 100)});
+    addRisk(c, {.symbol = "GOLD", .indexType = "OPT", .expDate = kFeb, .scenario = scenarios(500, 0), .callPut = "C"});
+    ASSERT_FALSE(calculate(c, {}, false).refused());
+    EXPECT_EQ(symbolMargins(c), QStringList{"2010-01-05 A GOLD 0.00 0.00 -"});
 }
 
 TEST(McxSpanRun, WithoutPostingOrForOneClient) {
