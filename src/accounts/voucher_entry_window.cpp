@@ -425,8 +425,8 @@ void Vou_Entry::leaveCell(EditGrid::CellMove& move) {
         if (!journal && number && *number != 0 && cheque.size() > 2 && ChequeAlreadyEntered(s_, *number)) {
             go(Debit, row);
             s_.ui().message("Voucher Already Entered for this Cheque No!", "Warning", MsgIcon::Information);
-            return;
         }
+        // A receipt's amount is its credit, warned or not: its debit cell is locked.
         if (receipt) return go(toColumn + 1, toRow);
         return;
     }

@@ -152,7 +152,7 @@ TEST_F(VoucherEntryWindowTest, ARefusedLineTakesTheCursorToItsCell) {
 }
 
 // The cheque cell is the number of a leaf: typed as printed, with its leading zeros, it is the cheque 123 a line
-// already carries, and the cheque 101 last proposed.
+// already carries, and the cheque 101 last proposed. A receipt goes on to its credit, warned or not.
 TEST_F(VoucherEntryWindowTest, TheChequeCellIsComparedAsTheNumberItHolds) {
     exec("INSERT INTO " + c.table("VOUFILE") +
          " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, CHQNO, CONTROLNO) VALUES"
@@ -163,6 +163,8 @@ TEST_F(VoucherEntryWindowTest, TheChequeCellIsComparedAsTheNumberItHolds) {
         const char* typed;
         long long lastCheque;
         QStringList messages;
+        const char* voucherType = "Bank Payment Voucher";
+        int cursor = Vou_Entry::Debit;
     } cases[] = {
         {"123", 0, {entered}},
         {"000123", 0, {entered}},
@@ -172,17 +174,22 @@ TEST_F(VoucherEntryWindowTest, TheChequeCellIsComparedAsTheNumberItHolds) {
         {"101", 101, {}},
         {"000101", 101, {}},
         {"102", 101, {notOfBank}},
+        {"456", 0, {}, "Bank Receipt Voucher", Vou_Entry::Credit},
+        {"123", 0, {entered}, "Bank Receipt Voucher", Vou_Entry::Credit},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.typed);
+        SCOPED_TRACE(std::string(k.voucherType) + " " + k.typed);
         auto owned = window();
         Vou_Entry& w = *owned;
+        w.Combo1->setCurrentText(k.voucherType);
+        w.voucherTypeChanged();
         c.ui().clear();
         w.LastChequeNo = k.lastCheque;
         type(w, 0, Vou_Entry::Code, "VOV01");
         type(w, 0, Vou_Entry::Cheque, k.typed);
         w.leaveCell(Vou_Entry::Cheque, 0, Vou_Entry::Debit, 0);
         EXPECT_EQ(c.ui().texts(), k.messages);
+        EXPECT_EQ(w.Grid1->currentColumn(), k.cursor);
     }
 }
 
