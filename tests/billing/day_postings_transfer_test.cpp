@@ -197,14 +197,17 @@ TEST(DayPostingsBrokerageTransfer, DeleteOnlyAndRefusalsBeforeAnythingIsRemoved)
         const char* year;
         const char* message;
         const char* field;
+        QDate to = kDay3;
     } outside[] = {
         {"FINYRFROM = '2024-07-02'", "From Date should be in Financial Year!", "DTP1"},
         {"FINYRTO = '2024-07-02'", "To Date should be in Financial Year!", "DTP2"},
+        // However long the range, a posting past the year is refused as outside it.
+        {"FINYRTO = '2025-03-31'", "To Date should be in Financial Year!", "DTP2", kDay1.addYears(30)},
     };
     for (const auto& k : outside) {
         SCOPED_TRACE(k.year);
         c.db().exec("UPDATE " + c.table("PARA") + " SET " + k.year);
-        const BrokerageTransferEnd end = run(c);
+        const BrokerageTransferEnd end = run(c, false, kDay1, k.to);
         EXPECT_FALSE(end.committed);
         EXPECT_EQ(end.message.text, k.message);
         EXPECT_EQ(end.message.field, k.field);
