@@ -138,7 +138,8 @@ ClientFinLedger ShowFin(Session& s, const ClientLedgerInputs& in) {
     Decimal openDebit, openCredit;
     bool openingRow = false;
     const bool summary = sel.kind == LineKind::DateSummary;
-    query.forEachLine(s.con3, orderOf(in.order), [&](const LedgerQueryLine& l) {
+    // The day totals always go by date: "Order By" orders single lines only.
+    query.forEachLine(s.con3, summary ? LineOrder::Date : orderOf(in.order), [&](const LedgerQueryLine& l) {
         if (l.opening) {
             out.opening = l.balance;
             out.openingText = l.balance.toText(2);

@@ -159,6 +159,23 @@ TEST(ClientFinancialLedger, DateWiseSummaryOpensNothing) {
         << "an opening of 0 puts no opening row into the export";
 }
 
+TEST(ClientFinancialLedger, DateWiseSummaryGoesByDateWhateverTheOrder) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    // The first day's lines are value-dated late in the month: by value date they would come next to last.
+    c.db().exec("UPDATE " + c.table("PARTYTRN") +
+                " SET VALUE_DATE = DATE '2024-06-28' WHERE PARTY_CD = 'A001' AND WDATE = DATE '2024-06-01'");
+    for (const QString& order : ClientLedgerOrders()) {
+        ClientLedgerInputs in = juneOf("A001");
+        in.selection = "Date Wise Summary";
+        in.order = order;
+        const ClientFinLedger l = ShowFin(c.session(), in);
+        ASSERT_FALSE(l.lines.empty()) << order.toStdString();
+        EXPECT_EQ(l.lines.front().date.toStdString(), "01-06-2024") << order.toStdString();
+        EXPECT_EQ(l.lines.front().balance.toText(2).toStdString(), "874.25") << order.toStdString();
+    }
+}
+
 TEST(ClientFinancialLedger, SelectionCodesAndTheCommandsText) {
     const struct {
         const char* item;
