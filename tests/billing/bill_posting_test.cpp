@@ -837,6 +837,14 @@ TEST_F(BillPosting, ExpiryRunClosesOutWithLotBrokerageWhileTradesGoOn) {
                           Case{"paid to a Pay client",
                                "UPDATE " + T("PARTYMST_FIXES") +
                                    " SET BROKERAGEMETHOD = 'Pay' WHERE PARTY_CD = 'C002' AND EXCHANGE = 'MCX'",
+                               "-60.0000"},
+                          // On the scheme to the day itself, and introduced on it: the lot brokerage still applies.
+                          Case{"the scheme's last day",
+                               "UPDATE " + T("SCHEMEMST") + " SET DATETO = DATE '2024-06-27' WHERE CLIENTCD = 'C002'",
+                               "-60.0000"},
+                          Case{"introduced that day",
+                               "UPDATE " + T("PARTYMST") +
+                                   " SET INTERNET_INTRODATE_FO = DATE '2024-06-27' WHERE PAR_CODE = 'C002'",
                                "-60.0000"}}) {
         if (!k.setUp.isEmpty()) c.db().exec(k.setUp);
         Db other = c.openSecondConnection("other");
