@@ -111,6 +111,23 @@ TEST(BrokerageRecalculation, NormalPassWithThePerTradeEngine) {
     EXPECT_EQ(unpricedClients(c), (QStringList{"B Brokerage Not Defined", "L Brokerage Not Defined"}));
 }
 
+// A day goes without brokerage only under a normal slab that charges neither a rate nor a minimum: a minimum
+// alone still charges, and a same-day slab of nothing leaves the normal slab to price the day.
+TEST(BrokerageRecalculation, OnlyANormalSlabOfNothingPricesTheDayWithoutBrokerage) {
+    TestCompany c;
+    addClient(c, {.code = "M"});
+    addSlab(c, {.client = "M", .fixedBrok = "0", .fixMin = "5"});
+    addClient(c, {.code = "S"});
+    addSlab(c, {.client = "S", .kind = "SD", .fixedBrok = "0", .fixMin = "0"});
+    addSlab(c, {.client = "S", .fixedBrok = "0.125"});
+    addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", "1");
+    const long long minimum = addTrade(c, {.client = "M"});
+    const long long sameDaySlab = addTrade(c, {.client = "S"});
+    ASSERT_EQ(recalculate(c), RunOutcome::Done);
+    EXPECT_EQ(brokerageOf(c, minimum), (Brokerage{"50", "105", "5", "V", "Y", "NN"}));
+    EXPECT_EQ(brokerageOf(c, sameDaySlab), (Brokerage{"1.3", "100.13", "0.12", "V", "Y", "NN"}));
+}
+
 TEST(BrokerageRecalculation, NormalPassWithTheSetBasedEngine) {
     TestCompany c;
     addClient(c, {.code = "A", .decimals = "4"});
