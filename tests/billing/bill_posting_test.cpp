@@ -845,6 +845,9 @@ TEST_F(BillPosting, ExpiryRunClosesOutWithLotBrokerageWhileTradesGoOn) {
                           Case{"introduced that day",
                                "UPDATE " + T("PARTYMST") +
                                    " SET INTERNET_INTRODATE_FO = DATE '2024-06-27' WHERE PAR_CODE = 'C002'",
+                               "-60.0000"},
+                          Case{"a lot rate from that day",
+                               "UPDATE " + T("FIXBROKMAST") + " SET DATEFR = DATE '2024-06-27' WHERE CLIENTCD = 'ZZZZZZ'",
                                "-60.0000"}}) {
         if (!k.setUp.isEmpty()) c.db().exec(k.setUp);
         Db other = c.openSecondConnection("other");
