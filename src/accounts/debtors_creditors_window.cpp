@@ -2,6 +2,7 @@
 
 #include "common/controls_window.h"
 #include "common/date_format.h"
+#include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/exchange_params.h"
@@ -167,7 +168,17 @@ void codrcrlist::CODC_EXPORT(const QString& fileName) {
     s_.ui().setBusy(false);
 }
 
+// Run by its key the focus is still in a date box, which has not been left.
+bool codrcrlist::datesRead() {
+    for (QLineEdit* box : {Text1, Text2}) {
+        FixDateBox(s_, box);
+        if (!box->text().isEmpty() && !isDateText(box->text())) return false;
+    }
+    return true;
+}
+
 void codrcrlist::View() {
+    if (!datesRead()) return;
     s_.ui().setBusy(true);
     RunShowingDbError(s_, [this] {
         const report::Report list = showdrcr(s_, fields());
@@ -178,7 +189,7 @@ void codrcrlist::View() {
 }
 
 void codrcrlist::DosPrint() {
-    if (Text1->text().trimmed().isEmpty()) return;
+    if (Text1->text().trimmed().isEmpty() || !datesRead()) return;
     RunShowingDbError(s_, [this] {
         CODC_EXPORT({});
         const StartResult started = StartPrintScript(PrintScript::Print);
@@ -188,7 +199,7 @@ void codrcrlist::DosPrint() {
 }
 
 void codrcrlist::Export() {
-    if (Text1->text().trimmed().isEmpty()) return;
+    if (Text1->text().trimmed().isEmpty() || !datesRead()) return;
     if (RunShowingDbError(s_, [this] { CODC_EXPORT({}); })) s_.ui().message(kDrCrExported, "", MsgIcon::None);
 }
 

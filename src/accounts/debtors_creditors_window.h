@@ -41,6 +41,8 @@ protected:
 
 private:
     void load();
+    // The date boxes taken as leaving them would take them; false after "Invalid Date".
+    bool datesRead();
 
     Session& s_;
 };

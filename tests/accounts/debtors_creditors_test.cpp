@@ -175,6 +175,48 @@ TEST_F(DebtorsCreditors, WindowStartsFromTheBatchExportsValuesAndExports) {
     delete c.ui().modelessShown[0];
 }
 
+// Run by its key the focus stays in "On Date" or "Margin Date": each box is read as leaving it would, so digits
+// still being typed are the date and an impossible one is refused, not a list of the openings alone.
+TEST_F(DebtorsCreditors, AnActionByItsKeyReadsTheDateBoxesAsLeavingThemWould) {
+    codrcrlist w(c.session());
+    QFile::remove(reportTextPath());
+    w.Text1->setText("30-06-2024");
+    w.Text2->setText("30-06-2024");
+    w.Export();
+    QFile report(reportTextPath());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray asTyped = report.readAll();
+    report.close();
+    struct Case {
+        const char* onDate;
+        const char* marginDate;
+        const char* said;  // empty: exported as on 30-06-2024 with its margins
+    };
+    for (const Case& k : {Case{"30062024", "30-06-2024", ""}, Case{"30-06-2024", "30062024", ""},
+                          Case{"31-02-2024", "30-06-2024", "Invalid Date"},
+                          Case{"30-06-2024", "31-02-2024", "Invalid Date"}}) {
+        c.ui().clear();
+        QFile::remove(reportTextPath());
+        w.Text1->setText(k.onDate);
+        w.Text2->setText(k.marginDate);
+        w.Export();
+        if (*k.said == 0) {
+            EXPECT_EQ(c.ui().texts(), QStringList{kDrCrExported}) << k.onDate << " " << k.marginDate;
+            ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+            EXPECT_EQ(report.readAll(), asTyped) << k.onDate << " " << k.marginDate;
+            report.close();
+        } else {
+            EXPECT_EQ(c.ui().texts(), QStringList{k.said}) << k.onDate << " " << k.marginDate;
+            EXPECT_FALSE(QFile::exists(reportTextPath())) << k.onDate << " " << k.marginDate;
+        }
+    }
+    c.ui().clear();
+    w.Text1->setText("31-02-2024");
+    w.View();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_TRUE(c.ui().modelessShown.empty());
+}
+
 // On the balanced books of a year: the opening rows never count (the settings' openings stand for them), but the
 // "Op.Bal transfer" journal does: it is a voucher, no opening, and C002's balance is its ledger's; the day's
 // margins stand beside the balances; without margin the companion account and the margin posting go.
