@@ -2,6 +2,7 @@
 
 #include "common/controls_window.h"
 #include "common/date_format.h"
+#include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
@@ -163,6 +164,7 @@ void BalConf::View() {
         Text1->setFocus();
         return;
     }
+    if (!asOnRead()) return;
     s_.ui().setBusy(true);
     RunShowingDbError(s_, [this] {
         const Outcome<report::Report> letters = ShowBalConf(s_, fields(), s_.exchange);
@@ -173,8 +175,14 @@ void BalConf::View() {
     s_.ui().setBusy(false);
 }
 
+// Run by its key the focus is still in the box, which has not been left.
+bool BalConf::asOnRead() {
+    FixDateBox(s_, Text1);
+    return isDateText(Text1->text());
+}
+
 void BalConf::exportLetters(bool print) {
-    if (Text1->text().trimmed().isEmpty()) return;
+    if (Text1->text().trimmed().isEmpty() || !asOnRead()) return;
     s_.ui().setBusy(true);
     std::optional<Refusal> refused;
     const bool done = RunShowingDbError(s_, [&] { refused = BalConfExp(s_, fields(), s_.exchange, print); });

@@ -41,6 +41,8 @@ private:
     void load();
     void leaveClient();
     void exportLetters(bool print);
+    // "As On Date" taken as leaving it would take it; false after "Invalid Date".
+    bool asOnRead();
 
     Session& s_;
 };

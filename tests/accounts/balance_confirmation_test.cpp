@@ -159,6 +159,40 @@ TEST_F(BalanceConfirmation, WindowViewsExportsAndRefusesAnEmptyDate) {
     EXPECT_FALSE(text.contains("Creditor One"));
 }
 
+// Run by its key the focus stays in "As On Date": the box is read as leaving it would, so digits still being typed
+// are the date and an impossible one is refused, not a set of no letters under the success message.
+TEST_F(BalanceConfirmation, AnActionByItsKeyReadsTheDateBoxAsLeavingItWould) {
+    BalConf w(c.session());
+    QFile::remove(reportTextPath());
+    w.Text1->setText("30-06-2024");
+    w.Export();
+    QFile report(reportTextPath());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray asTyped = report.readAll();
+    report.close();
+    ASSERT_TRUE(asTyped.contains("Debtor One"));
+    for (const auto& [typed, said] : {std::pair{"30062024", ""}, std::pair{"31-02-2024", "Invalid Date"}}) {
+        c.ui().clear();
+        QFile::remove(reportTextPath());
+        w.Text1->setText(typed);
+        w.Export();
+        if (*said == 0) {
+            EXPECT_EQ(c.ui().texts(), QStringList{kBalConfExported}) << typed;
+            ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+            EXPECT_EQ(report.readAll(), asTyped) << typed;
+            report.close();
+        } else {
+            EXPECT_EQ(c.ui().texts(), QStringList{said}) << typed;
+            EXPECT_FALSE(QFile::exists(reportTextPath())) << typed;
+        }
+    }
+    c.ui().clear();
+    w.Text1->setText("31-02-2024");
+    w.View();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_TRUE(c.ui().modalsShown.isEmpty());
+}
+
 TEST_F(BalanceConfirmation, AClientCodeNoAccountHasIsRefusedOnLeavingTheBox) {
     BalConf w(c.session());
     w.Text5->setText("nobody");
