@@ -142,10 +142,7 @@ BrokerageTransferEnd RunBrokerageTransfer(Session& s, const BrokerageTransferReq
         if (auto refused = OutsideFinancialYear(s, r.from, "From Date", "DTP1")) return {*refused};
         if (auto refused = OutsideFinancialYear(s, r.to, "To Date", "DTP2")) return {*refused};
     }
-    // Each day of the range is held; a cancel open outside the year could be given decades of them and never end.
-    if (const qint64 days = r.from.daysTo(r.to) + 1; r.from.isValid() && r.to.isValid() && days > 366)
-        return {Refusal{QStringLiteral("The range holds %1 days; at most 366 are taken at a time!").arg(days), "Validate",
-                        MsgIcon::Information, "DTP2"}};
+    if (auto refused = LongPeriod(r.from, r.to, "DTP2")) return {*refused};
     const DayLock day(s, DayUse::Posting, r.exchange, r.from, r.to, "Brokerage A/c Posting");
     if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};
     // The transfer's rows stand on the ledger dates of the bills it moves, and of the earlier transfer it removes,

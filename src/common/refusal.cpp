@@ -20,6 +20,14 @@ std::optional<Refusal> ReversedPeriod(const QDate& from, const QDate& to, const 
     return Refusal{"From Date cannot be after To Date", "Validate", MsgIcon::Information, field};
 }
 
+std::optional<Refusal> LongPeriod(const QDate& from, const QDate& to, const QString& field) {
+    if (!from.isValid() || !to.isValid()) return std::nullopt;
+    const qint64 days = from.daysTo(to) + 1;
+    if (days <= 366) return std::nullopt;
+    return Refusal{QStringLiteral("The range holds %1 days; at most 366 are taken at a time!").arg(days), "Validate",
+                   MsgIcon::Information, field};
+}
+
 std::optional<Refusal> DayInUse(const DayLock& lock) {
     if (lock.held()) return std::nullopt;
     return Refusal{.text = lock.refusal(), .caption = "Message", .icon = MsgIcon::Information};

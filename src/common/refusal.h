@@ -33,6 +33,9 @@ QString ListedLines(const QStringList& lines, int shown = 30);
 // first day's field; nothing for a period in order or a day missing. Such a period selects no day, and a run over
 // it would report work it never did.
 std::optional<Refusal> ReversedPeriod(const QDate& from, const QDate& to, const QString& field = {});
+// A run holds each day of its range: a cancel open outside the year could be given decades of days and never end.
+// More than 366 days is refused ("The range holds N days; at most 366 are taken at a time!") on the field.
+std::optional<Refusal> LongPeriod(const QDate& from, const QDate& to, const QString& field = {});
 
 class DayLock;
 // The message box a window shows while another run holds the day the lock asked for; nothing when it is held.

@@ -65,6 +65,8 @@ Outcome<QString> posting_phy(Session& s, const QString& exchange, const QDate& f
         if (auto refused = OutsideFinancialYear(s, from, "From Date", "DTP1")) return *refused;
         if (auto refused = OutsideFinancialYear(s, to, "To Date", "DTP2")) return *refused;
     }
+    // After the year's tests: a posting is refused by them as before; only a removal meets the cap.
+    if (auto refused = LongPeriod(from, to, "DTP2")) return *refused;
     if (!s.con3.firstRow("SELECT 1 FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange}))
         return message("Exchange Parameters not defined for " + exchange + ": no Phy Contract Note Charges to post.");
     const DayLock days(s, DayUse::Posting, exchange, from, to, "Physical Contract Note Charges");

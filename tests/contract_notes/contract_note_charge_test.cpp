@@ -136,6 +136,11 @@ TEST(ContractNoteCharge, RemovalZeroChargeAndRefusalsAsATable) {
         {"a removal outside the year",
          [](TestCompany& c) { c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRTO = $1::date", {kNoteDay.addDays(-1)}); },
          "MCX", kNoteDay, kNextDay, true, "Posting Successfully Deleted", {}, false},
+        // Open outside the year, a removal could be given decades of days, each of them held: it never ended.
+        {"a removal over more than a year", {}, "MCX", kNoteDay, kNoteDay.addYears(30), true, {},
+         "The range holds 10958 days; at most 366 are taken at a time!", true},
+        {"a posting over more than a year", {}, "MCX", kNoteDay, kNoteDay.addYears(30), false, {},
+         "To Date should be in Financial Year!", true},
     };
     for (const Case& t : cases) {
         TestCompany c;
