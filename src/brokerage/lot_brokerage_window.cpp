@@ -5,6 +5,7 @@
 #include "brokerage/recalculation.h"
 #include "common/date_format.h"
 #include "common/master_form_window.h"
+#include "common/refusal.h"
 #include "common/data_lock.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
@@ -140,6 +141,12 @@ void Lotbrokcal::Proceed() {
         return;
     }
     const LotRequest r = request();
+    // The run holds each day of the range: a To date typed years on would hold it for ever.
+    if (const auto refused = LongPeriod(r.from, r.to)) {
+        ShowRefusal(s_.ui(), *refused);
+        FocusLater(Text2);
+        return;
+    }
     s_.ui().setBusy(true);
     LotOutcome outcome;
     try {

@@ -6,6 +6,7 @@
 #include "brokerage/recalculation.h"
 #include "common/date_format.h"
 #include "common/master_form_window.h"
+#include "common/refusal.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
@@ -122,6 +123,12 @@ bool brokcal::readDates(QDate& from, QDate& to) {
     }
     from = QDate::fromString(Text1->text(), kDateFormat);
     to = QDate::fromString(Text2->text(), kDateFormat);
+    // The run holds each day of the range: a To date typed years on would hold it for ever.
+    if (const auto refused = LongPeriod(from, to)) {
+        ShowRefusal(s_.ui(), *refused);
+        FocusLater(Text2);
+        return false;
+    }
     return true;
 }
 

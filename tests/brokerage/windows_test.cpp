@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace tarvex {
@@ -146,6 +147,28 @@ TEST(BrokerageWindows, RecalculationRefusesBadAndLockedDates) {
     EXPECT_EQ(c.ui().texts(), QStringList{"Data is Locked for this date! Contact ADMIN to Release Lock "});
     EXPECT_EQ(c.ui().messages[0].icon, MsgIcon::Critical);
     EXPECT_TRUE(c.ui().modalsShown.isEmpty());
+}
+
+// Each run holds every day of its range: a To date typed years on is refused before anything is held or priced.
+TEST(BrokerageWindows, ARangeOfMoreThanAYearIsRefusedInBothRunWindows) {
+    TestCompany c;
+    seed(c);
+    brokcal recalculation(c.session());
+    Lotbrokcal lot(c.session());
+    const struct {
+        QDialog* window;
+        std::function<void()> proceed;
+    } windows[] = {{&recalculation, [&] { child<QAction>(recalculation, "m_proceed")->trigger(); }},
+                   {&lot, [&] { child<QPushButton>(lot, "Command1")->click(); }}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window->objectName().toStdString());
+        c.ui().clear();
+        child<QLineEdit>(*w.window, "Text1")->setText("01-01-2024");
+        child<QLineEdit>(*w.window, "Text2")->setText("31-12-2026");
+        w.proceed();
+        EXPECT_EQ(c.ui().texts(), QStringList{"The range holds 1096 days; at most 366 are taken at a time!"});
+        EXPECT_TRUE(c.ui().modalsShown.isEmpty());
+    }
 }
 
 // Leaving the first date of either range window: a typed date becomes the whole range, a wrong one is told once in
