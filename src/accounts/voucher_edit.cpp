@@ -288,8 +288,9 @@ std::vector<UnprintedCheque> unprintedCheques(Session& s, const QString& lines, 
 // has. Nothing when two lines carried the cheque (which one the leaf holds cannot be told).
 std::optional<ChequeLeafWriting> wroteOnLeaf(const std::vector<UnprintedCheque>& before, const QString& bank,
                                              const VoucherLine& l) {
-    if (l.chequeNo.isEmpty()) return std::nullopt;
-    const Decimal cheque = Val(l.chequeNo);
+    const std::optional<long long> number = ChequeNumberOf(l.chequeNo);
+    if (!number) return std::nullopt;
+    const Decimal cheque = Decimal::fromInteger(*number);
     std::optional<ChequeLeafWriting> out;
     for (const UnprintedCheque& u : before) {
         if (u.bank != bank || !(u.cheque == cheque)) continue;
