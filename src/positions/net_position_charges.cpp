@@ -40,6 +40,9 @@ private:
     SqlParams params_;
 };
 
+// A future's legs, as the price of its series reads them: an empty option type is a future's "FX".
+const QString kFutureLeg = SeriesTypeSql("l.ot") + " = 'FX'";
+
 // The legs' own filters shared by both statements: the exchange, the client, the index.
 QStringList legFilters(Values& v, const ChargesOptions& o) {
     QStringList where{"t.EXCHANGE = " + v.text("exchange", o.exchange)};
@@ -192,7 +195,7 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
         {"SALE_VALUE", "sum(l.sv)"},
         {"NET_QTY", netUnits},
         {"NET_VALUE", "sum(l.nv)"},
-        {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(sum(l.nq * " + close + ")) ELSE 0 END"},
+        {"FUT_EXPO", "CASE WHEN " + kFutureLeg + " AND " + sumQ + " <> 0 THEN abs(sum(l.nq * " + close + ")) ELSE 0 END"},
         {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE round(abs(sum(l.qnp)) / abs(" + sumQ + "), 2) END"},
         {"CLOSE_RATE", close},
         {"MTM", "sum(l.nf) * l.m * " + close + " + sum(l.nv)"},
@@ -248,7 +251,7 @@ Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QSt
         {"SALE_VALUE", "sum(l.sv)"},
         {"NET_QTY", sumQ},
         {"NET_VALUE", "sum(l.nv)"},
-        {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(" + sumQmc + ") ELSE 0 END"},
+        {"FUT_EXPO", "CASE WHEN " + kFutureLeg + " AND " + sumQ + " <> 0 THEN abs(" + sumQmc + ") ELSE 0 END"},
         {"OPT_EXPO", "CASE WHEN l.strike > 0 AND " + sumQ + " < 0 THEN abs(" + sumQmc + ") ELSE 0 END"},
         {"CLOSE_RATE", close},
         // A multiplier of 0 would divide by 0: such a row shows 0.

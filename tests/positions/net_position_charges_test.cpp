@@ -238,6 +238,15 @@ TEST_F(NetPositionCharges, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture
     }
 }
 
+// A trade file may give a future's legs without an option type: GOLDMAR is still a future, on a date and over
+// a range, closing at its price with its exposure.
+TEST_F(NetPositionCharges, AFuturesLegsStoredWithoutAnOptionTypeAreAFuturesPosition) {
+    const std::string onTheDate = str(asOnRows(asOn()).join("\n")), overTheRange = str(rangeRows(range()).join("\n"));
+    company.db().exec("UPDATE " + t("COTRNMAST") + " SET OPTIONTYPE = NULL WHERE SECURITYNAME = 'GOLDMAR'");
+    EXPECT_EQ(str(asOnRows(asOn()).join("\n")), onTheDate);
+    EXPECT_EQ(str(rangeRows(range()).join("\n")), overTheRange);
+}
+
 // The option run stores each leg's lot count in UNIT (GOLDMAR's lot 10 here), on every row of its day: the
 // quantity columns still count E001's legs in units. A UNIT of another kind stays the leg's quantity.
 TEST_F(NetPositionCharges, AsOnCountsUnitsNotTheLotCountsOfAnOptionRun) {
