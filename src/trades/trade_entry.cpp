@@ -148,6 +148,7 @@ std::vector<EntryRow> LoadDayTrades(Session& s, const DayTradeFilter& f) {
         row[kDealNo] = r.text(15);
         row[kUnits] = numberCell(r, 16);
         row[kLoadedQty] = row[kQty];
+        row[kLoadedContract] = row[kContract];
         row[kVersion] = r.text(17);
         rows.push_back(std::move(row));
     }
@@ -288,6 +289,12 @@ namespace {
 
 bool isEdited(const EntryRow& row) { return row[kRowId].isEmpty() || !row[kEdited].isEmpty(); }
 
+// A listed row whose Qty stands in the lots of the contract it was listed with: it is stored in the units it was
+// loaded with (MCX lists units over a lot, to any places). Moved to another contract, its lots are that one's.
+bool qtyAsLoaded(const EntryRow& row) {
+    return !row[kRowId].isEmpty() && row[kQty] == row[kLoadedQty] && row[kContract] == row[kLoadedContract];
+}
+
 // The first failing check of the rows for which `checked` holds, each row's own; the others get none.
 std::vector<std::optional<QString>> rowFaults(Session& s, const std::vector<EntryRow>& rows,
                                               const std::function<bool(const EntryRow&)>& checked) {
@@ -336,8 +343,7 @@ std::vector<std::optional<QString>> rowFaults(Session& s, const std::vector<Entr
             if (row[c.column].isEmpty()) return QString(c.message);
         // The save stores each number by its leading digits: "1,000" or "12O5" would book 1 or 12.
         if (!ReadStrictNumber(row[kQty], SignRule::Allowed)) return QString("Amount must be numeric");
-        // A quantity left as listed is stored as it was (MCX lists units over a lot, to any places).
-        if (row[kRowId].isEmpty() || row[kQty] != row[kLoadedQty])
+        if (!qtyAsLoaded(row))
             if (auto fault = finer(row[kQty], "Qty", "TRN_QTY", i)) return fault;
         for (const Number& n : kNumbers) {
             if (row[n.column].trimmed().isEmpty()) continue;
@@ -386,7 +392,7 @@ std::map<QString, Decimal> mcxLots(Session& s, const QSet<QString>& contracts) {
 
 QString storedQuantity(const EntryRow& row, bool mcx, const std::map<QString, Decimal>& lots) {
     if (!mcx) return Val(row[kQty]).toSqlText();
-    if (!row[kRowId].isEmpty() && row[kQty] == row[kLoadedQty] && !row[kUnits].isEmpty()) return row[kUnits];
+    if (qtyAsLoaded(row) && !row[kUnits].isEmpty()) return row[kUnits];
     return times(Val(row[kQty]), lots.at(row[kContract])).toSqlText();
 }
 

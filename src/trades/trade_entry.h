@@ -19,12 +19,12 @@ class Session;
 namespace tarvex::trades {
 
 // The trade entry grid's columns; 0 is the fixed left column. The ones after kDealNo are hidden bookkeeping:
-// the quantity in units as loaded (MCX shows lots), the Qty text as loaded, the stored row's fingerprint (so a
-// row another user changed is not overwritten) and whether the row was edited since the load.
+// the quantity in units as loaded (MCX shows lots), the Qty text and contract as loaded, the stored row's
+// fingerprint (so a row another user changed is not overwritten) and whether the row was edited since the load.
 enum EntryColumn {
     kClient = 1, kClientName, kContract, kMultiplier, kOptionType, kStrike, kQty, kPrice, kBrok, kControlNo,
     kRowId, kTradeTime, kTradeNo, kOrderNo, kNetPrice, kRefNo, kDealNo,
-    kUnits, kLoadedQty, kVersion, kEdited,
+    kUnits, kLoadedQty, kLoadedContract, kVersion, kEdited,
     kEntryColumns
 };
 using EntryRow = QStringList;  // kEntryColumns cells

@@ -46,7 +46,7 @@ const QStringList kHeadings = {"",          "Client",      "Client Name", "Name 
                                "Option Type", "Strikeprice", "Qty",       "Trade Price",      "Brok",
                                "Control No", "Row Id",      "Trade Time",  "Trade No",         "Order No",
                                "Net Price",  "Ref No",      "Dealno",      "Units",            "Loaded Qty",
-                               "Version",    "Edited"};
+                               "Loaded Contract", "Version", "Edited"};
 
 QComboBox* fixedList(QWidget* parent, const char* name, const QStringList& items) {
     auto* box = new QComboBox(parent);
@@ -132,7 +132,7 @@ tradedit::tradedit(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
                                           {kPrice, 70},   {kBrok, 60},        {kRefNo, 150}};
     for (const auto& [column, width] : widths) Grid1->setColumnWidth(column, pixels(width));
     for (int c : {int(kMultiplier), int(kControlNo), int(kRowId), int(kNetPrice), int(kUnits), int(kLoadedQty),
-                  int(kVersion), int(kEdited)})
+                  int(kLoadedContract), int(kVersion), int(kEdited)})
         Grid1->setColumnHidden(c, true);
     Grid1->setNumberColumn(kPrice, 4);
     Grid1->setNumberColumn(kNetPrice, 4);

@@ -477,6 +477,22 @@ TEST_F(TradeEntry, SaveOnMcxStoresUnitsAndKeepsUnchangedLotsExact) {
     EXPECT_EQ(bookRows(c, "TRN_QTY::numeric(15,2)").size(), 2);
 }
 
+// A listed MCX row moved to a contract of another lot, its Qty left as shown, is stored as those lots of the new
+// contract (the units its brokerage was priced on), not as the units it had under the old one.
+TEST_F(TradeEntry, OnMcxARowMovedToAContractOfAnotherLotStoresItsLotsInTheNewLot) {
+    const QString august = "FUTCOMGOLD05AUG2024";
+    setLot(c, kFut, "10");
+    setLot(c, august, "100");
+    addLeg(c, {.client = "A1", .qty = "30", .exchange = "MCX"});
+    std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter("MCX"));
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0][kQty], "3");
+    rows[0][kContract] = august;
+    rows[0][kEdited] = "1";
+    ASSERT_EQ(SaveTrades(c.session(), {"MCX", kDay, "ADMIN", rows, {}}, [] { return true; }).status, SaveStatus::Saved);
+    EXPECT_EQ(bookRows(c, "SECURITYNAME, TRN_QTY::numeric(15,2)"), (QStringList{august + " 300.00"}));
+}
+
 // The master may list a contract twice: the grid shows each trade once, and the grid, a keyed row's brokerage and
 // the save all count in the lot of the row entered last (10 before 5), as entered and when the older row was
 // edited since (so stored after it).
