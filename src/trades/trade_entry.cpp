@@ -325,6 +325,7 @@ std::vector<std::optional<QString>> rowFaults(Session& s, const std::vector<Entr
         {kMultiplier, "Multiplier", "MULTIPLIER"}, {kStrike, "Strike price", "STRIKEPRICE"},
         {kPrice, "Trade price", "TRADEPRICE"},     {kBrok, "Brokerage", "TRN_BROK"},
         {kNetPrice, "Net price", "NETPRICE"},
+        {kTradeNo, "Trade No", "TRADENO"},         {kOrderNo, "Order No", "ORDERNO"},
     };
     // A number finer than its column keeps would be stored rounded, not as typed.
     const QHash<QString, ColumnWidth> widths = ColumnWidths(s, "COTRNMAST");

@@ -353,11 +353,14 @@ TEST_F(TradeEntry, RowChecksNameTheFirstFailureOfAnyRow) {
         {kStrike, "5O", "Strike price \"5O\" in Row 3 is no number"},
         {kBrok, "2,5", "Brokerage \"2,5\" in Row 3 is no number"},
         {kNetPrice, "1OO", "Net price \"1OO\" in Row 3 is no number"},
+        {kTradeNo, "T123", "Trade No \"T123\" in Row 3 is no number"},
+        {kOrderNo, "9O1", "Order No \"9O1\" in Row 3 is no number"},
         // Finer than the book's column keeps, a number would be stored rounded.
         {kQty, "1.00001", "Qty \"1.00001\" in Row 3 has more decimal places than the 4 the trade book keeps"},
         {kPrice, "100.12345", "Trade price \"100.12345\" in Row 3 has more decimal places than the 4 the trade book keeps"},
         {kMultiplier, "1.0000000001", "Multiplier \"1.0000000001\" in Row 3 has more decimal places than the 9 the trade book keeps"},
         {kBrok, "2.00005", "Brokerage \"2.00005\" in Row 3 has more decimal places than the 4 the trade book keeps"},
+        {kTradeNo, "12.5", "Trade No \"12.5\" in Row 3 has more decimal places than the 0 the trade book keeps"},
         // A multiplier of 0 values the trade at nothing; a negative one turns a buy into a sale.
         {kMultiplier, "0", "Multiplier must be above 0 in Row 3"},
         {kMultiplier, "0.000", "Multiplier must be above 0 in Row 3"},
