@@ -60,6 +60,10 @@ std::vector<MasterField> rectifyFields() {
     };
 }
 
+// Run by its key (F9, Alt+D, the menu) the cursor may still be in the date box, which has not been left: its text is
+// taken as leaving it would take it, digits being typed become the date.
+bool dateRead(MasterForm& form) { return form.dateBox("Text1")->check(); }
+
 }  // namespace
 
 trxndlt::trxndlt(Session& s, QWidget* parent) : MasterForm(s, "trxndlt", "Transaction Deletion", deletionFields(), parent) {
@@ -69,6 +73,7 @@ trxndlt::trxndlt(Session& s, QWidget* parent) : MasterForm(s, "trxndlt", "Transa
 }
 
 void trxndlt::Delete() {
+    if (!dateRead(*this)) return;
     run([this] {
         Session& s = session();
         const auto ask = [&s](const QString& text, const QString& caption) {
@@ -88,6 +93,7 @@ contdlt::contdlt(Session& s, QWidget* parent) : MasterForm(s, "contdlt", "Contra
 }
 
 void contdlt::Delete() {
+    if (!dateRead(*this)) return;
     run([this] { showOutcome(*this, trades::DeleteContractNotes(session(), text("Combo1"), text("Text1"))); });
 }
 
@@ -123,6 +129,7 @@ void trfmain::CheckCode() {
 }
 
 void trfmain::Proceed() {
+    if (!dateRead(*this)) return;
     run([this] { showOutcome(*this, trades::GenerateReverseSauda(session(), text("Combo1"), text("Text1"))); });
 }
 

@@ -251,6 +251,36 @@ TEST_F(TradeUtilitiesDeletion, TheWindowAsksThenSaysSoAfterTheCommit) {
     EXPECT_FALSE(tableExists(c, "MCX03062024"));
 }
 
+// Run by its key (Alt+D, F9, the menu) the cursor is still in the date box: the digits being typed are the date,
+// as leaving the box would make them, not "Invalid Date".
+TEST_F(TradeUtilitiesDeletion, AnActionByItsKeyReadsTheDateBoxAsLeavingItWould) {
+    c.db().exec("INSERT INTO " + c.table("COPARTYCONT") + " (EXCHANGE, PARTY_CD, PDATE) VALUES ('MCX', 'A1', $1::date)",
+                {kDay});
+    trfmain reverse(c.session());
+    contdlt notes(c.session());
+    trxndlt deletion(c.session());
+    c.ui().answer(true);
+    const struct {
+        MasterForm* window;
+        std::function<void()> run;
+        QString said;
+    } cases[] = {
+        {&reverse, [&] { reverse.Proceed(); }, "7 Trade Transferred Successfully"},
+        {&notes, [&] { notes.Delete(); }, "Contracts Successfully Deleted"},
+        {&deletion, [&] { deletion.Delete(); }, "Transaction Successfully Deleted"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.window->objectName().toStdString());
+        k.window->setText("Combo1", "MCX");
+        k.window->dateBox("Text1")->setText("03062024");
+        c.ui().clear();
+        k.run();
+        EXPECT_EQ(c.ui().texts(), QStringList{k.said});
+        EXPECT_EQ(k.window->text("Text1"), kDayText);
+    }
+    EXPECT_EQ(c.ui().questions, QStringList{"Are You Sure to Delete Transactions for : 03-06-2024"});
+}
+
 TEST_F(TradeUtilities, ContractNotesGoFromTheDateOnOfTheExchangeOnly) {
     for (const auto& [exchange, day] : std::vector<std::pair<QString, QDate>>{
              {"MCX", kDay.addDays(-2)}, {"MCX", kDay}, {"MCX", kDay.addDays(30)}, {"NCDEX", kDay.addDays(1)}})
