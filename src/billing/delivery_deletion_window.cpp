@@ -84,6 +84,9 @@ void delvedit::ShowData() {
 }
 
 void delvedit::View() {
+    // Run by its key the cursor may still be in "Delivery Date": digits being typed are the date, as leaving the
+    // box would make them, not a date that lists nothing.
+    if (!dateBox("Text1")->check()) return;
     Combo1->clear();
     pending_.clear();
     if (!text("Text1").isEmpty()) ShowData();
@@ -99,6 +102,7 @@ void delvedit::Delete() {
 }
 
 void delvedit::Save() {
+    if (!pending_.empty() && !dateBox("Text1")->check()) return;
     run([this] {
         Session& s = session();
         const auto ask = [&s](const QString& text, const QString& caption) {

@@ -205,3 +205,21 @@ TEST_F(TradeUtilitiesDelivery, TheWindowMovesPickedRowsToThePendingListAndSavesO
     EXPECT_EQ(c.ui().texts().size(), 1) << "a second Save finds nothing";
     EXPECT_EQ(rowsOf(c, "CODELIVERY", "CONTROLNO").filter("600"), QStringList{});
 }
+
+// Run by its key (Alt+V, Alt+S) the cursor is still in "Delivery Date": the digits being typed are the date, as
+// leaving the box would make them. Read as no date, View listed nothing, as if the day had no deliveries.
+TEST_F(TradeUtilitiesDelivery, AnActionByItsKeyReadsTheDateBoxAsLeavingItWould) {
+    delvedit window(c.session());
+    window.setText("Combo2", "MCX");
+    window.dateBox("Text1")->setText("03062024");
+    window.View();
+    EXPECT_EQ(window.text("Text1"), "03-06-2024");
+    ASSERT_EQ(window.Grid1->rowCount(), 2);
+    window.Grid1->setCurrentCell(0, 1);
+    window.Delete();
+    window.dateBox("Text1")->setText("03062024");
+    c.ui().answer(true);
+    window.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Delivery  Successfully Deleted"});
+    EXPECT_EQ(rowsOf(c, "CODELIVERY", "CONTROLNO").filter("500"), QStringList{});
+}
