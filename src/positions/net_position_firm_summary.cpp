@@ -205,7 +205,7 @@ std::vector<FirmRow> ShowData(Session& s, const SummaryOptions& o) {
         }
         const Decimal mtm = r.decimal("mtm"), brok = r.decimal("brok");
         // Net P/L as shown, two places: the sums add the shown values.
-        const Decimal netPl = (mtm - brok).rounded(2, RoundingMode::HalfEven);
+        const Decimal netPl = (mtm - brok).rounded(2, RoundingMode::HalfAwayFromZero);
         FirmRow row;
         row.cells[1] = r.text("symbol");
         row.cells[2] = r.text("contract");

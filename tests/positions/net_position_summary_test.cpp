@@ -577,7 +577,8 @@ TEST_F(NetPositionSummary, TheFirmSummaryAveragesACurrencyPairsLegsAtEveryFactor
 }
 
 TEST_F(NetPositionSummary, TheNetPLTotalsAddTheTwoPlaceValuesShown) {
-    // Two contracts of 0.125 each: shown as 0.12 (half to even), summed as shown to 0.24, not 0.25.
+    // Two contracts of 0.125 each: shown as 0.13, as the grid's other two-place figures are rounded, and summed
+    // as shown to 0.26, not 0.25.
     for (const char* name : {"GOLDMAR", "GOLDFEB"}) leg("C001", "MCX", name, "11-03-2026", "1", "0", "0", "11", "U1");
     company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCLIENT) VALUES ('C001', 'Gamma', 'G2')");
     company.db().exec("INSERT INTO " + t("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE) VALUES ('C001', 'MCX')");
@@ -587,8 +588,9 @@ TEST_F(NetPositionSummary, TheNetPLTotalsAddTheTwoPlaceValuesShown) {
     o.client = "C001";
     const std::vector<positions::FirmRow> body = positions::ShowData(s(), o);
     ASSERT_GE(body.size(), 5u);
-    EXPECT_EQ(str(body[2].cells[15] + " " + body[3].cells[15]), "0.12 0.12");
-    EXPECT_EQ(str(body[4].cells[15]), "0.24");
+    EXPECT_EQ(str(body[2].cells[14] + " - " + body[2].cells[12] + " = " + body[2].cells[15]), "0.00 - -0.13 = 0.13");
+    EXPECT_EQ(str(body[3].cells[15]), "0.13");
+    EXPECT_EQ(str(body[4].cells[15]), "0.26");
 }
 
 // The summary's figures reach the sheet as numbers at the places they show, so the sheet adds them up; codes,
