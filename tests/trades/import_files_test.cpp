@@ -333,6 +333,43 @@ TEST(ImportFiles, ALineWithMoreFieldsThanTheFilesOtherTradeLinesIsRefused) {
                       " every field after it");
 }
 
+// A date the layout reads with a day-month-year mask is read as the database reads that mask, the month by number
+// or by its name: an expiry or a trade date written "26-Mar-2010" is that day, not a line the file is refused for.
+TEST(ImportFiles, ADayMonthYearDateMayNameItsMonth) {
+    const struct {
+        const char* exchange;
+        const char* fileType;
+        bool software;
+        const char* fixture;
+        const char* written;
+        const char* altered;
+        int staged;
+    } cases[] = {
+        {"DGCX", "Algo", false, "algo_05032010.csv", "GOLD-X,26-03-2010", "GOLD-X,26-Mar-2010", 3},  // the expiry
+        {"DGCX", "Mannual", false, "manual_05032010.csv", "16500,DGCX,,29-03-2010", "16500,DGCX,,29-Mar-2010", 5},
+        {"NDF", "Mannual", false, "ndf_05032010.csv", "44.123456,29-03-2010", "44.123456,29-MAR-2010", 3},
+        {"NDF", "Mannual", true, "ndfsoft_05032010.csv", "h,29-03-2010,USD", "h,29-Mar-2010,USD", 3},
+        {"DGCX", "Pronto", false, "pronto_05032010.csv", "Y,,,,,05-03-2010", "Y,,,,,05-Mar-2010", 3},  // the day
+        {"DGCX", "Greek", false, "greek_05032010.csv", ",05 03 2010,", ",05 Mar 2010,", 2},
+    };
+    Files files;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fixture);
+        QByteArray text = fixtureBytes(k.fixture);
+        const qsizetype at = text.indexOf(k.written);
+        ASSERT_GE(at, 0);
+        text.replace(at, qsizetype(strlen(k.written)), k.altered);
+        TestCompany c;
+        addExchange(c, k.exchange, "CLR", "PRO");
+        trades::ImportRequest r = request(k.exchange, "05-03-2010", k.fileType, {});
+        r.software = k.software;
+        r.file = files.write(k.fixture, text);
+        const trades::ImportResult result = runImport(c, r);
+        EXPECT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join("\n").toStdString();
+        EXPECT_EQ(result.staged, k.staged);
+    }
+}
+
 // Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
 // be read is no proof of the day, and the file is refused as of another day.
 TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {

@@ -35,7 +35,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
     r.tradeNo = reworkedNumber(f[5], "trade number", out.errors);
     r.instrumentType = future ? "FUTCOM" : "OPTCOM";
     r.symbol = future ? f[7].section('-', 0, 0) : f[7];
-    r.expiryDate = date(f[8].left(11).trimmed(), DateMask::DD_MM_YYYY, "expiry date", out.errors);
+    r.expiryDate = layoutDate(f[8].left(11).trimmed(), DateMask::DD_MM_YYYY, "expiry date", out.errors);
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate).toUpper();
     if (!future) r.strikePrice = price(f[9], "strike price", out.errors);
     t.filterCode = f[13];

@@ -1,22 +1,20 @@
 #include "trades/readers/readers.h"
 
-#include <QRegularExpression>
-
 namespace tarvex::trades::readers {
 
 namespace {
 
-// The Greek terminal's export: futures; every line's field 20 must be the day (day, month, year, any separator).
+// The Greek terminal's export: futures; every line's field 20 must be the day (day, month by number or name, year,
+// any separator).
 ParsedLine parse(const QStringList& f) {
     ParsedLine out;
     if (f.size() < 26) {
         out.errors << QString("the line has %1 fields, a line at least 26").arg(f.size());
         return out;
     }
-    QString day = f[19].left(11).trimmed();
+    const QString day = f[19].left(11).trimmed();
     if (!day.isEmpty()) {
-        day.replace(QRegularExpression("[ ./]"), "-");
-        out.fileDate = ParseFileDate(day, DateMask::DD_MM_YYYY);
+        out.fileDate = layoutDate(day, DateMask::DD_MM_YYYY);
         if (!out.fileDate) out.errors << QString("trade date \"%1\" is not a date").arg(f[19].left(11));
     }
     PreTrade t;

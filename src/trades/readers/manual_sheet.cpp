@@ -55,7 +55,7 @@ ParsedLine parseSheet(const QStringList& f, bool withClosingPrice) {
     r.netPrice = r.tradePrice;
     if (withClosingPrice) t.closingPrice = price(f[6].trimmed(), "closing price", out.errors);
     const QString expiry = f[7].trimmed();
-    if (!expiry.isEmpty()) r.expiryDate = date(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
+    if (!expiry.isEmpty()) r.expiryDate = layoutDate(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
     out.legs.push_back(std::move(t));
     return out;
@@ -84,7 +84,7 @@ ParsedLine parseSoftware(const QStringList& f) {
     r.instrumentType = "FUTCOM";
     r.symbol = f[9].trimmed() + f[10].trimmed();
     const QString expiry = f[8].trimmed();
-    if (!expiry.isEmpty()) r.expiryDate = date(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
+    if (!expiry.isEmpty()) r.expiryDate = layoutDate(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
     r.securityName = r.expiryDate.isValid() ? TradeContractName(r.instrumentType, r.symbol, r.expiryDate)
                                             : r.instrumentType + r.symbol;
     const bool sale = !purchaseByFirstLetter(f[11].trimmed(), out.errors);

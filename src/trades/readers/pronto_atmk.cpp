@@ -13,7 +13,7 @@ ParsedLine parse(const QStringList& f) {
     }
     const QString day = f[22].left(11).trimmed();
     if (!day.isEmpty()) {
-        out.fileDate = ParseFileDate(day, DateMask::DD_MM_YYYY);
+        out.fileDate = layoutDate(day, DateMask::DD_MM_YYYY);
         if (!out.fileDate) out.errors << QString("trade date \"%1\" is not a date").arg(day);
     }
     const QStringList contract = f[4].split('-');
