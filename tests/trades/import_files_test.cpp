@@ -370,6 +370,18 @@ TEST(ImportFiles, ADayMonthYearDateMayNameItsMonth) {
     }
 }
 
+// The Pronto client code is five characters from the third of the client field, the field's blanks around it
+// removed first: a field written " XXC100 Y" is client C100's, as "XXC100 Y" is.
+TEST(ImportFiles, TheProntoClientCodeIsCutFromTheFieldWithoutItsBlanks) {
+    Files files;
+    TestCompany c;
+    addAccount(c, "C100");
+    const trades::ImportResult result = importAltered(
+        files, c, {"DGCX", "05-03-2010", "Pronto", "pronto_05032010.csv", ",XXC100 Y,", ",  XXC100 Y,", nullptr});
+    ASSERT_TRUE(result.completed) << result.message.toStdString();
+    EXPECT_EQ(bookRows(c, "ORGCLIENTID, COALESCE(CLIENTCODE, '-')").value(0), "C100 C100");
+}
+
 // Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
 // be read is no proof of the day, and the file is refused as of another day.
 TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {

@@ -37,7 +37,8 @@ ParsedLine parse(const QStringList& f) {
     r.netPrice = r.tradePrice;
     r.userId = r.ctclId = f[12].trimmed();
     if (r.userId.size() > 10) out.errors << QString("terminal user id \"%1\" is longer than 10").arg(r.userId);
-    r.orgClientId = f[17].mid(2, 5).trimmed();
+    // Five characters from the third of the field without its blanks.
+    r.orgClientId = f[17].trimmed().mid(2, 5).trimmed();
     r.orderNo = ExactNumber(reworkedNumber(f[23], "order number", out.errors)).value_or(Decimal());
     out.legs.push_back(std::move(t));
     return out;
