@@ -382,6 +382,17 @@ TEST(ImportFiles, TheProntoClientCodeIsCutFromTheFieldWithoutItsBlanks) {
     EXPECT_EQ(bookRows(c, "ORGCLIENTID, COALESCE(CLIENTCODE, '-')").value(0), "C100 C100");
 }
 
+// A TT line without expiry code finds no expiry: its contract name is the instrument type and the symbol alone, as
+// for a code the calendar lacks, never empty.
+TEST(ImportFiles, ATtLineWithoutExpiryCodeIsNamedByItsTypeAndSymbol) {
+    Files files;
+    TestCompany c;
+    const trades::ImportResult result = importAltered(
+        files, c, {"DGCX", "05-03-2010", "TT", "tt_05032010.csv", ",DGCX,GOLD,Feb 10,", ",DGCX,GOLD,,", nullptr});
+    ASSERT_TRUE(result.completed) << result.message.toStdString();
+    EXPECT_EQ(bookRows(c, "SECURITYNAME, COALESCE(EXPIRYDATE::text, '-')").value(0), "FUTCOMGOLD -");
+}
+
 // Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
 // be read is no proof of the day, and the file is refused as of another day.
 TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {

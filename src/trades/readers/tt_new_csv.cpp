@@ -34,6 +34,8 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
     r.tradeNo = "111111";
     r.instrumentType = kind == "F" ? "FUTCOM" : "OPTCOM";
     r.symbol = kind == "O" ? product + "O" : product;
+    // Completed with the expiry the calendar gives the code; a line without code finds none.
+    r.securityName = r.instrumentType + r.symbol;
     t.expiryCode = f[5].trimmed();
     t.expirySymbol = product;
     if (kind != "F") {
