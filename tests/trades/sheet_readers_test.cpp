@@ -298,6 +298,22 @@ TEST(NdfSoftwareSheetReader, BooksTheSheetsPricedLines) {
               "PRO 1 111111 USDKRW FUTCOMUSDKRW");
 }
 
+// The software sheet's count shows every line of the day, a line priced 0 among them though it is not booked.
+TEST(NdfSoftwareSheetReader, CountsTheDaysLinesPricedOrNot) {
+    TestCompany c;
+    addExchange(c, "NDF", "CLR", "PRO");
+    trades::ImportRequest r = request("NDF", "05-03-2010", "Mannual", "ndfsoft_05032010.csv");
+    r.software = true;
+    struct : trades::ImportProgress {
+        QList<int> shown;
+        void lines(int count) override { shown << count; }
+    } progress;
+    const trades::ImportResult result = trades::RunTradeImport(c.session(), r, progress, services(c));
+    ASSERT_TRUE(result.completed) << result.message.toStdString();
+    EXPECT_EQ(result.staged, 3);
+    EXPECT_EQ(progress.shown, QList<int>{4});
+}
+
 // The "R" layout reads its terminal field (the 14th) only for the valid-terminal list: lines of 12 or 13 fields
 // are trades, and a shorter one is refused by its count.
 TEST(RLayout, LinesOfTwelveOrMoreFieldsAreTrades) {

@@ -75,7 +75,12 @@ ParsedLine parseSoftware(const QStringList& f) {
         return out;
     }
     const Decimal tradePrice = price(f[13].trimmed(), "price", out.errors);
-    if (!out.errors.isEmpty() || tradePrice.isZero()) return out;
+    if (!out.errors.isEmpty()) return out;
+    // A line of the day priced 0 is counted, not booked.
+    if (tradePrice.isZero()) {
+        out.countedWithoutTrade = true;
+        return out;
+    }
     PreTrade t;
     BookRow& r = t.row;
     r.tradeNo = "111111";
