@@ -799,6 +799,7 @@ void Run::priceBrokerage() {
     for (PreTrade& t : legs_)
         if (!t.row.clientCode.isEmpty() && t.row.tradeDate == day_) priced.push_back(&t.row);
     result_.clientsPriced = pricer_(s_, exchange_, day_, priced);
+    result_.brokeragePriced = true;
     progress_.counts(result_.clientsPriced, result_.rejected);
 }
 

@@ -54,6 +54,7 @@ struct ImportResult {
     QString message, caption;
     MsgIcon icon = MsgIcon::Information;
     int staged = 0, rejected = 0, clientsPriced = 0;
+    bool brokeragePriced = false;  // "Calculate Brokerage" ran: "Imp. Records" ends with the clients priced
     int withoutClient = 0;        // trades booked with an empty client, left for Trade Entry
     bool billedDay = false;       // refused: the day is billed and the user did not agree to import into it
     QStringList disabledClients;  // grid1

@@ -445,7 +445,7 @@ void tradeimp::finish(const trades::ImportResult& result) {
     Command2->setEnabled(true);
     CancelButton->setEnabled(false);
     if (result.completed) {
-        Text3->setText(QString::number(result.staged));
+        Text3->setText(QString::number(result.brokeragePriced ? result.clientsPriced : result.staged));
         Text6->setText(QString::number(result.rejected));
         listDisabledClients(result.disabledClients);
     } else {

@@ -122,6 +122,20 @@ TEST(TradeImportWindow, ImportsOnItsOwnThreadAndShowsTheCounts) {
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
 }
 
+// With "Calculate Brokerage" ticked, "Imp. Records" ends showing the clients priced, as the run last wrote it.
+TEST(TradeImportWindow, ABrokerageRunEndsShowingTheClientsPriced) {
+    TestCompany c;
+    addDgcxCsvMasters(c);
+    Window win(c);
+    win.w->setBrokeragePricer([](Session&, const QString&, const QDate&, std::vector<trades::BookRow*>&) { return 3; });
+    win.chooseDgcxSample();
+    win.child<QCheckBox>("Check1")->setChecked(true);
+    ASSERT_TRUE(win.proceed());
+    ASSERT_EQ(c.ui().texts().join("|").left(27), "Trade Imported Successfully") << c.ui().texts().join("|").toStdString();
+    EXPECT_EQ(win.box("Text3")->text(), "3");
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+}
+
 TEST(TradeImportWindow, ProceedRunsNothingWhereTheDispatchHasNoReader) {
     TestCompany c;
     Window win(c, "MCX");
