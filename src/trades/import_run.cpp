@@ -545,7 +545,8 @@ void Run::readMasters() {
                                          " WHERE EXCHANGE IN ($1::text, $2::text) AND COALESCE(RECORDTYPE, '') IN ('', 'A', 'V')",
                                      {exchange_, listExchange})) {
         const QString type = r.text("RECORDTYPE"), exchange = r.text("EXCHANGE"), code = r.text("BRANCHCODE");
-        if (type == "A" && exchange == listExchange) masters_.filterTerminals = true;
+        if (type == "A" && exchange == listExchange && set_.clients.terminalList != TerminalList::None)
+            masters_.filterTerminals = true;
         if (exchange != exchange_) continue;
         if (type.isEmpty()) masters_.terminals[code].push_back({r.text("CLIENTID"), r.text("PROCLIENT"), r.text("CTCLID")});
         if (type == "A") masters_.validTerminals.insert(code);

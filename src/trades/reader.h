@@ -65,7 +65,9 @@ struct FirmRule {
 // How the staged rows find their clients; each reader states its choice at every setting.
 // Exchange: the window's exchange as typed; ExchangeFirstFour: its first four characters.
 enum class StagingPrefix { DgOrDgcx, Fixed, Exchange, ExchangeFirstFour };
-enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whether the filter applies
+// Whose "A" rows tell whether the valid-terminal filter applies; None for a layout without terminal field, which
+// keeps no such list.
+enum class TerminalList { Dgcx, RowExchange, None };
 // StagedKey: the file's own test on trade number, order number, time and signed quantity, its earlier lines
 // included; SameFile, where the file had no test of its own: a file whose content a completed run of the day and
 // exchange read before books nothing, any other file books every line, identical lines of other files included.

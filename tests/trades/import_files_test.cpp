@@ -393,6 +393,38 @@ TEST(ImportFiles, ATtLineWithoutExpiryCodeIsNamedByItsTypeAndSymbol) {
     EXPECT_EQ(bookRows(c, "SECURITYNAME, COALESCE(EXPIRYDATE::text, '-')").value(0), "FUTCOMGOLD -");
 }
 
+// The valid-terminal list ("A" rows) is for the layouts that carry a terminal field; a layout without one books its
+// file though the exchange lists valid terminals, rather than refusing every line for the field it has not.
+TEST(ImportFiles, ALayoutWithoutTerminalFieldBooksItsFileBesideValidTerminals) {
+    const struct {
+        const char* exchange;
+        const char* fileType;
+        bool software;
+        const char* fixture;
+        int staged;
+    } cases[] = {
+        {"DGCX", "TT", false, "tt_05032010.csv", 3},
+        {"DGCX", "NEO", false, "neo_05032010.csv", 4},
+        {"DGCX", "Pronto", false, "pronto_05032010.csv", 3},
+        {"DGCX", "Greek", false, "greek_05032010.csv", 2},
+        {"DGCX", "Mannual", false, "manual_05032010.csv", 5},
+        {"NDF", "Mannual", false, "ndf_05032010.csv", 3},
+        {"NDF", "Mannual", true, "ndfsoft_05032010.csv", 3},
+        {"DGCX", "B", false, "b_05032010.csv", 3},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fixture);
+        TestCompany c;
+        addExchange(c, k.exchange, "CLR", "PRO");
+        addTerminal(c, k.exchange, "T9", {}, {}, {}, "A");
+        trades::ImportRequest r = request(k.exchange, "05-03-2010", k.fileType, k.fixture);
+        r.software = k.software;
+        const trades::ImportResult result = runImport(c, r);
+        EXPECT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.value(0).toStdString();
+        EXPECT_EQ(result.staged, k.staged);
+    }
+}
+
 // Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
 // be read is no proof of the day, and the file is refused as of another day.
 TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {

@@ -22,6 +22,7 @@ QString name(TerminalList v) {
     switch (v) {
     case TerminalList::Dgcx: return "Dgcx";
     case TerminalList::RowExchange: return "RowExchange";
+    case TerminalList::None: return "None";
     }
     return "?";
 }

@@ -42,7 +42,7 @@ ReaderSettings settings() {
         .lines = {.family = LineFamily::ScratchTable, .headerLines = 0, .checksFileDate = true,
                   .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = true,
                   .keepsLinesOfTheExchange = true, .defaultExpirySymbol = {}},
-        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::None,
                     .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
                     .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
                     .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = true,

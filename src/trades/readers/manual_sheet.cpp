@@ -123,7 +123,7 @@ ReaderSettings ManualSheetSettings() {
         .lines = {.family = LineFamily::ScratchTable, .headerLines = 0, .checksFileDate = false,
                   .checksEveryLineDate = false, .linesOfTheDayOnly = true, .tradeDateOfTheWindow = true,
                   .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
-        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::None,
                     .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
                     .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
                     .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,

@@ -73,7 +73,7 @@ ReaderSettings settings() {
         .lines = {.family = LineFamily::Neo, .headerLines = 0, .checksFileDate = false, .checksEveryLineDate = false,
                   .linesOfTheDayOnly = true, .tradeDateOfTheWindow = false, .keepsLinesOfTheExchange = false,
                   .defaultExpirySymbol = {}, .mostFields = 58},
-        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::None,
                     .normaliseCtclIds = false, .terminalClient = TerminalClient::OnlyRow, .terminalCtclChars = 0,
                     .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
                     .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,

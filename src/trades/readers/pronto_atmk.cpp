@@ -53,7 +53,7 @@ ReaderSettings DatedExportSettings() {
         .lines = {.family = LineFamily::ScratchTable, .headerLines = 0, .checksFileDate = true,
                   .checksEveryLineDate = true, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = true,
                   .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
-        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::None,
                     .normaliseCtclIds = false, .terminalClient = TerminalClient::OnlyRow, .terminalCtclChars = 0,
                     .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
                     .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,

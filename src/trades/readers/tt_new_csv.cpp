@@ -64,7 +64,7 @@ ReaderSettings settings() {
         .lines = {.family = LineFamily::ScratchTable, .headerLines = 0, .checksFileDate = false,
                   .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = true,
                   .keepsLinesOfTheExchange = false, .defaultExpirySymbol = "DINR"},
-        .clients = {.chain = ClientChain::TradingMember, .terminalList = TerminalList::RowExchange,
+        .clients = {.chain = ClientChain::TradingMember, .terminalList = TerminalList::None,
                     .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow,
                     // the whole id
                     .terminalCtclChars = 40, .shortCodeGuarded = true, .clientTypeLegs = false,
