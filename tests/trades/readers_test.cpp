@@ -1,6 +1,7 @@
 #include "import_fixture.h"
 
 #include "support/temp_files.h"
+#include "trades/readers/readers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -63,6 +64,28 @@ TEST(TextFileReader, AFirmKeepingItsValidCodesOnlyNeedsThatList) {
     const trades::ImportResult kept = runImport(c, r);
     ASSERT_TRUE(kept.completed) << kept.message.toStdString();
     EXPECT_EQ(booked(c), (QStringList{"C100 2 123", "CLR -2 123"}));
+}
+
+// The firms' own steps go by the company's name as written: a firm whose name merely begins "Kav", "Tesk" or
+// "Wemo" in other letters runs the ordinary steps and keeps every trade of its file.
+TEST(TextFileReader, TheFirmsStepsGoByTheCompanysNameAsWritten) {
+    const struct {
+        const char* company;
+        const char* rule;  // empty: none
+    } cases[] = {{"KAVYA Commodities", "KAV"}, {"Kavya Commodities", ""}, {"TESKO", "TESK"}, {"Tesko", ""},
+                 {"WEMO Trade", "WEMO"},       {"Wemo Trade", ""}};
+    for (const auto& k : cases) {
+        const trades::FirmRule* rule = trades::FirmRuleFor(trades::readers::mcximportTXT.settings, k.company);
+        EXPECT_EQ(QString(rule ? rule->companyPrefix : ""), QString(k.rule)) << k.company;
+    }
+
+    TestCompany c("Kavya Commodities");
+    c.session().CompanyName = "Kavya Commodities";
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "C200"}) addAccount(c, code);
+    const trades::ImportResult r = runImport(c, request("DGCX", "29-01-2010", "Text File", "dgcx_text_29012010.txt"));
+    ASSERT_TRUE(r.completed) << r.message.toStdString();
+    EXPECT_EQ(booked(c), (QStringList{"C100 2 123", "C200 -4 456", "PRO -1 789", "CLR -2 123", "CLR 4 456", "CLR 1 789"}));
 }
 
 TEST(NcdexTextReader, BooksUnderNcdexWhateverTheWindowShows) {

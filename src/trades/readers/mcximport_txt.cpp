@@ -42,6 +42,14 @@ ParsedLine parse(const QStringList& f) {
 }
 
 ReaderSettings settings() {
+    // The firms are told by their names as written: a firm whose name merely begins so in other letters runs the
+    // ordinary steps and keeps every trade of its file.
+    std::vector<FirmRule> firmRules = {
+        {.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true},
+        {.companyPrefix = "KAV", .proCtclChars = 5, .keepValidCodesOnly = true, .dropOwnOutsideKav10 = true,
+         .exactCase = true},
+        {.companyPrefix = "WEMO", .proCtclChars = 4, .keepValidCodesOnly = false, .exactCase = true},
+    };
     return {
         .staging = {.prefix = StagingPrefix::DgOrDgcx, .fixedPrefix = {}, .fixedExchange = {}, .transferCtclId = true,
                     .transferExtra = {}, .mirrorUnderRevCode = false},
@@ -55,7 +63,7 @@ ReaderSettings settings() {
                     .proCodeIsFileCode = false, .proRows = ProRows::TmidOrOwn, .proCtclPass = ProCtclPass::FirstChars,
                     .proCtclChars = 7, .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
                     .proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty,
-                    .firmRules = {{"TESK", 6, false}, {"KAV", 5, true, true}, {"WEMO", 4, false}}},
+                    .firmRules = std::move(firmRules)},
         .duplicates = DuplicateTest::SameFile,
         .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
