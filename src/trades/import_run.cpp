@@ -1078,16 +1078,17 @@ ImportResult Run::run() {
     result_.completed = true;
     for (const PreTrade& t : legs_)
         if (t.row.clientCode.isEmpty()) ++result_.withoutClient;
-    if (set_.messages.completion == CompletionText::Imported) {
-        result_.message = "Imported";
-        result_.caption = applicationTitle();
-        result_.icon = MsgIcon::None;
-    } else {
+    // A file without a trade of its date says so, but where the reader's message is "Imported".
+    const bool noTradesOfTheDay = set_.lines.linesOfTheDayOnly && set_.messages.saysNoTradesOfTheDay && !sawTheDay_;
+    if (set_.messages.completion == CompletionText::TradeImported ||
+        (noTradesOfTheDay && set_.messages.completion != CompletionText::Imported)) {
         result_.caption = "Information";
         result_.icon = MsgIcon::Information;
-        result_.message = set_.lines.linesOfTheDayOnly && set_.messages.saysNoTradesOfTheDay && !sawTheDay_
-                              ? QString(kNoTradesOfDateMessage)
-                              : QString("Trade Imported Successfully");
+        result_.message = noTradesOfTheDay ? QString(kNoTradesOfDateMessage) : QString("Trade Imported Successfully");
+    } else {
+        result_.message = set_.messages.completion == CompletionText::Imported ? "Imported" : " iMPORTED";
+        result_.caption = applicationTitle();
+        result_.icon = MsgIcon::None;
     }
     result_.message += WithoutClientNote(result_.withoutClient);
     return result_;

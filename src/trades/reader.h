@@ -113,7 +113,8 @@ enum class ClientChain {
     TerminalByCtcl,
 };
 // The message of a completed run.
-enum class CompletionText { TradeImported, Imported };
+// PlainImported: the CME run's own words, " iMPORTED", in a plain box.
+enum class CompletionText { TradeImported, Imported, PlainImported };
 
 // A reader's choices, in a few policies whose members have no defaults: every reader states each choice, so a
 // choice added later is made by every reader at once, and no reader silently takes one it never named.

@@ -48,6 +48,10 @@ TEST(CmeReader, BooksTheDaysTradesWithMirrorsUnderTheCounterpartyOnce) {
     const trades::ImportRequest r = cmeRequest("cme_15012010.csv");
     const trades::ImportResult first = runImport(c, r);
     ASSERT_TRUE(first.completed) << first.message.toStdString();
+    // The CME run's own plain box: its words, no icon, the application's title.
+    EXPECT_EQ(first.message, " iMPORTED" + trades::WithoutClientNote(1));
+    EXPECT_EQ(first.icon, MsgIcon::None);
+    EXPECT_EQ(first.caption, applicationTitle());
     // The heading, the timed line and the lines of the 14th (a short one included) are passed over.
     EXPECT_EQ(first.staged, 3);
     EXPECT_TRUE(tableExists(c, "CME15012010"));

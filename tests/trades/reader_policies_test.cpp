@@ -118,6 +118,7 @@ QString name(CompletionText v) {
     switch (v) {
     case CompletionText::TradeImported: return "TradeImported";
     case CompletionText::Imported: return "Imported";
+    case CompletionText::PlainImported: return "PlainImported";
     }
     return "?";
 }

@@ -76,7 +76,7 @@ ReaderSettings settings() {
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = false,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = true},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,
-                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .completion = CompletionText::PlainImported, .saysNoTradesOfTheDay = true,
                      .saysPathDoNotLeftBlank = false},
     };
 }
