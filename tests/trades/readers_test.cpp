@@ -153,6 +153,26 @@ TEST(NewCsvReader, FindsTheExpiryByTheContractMonthAndTakesTheDaysLinesOnly) {
     EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
 }
 
+// A line of another day is judged on its date alone: short or with a field the day's lines could not hold, it is
+// passed over and the file's lines of the day are booked.
+TEST(NewCsvReader, ALineOfAnotherDayIsPassedOverWhateverElseItHolds) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addAccount(c, "CL1");
+    addTerminal(c, "DGCX", "U1", "CL1");
+    QTemporaryDir dir;
+    trades::ImportRequest r = request("DGCX", "29-01-2010", "New Csv", "dgcx_newcsv_29012010.csv");
+    r.file = writeTempFile(dir, "newcsv.csv",
+                           "29-01-2010,,,,U1,DGCX,,FUT GOLD 1002,,5,,,16500,,\n"
+                           "28-01-2010,,,,U1,DGCX\n"
+                           "28-01-2010,,,,U1,DGCX,,FUT GOLD 1002,,x,,,16400,,\n");
+    const trades::ImportResult result = runImport(c, r);
+    ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join("\n").toStdString();
+    EXPECT_EQ(result.staged, 1);
+    EXPECT_EQ(result.passedOver, (QStringList{"Line 2: a line of another day", "Line 3: a line of another day"}));
+    EXPECT_EQ(booked(c), (QStringList{"CL1 5 111111", "CLR -5 111111"}));
+}
+
 TEST(NewCsvRReader, TradesTakeTheWindowsDateAndMissingContractsAreListed) {
     TestCompany c;
     addExchange(c, "DGCX", "CLR", "PRO");

@@ -20,6 +20,8 @@ ParsedLine parse(const QStringList& f) {
         return out;
     }
     out.fileDate = day;
+    // A line of another day is judged on its date alone, whatever else it holds.
+    out.lineDate = day;
     if (f.size() < 15) {
         out.errors << QString("the line has %1 fields, a trade line at least 15").arg(f.size());
         return out;
