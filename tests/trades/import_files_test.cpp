@@ -425,6 +425,19 @@ TEST(ImportFiles, ALayoutWithoutTerminalFieldBooksItsFileBesideValidTerminals) {
     }
 }
 
+// An EOS trade whose order number field is empty carries no order number; the report is not refused for it.
+TEST(ImportFiles, AnEosTradeWithoutOrderNumberIsBookedWithout) {
+    Files files;
+    TestCompany c;
+    const trades::ImportResult result = importAltered(
+        files, c, {"DGCX", "05-03-2010", "EOS", "eos_05032010.csv", "10:00:01,504,", "10:00:01,,", nullptr});
+    ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.value(0).toStdString();
+    EXPECT_EQ(result.staged, 5);
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(COALESCE(ORDERNO::text, '-'), ' ' ORDER BY TRN_SLNO) FROM " +
+                                c.table("COTRNMAST") + " WHERE TRADENO = 1004"),
+              "- -");
+}
+
 // Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
 // be read is no proof of the day, and the file is refused as of another day.
 TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {

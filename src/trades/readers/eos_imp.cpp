@@ -70,7 +70,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
     else
         out.errors << QString("trade date \"%1\" is not a date").arg(dateTime.left(11));
     takeTradeTime(t, dateTime);
-    r.orderNo = price(f[24], "order number", out.errors);
+    r.orderNo = orderNumber(f[24], out.errors);
     if (!f[25].isEmpty()) r.ctclId = eosCtclId(f[25]);
     if (r.userId.size() > 10) out.errors << QString("terminal user id \"%1\" is longer than 10").arg(r.userId);
     if (r.ctclId.size() > 40) out.errors << QString("CTCL id \"%1\" is longer than 40").arg(r.ctclId);
