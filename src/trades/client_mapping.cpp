@@ -26,7 +26,9 @@ void CompleteContractsByExpiryCode(const ImportMasters& masters, const IndirectL
     for (PreTrade& t : legs) {
         if (t.expiryCode.isEmpty()) continue;
         const QString code = t.expiryCode.toUpper().remove(' ');
-        const QList<QDate> expiries = masters.expiriesByCode.value(t.expirySymbol + '|' + code);
+        // A leg without symbol is of no row: a row without symbol is the reader's own symbol's, or none.
+        const QList<QDate> expiries =
+            t.expirySymbol.isEmpty() ? QList<QDate>() : masters.expiriesByCode.value(t.expirySymbol + '|' + code);
         if (expiries.size() > 1 && !duplicates.contains("expiry code " + t.expirySymbol + " " + code))
             duplicates << "expiry code " + t.expirySymbol + " " + code;
         t.row.expiryDate = expiries.value(0);

@@ -235,6 +235,19 @@ TEST(BReader, SgxMapsItsSymbolsThroughTheSymbolMaster) {
                            "CLR 1 111111 FUTCOM SGX", "CLR -1 111111 FUTCOM SGX"}));
 }
 
+// A symbol the symbol master does not map is empty and finds no expiry, also where the calendar holds a row of the
+// same code without symbol.
+TEST(BReader, AnUnmappedSymbolFindsNoExpiryOfACalendarRowWithoutSymbol) {
+    TestCompany c;
+    bMasters(c);
+    addExpiryCode(c, "MAR10", {}, "2010-03-31");
+    const trades::ImportResult result = runImport(c, request("SGX", "05-03-2010", "B", "b_05032010.csv"));
+    ASSERT_TRUE(result.completed) << result.message.toStdString();
+    EXPECT_EQ(booked(c, ", SYMBOL, SECURITYNAME, EXPIRYDATE").mid(0, 3),
+              (QStringList{"CL1 -3 111111 GOLD FUTCOMGOLD29MAR2010 2010-03-29", "C100 -1 111111 FUTCOM",
+                           "- 1 111111 FUTCOM"}));
+}
+
 namespace {
 
 void addClosingPrice(TestCompany& c, const QString& day, const QString& contract, const QString& exchange) {
