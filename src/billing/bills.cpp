@@ -135,6 +135,9 @@ QString expressionOf(const QString& field, const SelectRules& r, const BillInput
         {"postchrg", "COALESCE(b.POSTCHRG, 0)"},
         {"mg13_margin", "COALESCE(g.TOTALMGN, 0)"},
     };
+    // The "Default" design's ADD1 holds the firm's first two address lines, as its Address holds the last two;
+    // the designs that print the lines apart name them add1 to add4.
+    if (field == "ADD1") return "concat(x.ADD1, ' ', x.ADD2)";
     if (f == "flag") return p.shared(QString("flag%1").arg(r.kind), r.kind, "integer");
     if (f == "reportmsg") return p.shared("footer", texts.footer, "text");
     if (f == "tax1narr") return p.shared("tax1narr", orEmpty(texts.tax1Narr, "Clg. Chrg"), "text");

@@ -162,6 +162,38 @@ TEST_F(Bills, AllBillsFlagsEachKindAndConvertsTheCurrency) {
     EXPECT_EQ(linesOf(f1, "C003", {"PVALUE"}).filter("DINREUR26JUL2024|11"), QStringList{"FUTCURDINREUR26JUL2024|11|1.00|90.00"});
 }
 
+// The firm's and the client's addresses as each data set carries them: "Default" joins two lines in a field
+// (ADD1 the firm's first two, Address its last two), "Format-I" and the expiry bill keep each line apart.
+TEST_F(Bills, EachDataSetCarriesTheWholeAddress) {
+    c.db().exec("UPDATE " + c.table("PARA") + " SET ADD1 = 'F1', ADD2 = 'F2', ADD3 = 'F3', ADD4 = 'F4'");
+    c.db().exec("UPDATE " + c.table("PARTYMST") +
+                " SET PAR_ADD1 = 'C1', PAR_ADD2 = 'C2', PAR_ADD3 = 'C3', PAR_ADD4 = 'C4' WHERE PAR_CODE = 'C003'");
+    struct Case {
+        BillWindow window;
+        BillDesign design;
+        QStringList fields;
+        QString values;
+    };
+    const QStringList joined{"ADD1", "Address", "CL_ADD1", "cl_address"};
+    const QStringList apart{"add1", "add2", "add3", "add4", "par_add1", "par_add2", "par_add3", "par_add4"};
+    const Case cases[] = {
+        {BillWindow::DailyMtm, BillDesign::Default, joined, "F1 F2|F3 F4|C1 C2|C3 C4"},
+        {BillWindow::All, BillDesign::Default, joined, "F1 F2|F3 F4|C1 C2|C3 C4"},
+        {BillWindow::DailyMtm, BillDesign::Format1, apart, "F1|F2|F3|F4|C1|C2|C3|C4"},
+        {BillWindow::Expiry, BillDesign::Default, apart, "F1|F2|F3|F4|C1|C2|C3|C4"},
+    };
+    for (const Case& k : cases) {
+        std::set<QString> seen;
+        for (const Row& r : rows(dayInputs(k.window, k.design))) {
+            if (r.text("par_code") != "C003") continue;
+            QStringList values;
+            for (const QString& f : k.fields) values << r.text(f);
+            seen.insert(values.join("|"));
+        }
+        EXPECT_EQ(seen, std::set<QString>{k.values}) << static_cast<int>(k.window) << static_cast<int>(k.design);
+    }
+}
+
 TEST_F(Bills, ClientRangeWithoutItsLastCodeSelectsNothing) {
     BillInputs in = dayInputs(BillWindow::DailyMtm);
     in.firstClient = "C001";
