@@ -185,7 +185,8 @@ ClientBill ShowClientBill(Session& s, const QString& exchange, const QString& bi
         " COALESCE(sum(CASE WHEN t.TRN_QTY < 0 AND " + kDayTrade + " THEN abs(" + kValue + ") END), 0) AS SALE_TURN,"
         " COALESCE(sum(CASE WHEN t.TRN_QTY > 0 THEN " + kValue + " END), 0)"
         " + COALESCE(sum(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_BROK END), 0) AS TOTALBUY,"
-        " COALESCE(sum(CASE WHEN t.TRN_QTY < 0 THEN abs(" + kValue + ") END), 0)"
+        // A sale's value by its quantity without the sign: at a price below zero it is money the client pays.
+        " COALESCE(sum(CASE WHEN t.TRN_QTY < 0 THEN -(" + kValue + ") END), 0)"
         " - COALESCE(sum(CASE WHEN t.TRN_QTY < 0 THEN t.TRN_BROK END), 0) AS TOTALSALE FROM " + s.table("COTRNMAST") +
             " t WHERE t.CLIENTCODE = $1::text AND t.EXCHANGE = $2::text AND t.TRADE_DATE = $3::date" + condition,
         {bill.account, exchange, date});

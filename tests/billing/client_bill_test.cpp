@@ -47,6 +47,18 @@ TEST_F(BillsClientBill, TotalsTakeBroughtAndCarriedLegsTurnoversDoNot) {
     EXPECT_EQ(bill.netValue().toText(2), "476.36");
 }
 
+// A sale at a price below zero (a crude close-out at a negative settlement) is money the client pays: C001's
+// 15 carried at -20 take 300.00 off the sale value, where their value without its sign added 300.00.
+TEST_F(BillsClientBill, ASaleBelowZeroTakesFromTheSaleValue) {
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRADEPRICE = -20, NETPRICE = -20 WHERE CLIENTCODE = 'C001'"
+                " AND TRADE_DATE = $1 AND TRADESTATUS = 'CF' AND SYMBOL = 'GOLD'",
+                {kDay});
+    const billing::ClientBill bill = ShowClientBill(c.session(), "MCX", "27-06-2024", "DLYMTM/C001-2706", "C001");
+    EXPECT_EQ(bill.totalSale.toText(2), "-300.00");
+    EXPECT_EQ(bill.totalBuy.toText(2), "1920.00");
+    EXPECT_EQ(bill.netValue().toText(2), "-2220.00");
+}
+
 // A copied parameter row of the exchange, as start-up briefly holds one, a contract the master lists twice, or a
 // client an old company holds twice in the master or in its settings repeats no line of the bill.
 TEST_F(BillsClientBill, ACopiedMasterRowRepeatsNoLine) {
