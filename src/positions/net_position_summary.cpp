@@ -85,9 +85,10 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         // all their legs.
         {"QP", sum("x.W")},
         {"CLOSE_RATE", "x.CLOSE_RATE"},
-        // An option is never valued at a closing price.
-        {"MTM", "(" + sum("x.Q") + " * CASE WHEN x.STRIKEPRICE = 0 THEN x.CLOSE_RATE ELSE 0 END - " + sum("x.W") +
-                    ") * " + mm + " - COALESCE(" + sum("x.B") + ", 0)"},
+        // An option is never valued at a closing price; a leg without a strike is a future's, as its price is.
+        {"MTM", "(" + sum("x.Q") + " * CASE WHEN " + SeriesStrikeSql("x.STRIKEPRICE") +
+                    " = 0 THEN x.CLOSE_RATE ELSE 0 END - " + sum("x.W") + ") * " + mm + " - COALESCE(" + sum("x.B") +
+                    ", 0)"},
         // A group's legs are all bought or all sold: their absolute quantities times price are W or -W, once the
         // rare legs priced below 0 are turned round (W less twice their share).
         {"TURNOVER", firstDay ? QString("0::numeric")

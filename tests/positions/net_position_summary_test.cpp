@@ -522,6 +522,35 @@ TEST_F(NetPositionSummary, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture
     }
 }
 
+// A future's legs stored without a strike (or a type) find the future's price, and are valued at it as the legs
+// stored with strike 0 are: only an option's legs are never valued at a close. (The rows' order is not asked for.)
+TEST_F(NetPositionSummary, AFuturesLegsStoredWithoutStrikeOrTypeAreValuedAtTheClose) {
+    SummaryOptions plain = asOn(), summarised = asOn();
+    plain.exchange = summarised.exchange = "MCX";
+    summarised.summarised = true;
+    const auto sorted = [&](const SummaryOptions& o, const QStringList& columns) {
+        QStringList lines = rows(o, columns).split('\n');
+        lines.sort();
+        return str(lines.join("\n"));
+    };
+    const QStringList columns{"Code", "Symbol", "Net Qty", "Close Rate", "Gross MTM", "Net MTM"};
+    const QStringList summary{"Code", "Net Qty", "MTM"};
+    const std::string imported = sorted(plain, columns), importedSummary = sorted(summarised, summary);
+    ASSERT_NE(imported.find("A001|GOLD|1.0000|105.0000|150.0000|144.0000"), std::string::npos) << imported;
+    const struct {
+        const char* name;
+        QVariant strike, type;
+    } stored[] = {{"no strike", QVariant(), "FX"}, {"no strike, an empty type", QVariant(), ""},
+                  {"no strike, no type", QVariant(), QVariant()}};
+    for (const auto& k : stored) {
+        SCOPED_TRACE(k.name);
+        company.db().exec("UPDATE " + t("COTRNMAST") + " SET STRIKEPRICE = $1::numeric, OPTIONTYPE = $2::text"
+                          " WHERE SECURITYNAME = 'GOLDMAR'", {k.strike, k.type});
+        EXPECT_EQ(sorted(plain, columns), imported);
+        EXPECT_EQ(sorted(summarised, summary), importedSummary);
+    }
+}
+
 // GOLDOPT is one name for the calls of strikes 100 and 110: B001's call of 100 shows its own strike's close as
 // the market rate (7, beside its gross P/L at 7), not the 110 call's 3.
 TEST_F(NetPositionSummary, TheFirmSummarysMarketRateIsThatOfTheLinesOwnStrike) {
