@@ -139,14 +139,18 @@ void deleteDayImport(Session& s, const QDate& day, const QString& exchange) {
 }
 
 // Each code's account, from a lookup of (code, account) rows in the order of the code. A code that finds two rows is
-// the database's "more than one row": the resolution names it and picks none.
+// the database's "more than one row": the resolution names it and picks none. Where `sameAccountTwice` says so, two
+// rows of one account (a client an old company stores twice) are that account.
 using AccountOf = QHash<QString, QString>;
 
-AccountOf accountsOf(Session& s, const QString& lookup, const QVariantList& params, const QString& what) {
+AccountOf accountsOf(Session& s, const QString& lookup, const QVariantList& params, const QString& what,
+                     bool sameAccountTwice = false) {
     AccountOf accounts;
     for (const Row& r : s.con3.rows(lookup, params)) {
         const QString code = r.text(0);
-        if (accounts.contains(code))
+        const auto known = accounts.constFind(code);
+        if (known != accounts.constEnd() && sameAccountTwice && *known == r.text(1)) continue;
+        if (known != accounts.constEnd())
             throw DbError("21000",
                           QStringLiteral("more than one row returned by a subquery used as an expression: %1 %2")
                               .arg(what, code));
@@ -166,10 +170,10 @@ AccountOf accountsByBasis(Session& s, ImportBasis basis, const QString& exchange
     if (basis == ImportBasis::Actual)
         return accountsOf(s, "SELECT PAR_CODE, PAR_CODE FROM " + s.table("PARTYMST") +
                                  " WHERE PAR_CODE = ANY($1::text[]) ORDER BY 1",
-                          {codesParameter(codes)}, "account");
+                          {codesParameter(codes)}, "account", true);
     return accountsOf(s, "SELECT SHORTCODE, PARTY_CD FROM " + s.table("PARTYMST_FIXES") +
                              " WHERE EXCHANGE = $1::text AND SHORTCODE = ANY($2::text[]) ORDER BY 1",
-                      {exchange, codesParameter(codes)}, "short code");
+                      {exchange, codesParameter(codes)}, "short code", true);
 }
 
 // The members' own accounts, for the rows still without a client.

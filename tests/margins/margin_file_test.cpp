@@ -305,6 +305,26 @@ TEST(MarginFileImport, ASharedCodeStopsTheImportWithNothingWritten) {
     }
 }
 
+// An account an old company stores twice, with its short code twice, is still one account: its lines resolve to it.
+TEST(MarginFileImport, ACodeOfAnAccountStoredTwiceResolvesToIt) {
+    const struct {
+        ImportBasis basis;
+        const char* resolved;
+    } cases[] = {{ImportBasis::Actual, "MG13 12345 12345 1500.50 1500.50 - - TM01"},
+                 {ImportBasis::Short, "MG13 SHORT1 C002 250.25 250.25 - - TM01"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.resolved);
+        test::TestCompany c;
+        addClients(c);
+        c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('12345', 'First Client')");
+        c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, SHORTCODE) VALUES"
+                    " ('C002', 'DGCX', 'SHORT1')");
+        const auto outcome = ImportMarginFile(c.session(), dgcxRequest(k.basis));
+        ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+        EXPECT_TRUE(marginRows(c, "DGCX").contains(k.resolved)) << marginRows(c, "DGCX").join("\n").toStdString();
+    }
+}
+
 TEST(MarginFileImport, DeleteOnlyRemovesTheDaysImportAlone) {
     test::TestCompany c;
     addOtherRows(c);
