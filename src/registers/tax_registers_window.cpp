@@ -370,6 +370,8 @@ StampReg::StampReg(Session& s, QWidget* parent) : TaxRegisterWindow(s, "StampReg
                                       std::pair{Qt::Key_F7, &TaxRegisterWindow::Export}})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
     finish();
+    // The window sees Enter before its controls: it moves to the next one.
+    EnterAsTabFilter::installOn(this);
 }
 
 registers::StampRequest StampReg::request() const {
@@ -484,7 +486,7 @@ ServiceTaxRegNew::ServiceTaxRegNew(Session& s, QWidget* parent)
 }
 
 bool ServiceTaxRegNew::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched != fromBox && watched != toBox) {
+    if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             EnterAsTab(static_cast<QWidget*>(watched), key);

@@ -6,6 +6,7 @@
 #include "platform/window_registry.h"
 #include "registers/register.h"
 #include "registers/tax_registers_window.h"
+#include "support/typed_keys.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -214,6 +215,24 @@ TEST_F(TaxRegisterWindows, ServiceTaxRegisterNewIsOneModelessWindow) {
     QFile file(reportTextPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("SERTAX"));
+}
+
+TEST_F(TaxRegisterWindows, EnterMovesOnFromTheBoxesWhereTheWindowsSayItDoes) {
+    // The stamp duty register sees Enter first wherever it is typed; the service tax register in its four boxes.
+    auto stamp = open([](Session& s) { return new StampReg(s); });
+    auto* reg = static_cast<StampReg*>(stamp.get());
+    stamp->show();
+    for (QWidget* box : std::initializer_list<QWidget*>{reg->fromPicker, reg->toPicker, reg->exchangeBox,
+                                                        reg->clientFrom, reg->clientTo, reg->Text1})
+        EXPECT_TRUE(test::enterMovesOn(box)) << "StampReg " << box->objectName().toStdString();
+    stamp->hide();
+
+    auto service = open([](Session& s) { return new ServiceTaxRegNew(s); });
+    auto* tax = static_cast<ServiceTaxRegNew*>(service.get());
+    service->show();
+    for (QWidget* box : std::initializer_list<QWidget*>{tax->fromBox, tax->toBox, tax->Text1, tax->Text6})
+        EXPECT_TRUE(test::enterMovesOn(box)) << "ServiceTaxRegNew " << box->objectName().toStdString();
+    EXPECT_TRUE(c.ui().messages.empty()) << c.ui().texts().join('|').toStdString();
 }
 
 }  // namespace
