@@ -264,9 +264,9 @@ COCONF::COCONF(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         w->installEventFilter(this);
     Combo3->lineEdit()->installEventFilter(this);
     Combo4->lineEdit()->installEventFilter(this);
-    // Enter in "UserID", "Symbol" and "Exp. Path" moves to the next control.
+    // Enter in the from date, "UserID", "Symbol" and "Exp. Path" moves to the next control.
     auto* enter = new EnterAsTabFilter(this);
-    for (QLineEdit* box : {Text8, Text9, Text5}) enter->watch(box);
+    for (QLineEdit* box : {static_cast<QLineEdit*>(Text4), Text8, Text9, Text5}) enter->watch(box);
 }
 
 bool COCONF::eventFilter(QObject* watched, QEvent* event) {
@@ -562,6 +562,8 @@ Conf_date::Conf_date(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text1->setText(today);
     Text2->setText(today);
     FP1->resetRows(0);
+    // Enter in the client code moves to the next control.
+    (new EnterAsTabFilter(this))->watch(Text3);
     connect(Command2, &QPushButton::clicked, this, &Conf_date::Show);
     connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -281,11 +281,11 @@ TEST(TradeConfirmationWindow, TheExportPathIsTheFolderOfTheParaRowStoredFirst) {
 }
 
 // Enter in "UserID", "Symbol" and "Exp. Path" moves to the next control, as Tab does.
-TEST(TradeConfirmationWindow, EnterInTheUserSymbolAndPathBoxesMovesOn) {
+TEST(TradeConfirmationWindow, EnterInTheFromDateUserSymbolAndPathBoxesMovesOn) {
     test::ConfirmationDay day;
     COCONF w(day.s);
     w.show();
-    for (QLineEdit* box : {w.Text8, w.Text9, w.Text5})
+    for (QLineEdit* box : {static_cast<QLineEdit*>(w.Text4), w.Text8, w.Text9, w.Text5})
         EXPECT_TRUE(test::enterMovesOn(box)) << box->objectName().toStdString();
 }
 
@@ -317,6 +317,12 @@ TEST(TradeConfirmationDateWise, SumsEveryExchangePerClientSymbolExpiryAndDay) {
     t.w->Text3->setText("A001");
     t.w->Command2->click();
     EXPECT_EQ(t.w->FP1->rowCount(), 1) << "a second, smaller Show leaves nothing of the first";
+}
+
+TEST(TradeConfirmationDateWise, EnterInTheClientCodeMovesOn) {
+    DateWise day;
+    day.w->show();
+    EXPECT_TRUE(test::enterMovesOn(day.w->Text3));
 }
 
 // An old company may hold a client's code twice in the master, a copy of its row or one under another name: each
