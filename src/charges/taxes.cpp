@@ -1,6 +1,7 @@
 #include "charges/taxes.h"
 
 #include "charges/charge_tables.h"
+#include "common/exchange_params.h"
 #include "platform/session.h"
 
 #include <algorithm>
@@ -343,7 +344,7 @@ Decimal staxTax1Of(const ChargeContext& c, const QString& client) {
 
 ChargeBill billOf(const ChargeContext& c, const QString& client) {
     const BillRun& run = c.run;
-    const bool newPattern = run.newStamp == "Y";
+    const bool newPattern = IsNewStampPattern(run.newStamp);
     ChargeBill b;
     b.BDATE = run.tradeDate;
     b.CLIENTID = client;

@@ -44,8 +44,9 @@ QString paraText(const Session& s, const QString& column, const QString& exchang
 
 QString stampAccount(const Session& s, const QString& exchange, const QString& paraColumn,
                      const QString& taxColumn) {
-    // Only "N" keeps the old pattern's accounts in PARA; any other value, empty included, takes TAX_DETAIL's.
-    if (parametersRow(s, "NEWBILL_STAMP AS v").text("v") == "N") return paraText(s, paraColumn, exchange, true);
+    // The accounts of the pattern the charge calculator worked the duty out by.
+    if (!IsNewStampPattern(parametersRow(s, "NEWBILL_STAMP AS v").text("v")))
+        return paraText(s, paraColumn, exchange, true);
     const auto row = s.con3.firstRow("SELECT " + taxColumn + " AS v FROM " + s.table("TAX_DETAIL") +
                                          " WHERE TAXTYPE = 'STAMPDUTY' AND EXCHANGE = $1::text LIMIT 1",
                                      {exchange});
@@ -147,6 +148,8 @@ QString GetSmtpPassword(const Session& s) {
     const auto row = firstParaRow(s, "SMTPASSWORD");
     return row ? RevealMailPassword(s.settings(), row->text("SMTPASSWORD")) : QString();
 }
+
+bool IsNewStampPattern(const QString& newBillStamp) { return newBillStamp == "Y"; }
 
 QString GetStampControlAc(const Session& s, const QString& exchange) {
     return stampAccount(s, exchange, "STAMPDUTYCONTROL", "CONTROLAC");

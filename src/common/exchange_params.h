@@ -44,8 +44,11 @@ QString GetSmtpUser(const Session& s);
 QString GetSmtpServer(const Session& s);
 // The mail account's password in plain form, for handing to the mail server only: never show or log it.
 QString GetSmtpPassword(const Session& s);
-// Stamp-duty control accounts: from PARA while PARAMETERS.NEWBILL_STAMP is "N", else from the exchange's
-// "STAMPDUTY" row of TAX_DETAIL. A missing PARAMETERS row or source row raises DbError.
+// The one reading of PARAMETERS.NEWBILL_STAMP, for the duty and for its accounts alike: only "Y" is the new stamp
+// pattern; "N", not set or any other value the old one.
+bool IsNewStampPattern(const QString& newBillStamp);
+// Stamp-duty control accounts: from PARA under the old stamp pattern, from the exchange's "STAMPDUTY" row of
+// TAX_DETAIL under the new one. A missing PARAMETERS row or source row raises DbError.
 QString GetStampControlAc(const Session& s, const QString& exchange);
 QString GetStampStaxControlAc(const Session& s, const QString& exchange);
 // Sets StockDbLink: the link of the firm's separate NSE stock database, empty when there is none.

@@ -140,6 +140,28 @@ TEST_F(BillPosting, StampDutyControlRowsWithoutTheExchangesNarration) {
     EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
 }
 
+// The stamp-duty switch not set is the old pattern for the duty and for its accounts alike: the duty worked out at
+// the client's own rate reaches the exchange's stamp account, as with "N", never the new pattern's account.
+TEST_F(BillPosting, AStampSwitchNotSetPostsTheOldPatternsDutyToItsOwnAccount) {
+    c.db().exec("UPDATE " + T("PARTYMST_FIXES") + " SET STAMPDUTYAPPLIED = 'C' WHERE PARTY_CD = 'C001'");
+    c.db().exec("UPDATE " + T("PARTYMST") + " SET STAMPDUTYPER = 0.1 WHERE PAR_CODE = 'C001'");
+    for (const char* code : {"NEWSTAMP", "NEWSTAX"}) insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}});
+    insertRow(c, "TAX_DETAIL", {{"EXCHANGE", kExchange}, {"TAXTYPE", "STAMPDUTY"}, {"CONTROLAC", "NEWSTAMP"},
+                                {"STAX_CONTROLAC", "NEWSTAX"}});
+    const QString stampRows = "SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT) FROM " + T("PARTYTRN") +
+                              " WHERE ETAX_CLIENT = 'C001' AND PARTY_CD IN ('STAMPAC', 'NEWSTAMP') ORDER BY PARTY_CD";
+    QStringList posted;
+    for (const QVariant& flag : {QVariant(QString("N")), QVariant()}) {
+        c.db().exec("UPDATE " + T("PARAMETERS") + " SET NEWBILL_STAMP = $1::text", {flag});
+        c.ui().clear();
+        ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join('|').toStdString();
+        posted << rows(stampRows).join(',');
+        EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+    }
+    ASSERT_TRUE(posted[0].startsWith("STAMPAC|")) << posted[0].toStdString();
+    EXPECT_EQ(posted[1], posted[0]) << "not set";
+}
+
 // Postage is a charge of the bill like any other: it comes off the net amount of a bill without a top-up as well as
 // of one with, and reaches its control account.
 TEST_F(BillPosting, PostageComesOffEveryBillsNetAmount) {

@@ -186,7 +186,8 @@ TEST(ExchangeGetters, StampAccountsFollowTheNewBillSwitch) {
         const char* stax;
     } cases[] = {
         {QString("N"), "PSTAMP", "PSTAX"},
-        {QVariant(), "TSTAMP", "TSTAX"},  // empty is not "N"
+        // Read as the charge calculator reads it: not set is the old pattern, so its duty reaches the old accounts.
+        {QVariant(), "PSTAMP", "PSTAX"},
         {QString("Y"), "TSTAMP", "TSTAX"},
     };
     for (const auto& k : cases) {
