@@ -211,9 +211,14 @@ private:
     // Every ledger and stock-book row of the day's posting; its difference is the confirmation's trial figure.
     PostingBatch books_{s_};
     PendingMessages told_;
+    bool remindOfExpiry_ = false;  // the expiry trades' reminder, shown with what the run has to say
 };
 
-void BillPostingRun::Day::tell() { told_.show(s_.ui()); }
+void BillPostingRun::Day::tell() {
+    // The reminder came before anything the run still had to say.
+    if (remindOfExpiry_ && run_.dialogs_.expiryReminder) run_.dialogs_.expiryReminder();
+    told_.show(s_.ui());
+}
 
 BillPostingRun::BillPostingRun(Session& s, RunDialogs dialogs, std::function<void(const QString&)> status)
     : s_(s), dialogs_(std::move(dialogs)), status_(std::move(status)) {}
@@ -931,7 +936,7 @@ void BillPostingRun::Day::rateChecks() {
         run_.expiryDay = exists("SELECT 1 FROM " + T("COTRNMAST") +
                                     " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND EXPIRYDATE = $1::date LIMIT 1",
                                 dayParams);
-        if (run_.expiryDay && run_.dialogs_.expiryReminder) run_.dialogs_.expiryReminder();
+        remindOfExpiry_ = run_.expiryDay;
         status("Checking Closing Rates");
         // Names compared trimmed, as the CF rows were priced; an empty price, or 0, is no price.
         missingMessage(s_.con3.rows(

@@ -69,7 +69,7 @@ struct RunDialogs {
     std::function<bool(const QString& question)> repost;            // Yes: cancel and post again
     std::function<bool(const QString& question)> proceedWithoutBf;  // Yes: go on without brought-forward rows
     std::function<bool(const CheckQuery& clients)> brokerageCheck;  // "Continue" in this very showing
-    std::function<void()> expiryReminder;
+    std::function<void()> expiryReminder;  // shown once the run has let go of the day and its transaction
     // MessageFrm: true only for "OK".
     std::function<bool(const QString& tdate, const QString& exchange, const QString& billType,
                        const QString& trialDifference)>

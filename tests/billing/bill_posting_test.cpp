@@ -40,7 +40,7 @@ TEST_F(BillPosting, DailyRunWritesPositionsBillsBooksAndMarksAndCommitsOnOk) {
     ASSERT_TRUE(outcome.committed);
     EXPECT_TRUE(runOk);
     EXPECT_EQ(outcome.trialDifference, "0.00");
-    EXPECT_EQ(answers.shown, QStringList({"reminder", "MessageFrm"}));
+    EXPECT_EQ(answers.shown, QStringList({"MessageFrm", "reminder"}));
 
     // BF rows turn yesterday's CF rows back; the euro contract takes the day's rate.
     EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, SECURITYNAME, TRN_QTY, BUYSELLIND, TRADEPRICE, trim_scale(MULTI1), POSTINGFLAG FROM " +
@@ -820,6 +820,25 @@ TEST_F(BillPosting, ItsMessagesAreShownAfterTheDayAndTheTransactionAreLetGo) {
         EXPECT_TRUE(c.ui().texts().front().startsWith(k.shown)) << c.ui().texts().front().toStdString();
         EXPECT_EQ(whileShown, QStringList{"idle, 0 advisory locks"});
     }
+}
+
+// The expiry reminder only tells the user: shown while the run held the day and its transaction, it kept every other
+// workstation's posting, import and trade entry of the day out until someone pressed OK.
+TEST_F(BillPosting, TheExpiryReminderIsShownAfterTheDayAndTheTransactionAreLetGo) {
+    Db other = c.openSecondConnection("other");
+    const QString pid = text("SELECT pg_backend_pid()::text");
+    QStringList whileShown;
+    billing::RunDialogs dialogs = dialogsOf(answers);
+    dialogs.expiryReminder = [&] {
+        whileShown << other.scalarText("SELECT s.state || ', ' || (SELECT count(*) FROM pg_locks l WHERE l.pid = s.pid"
+                                       " AND l.locktype = 'advisory') || ' advisory locks' FROM pg_stat_activity s"
+                                       " WHERE s.pid = $1::int",
+                                       {pid});
+    };
+    BillPostingRun run(c.session(), dialogs);
+    ASSERT_TRUE(run.run(requestOf("DLYMTM")).committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_TRUE(run.expiryDay);
+    EXPECT_EQ(whileShown, QStringList{"idle, 0 advisory locks"});
 }
 
 // The server stops a run that another workstation's work collided with (a voucher on a control account between

@@ -102,9 +102,9 @@ TEST(PostingBesideWriters, APostingBillsTheDayAsItWasAtItsStart) {
         Workstation other(c);
         trades::ImportResult during;
         Answers answers;
-        billing::RunDialogs dialogs = dialogsOf(answers);
-        // The reminder is shown inside the posting's transaction, once its position trades are written.
-        dialogs.expiryReminder = [&] {
+        // Inside the posting's transaction, once its position trades are written.
+        const auto midway = [&](const QString& status) {
+            if (status != "Checking Closing Rates") return;
             if (k.imports) {
                 trades::ImportProgress quietProgress;
                 during = other.import(writeTradeFile(dir), quietProgress);
@@ -122,7 +122,7 @@ TEST(PostingBesideWriters, APostingBillsTheDayAsItWasAtItsStart) {
             }
         };
         {
-            BillPostingRun run(c.session(), dialogs);
+            BillPostingRun run(c.session(), dialogsOf(answers), midway);
             ASSERT_TRUE(run.run(requestOf("DLYMTM")).committed) << c.ui().texts().join("\n").toStdString();
         }
         if (k.imports) {

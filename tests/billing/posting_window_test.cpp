@@ -71,7 +71,7 @@ TEST_F(PostingWindow, ProceedPostsTheDayOnOkAndTheMasterCheckListsTheDaysAccount
     });
     window.Command5->click();
     EXPECT_EQ(c.ui().texts(), QStringList());
-    EXPECT_EQ(c.ui().modalsShown, QStringList({"FrmMsgBox", "MessageFrm"}));
+    EXPECT_EQ(c.ui().modalsShown, QStringList({"MessageFrm", "FrmMsgBox"}));  // the reminder once the day is let go
     EXPECT_EQ(shownTrial, "0.00");
     EXPECT_TRUE(window.Check3->isChecked());  // the day has expiry trades
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(CLIENTID || ' ' || BILLDATE, ',' ORDER BY CLIENTID) FROM " +

@@ -535,7 +535,7 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
 
     shown.clear();
     ASSERT_TRUE(postBills(day2, "DLYMTM", monday).committed) << c.ui().texts().join('|').toStdString();
-    EXPECT_EQ(shown, QStringList({"expiry reminder", "confirm 0.00"}));
+    EXPECT_EQ(shown, QStringList({"confirm 0.00", "expiry reminder"}));
     ASSERT_TRUE(postBills(day2, "DLYEXP", monday).committed) << c.ui().texts().join('|').toStdString();
 
     EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, TRADESTATUS, trim_scale(TRN_QTY), trim_scale(TRADEPRICE) FROM " +
