@@ -213,16 +213,14 @@ std::optional<Refusal> checkLine(Session& s, const VoucherForm& f, const Voucher
                            MsgIcon::None, cell, row};
     // The voucher and the ledger keep an amount in numeric(14,2): more would end in the server's overflow.
     const int wholeDigits = ColumnWidths(s, "VOUFILE").value("DEBIT").wholeDigits;
-    if (wholeDigits > 0 && wholeDigits < Decimal::kIntegerDigits)
-        for (const auto& [text, name, cell] : {std::tuple{&l.debit, "Debit", voucher_cell::Debit},
-                                                std::tuple{&l.credit, "Credit", voucher_cell::Credit}})
-            if (!text->isEmpty() &&
-                Val(*text).rounded(2, RoundingMode::HalfAwayFromZero).abs() >= *Decimal::parse("1" + QString(wholeDigits, '0')))
-                return Refusal{QString("%1 Amount \"%2\" is more than the %3 whole digits the books hold(Row:%4)")
-                                   .arg(name, *text)
-                                   .arg(wholeDigits)
-                                   .arg(rowText),
-                               "Validate", MsgIcon::None, cell, row};
+    for (const auto& [text, name, cell] : {std::tuple{&l.debit, "Debit", voucher_cell::Debit},
+                                            std::tuple{&l.credit, "Credit", voucher_cell::Credit}})
+        if (!text->isEmpty() && !HoldsWholeDigits(Val(*text).rounded(2, RoundingMode::HalfAwayFromZero), wholeDigits))
+            return Refusal{QString("%1 Amount \"%2\" is more than the %3 whole digits the books hold(Row:%4)")
+                               .arg(name, *text)
+                               .arg(wholeDigits)
+                               .arg(rowText),
+                           "Validate", MsgIcon::None, cell, row};
     return std::nullopt;
 }
 

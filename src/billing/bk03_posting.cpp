@@ -83,8 +83,7 @@ std::optional<Refusal> refuseUnkept(Session& s, const Bk03Line& file) {
                             .arg(narrationLength),
                         MsgIcon::Exclamation);
     const int wholeDigits = ledger.value("DEBIT").wholeDigits;
-    if (wholeDigits > 0 && wholeDigits < Decimal::kIntegerDigits &&
-        !(file.amount < Decimal::fromText("1" + QString(wholeDigits, u'0'))))
+    if (!HoldsWholeDigits(file.amount, wholeDigits))
         return validate(QString("Field 8 of the first line, %1, is more than the %2 whole digits the ledger keeps")
                             .arg(file.amount.toExactText())
                             .arg(wholeDigits),

@@ -1,5 +1,6 @@
 #include "brokerage/adhoc_master.h"
 
+#include "common/column_widths.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -95,20 +96,13 @@ QString AdhocEntryProblem(const AdhocEntry& e) {
     // The server would also take "NaN" or "1e3": an amount is a plain number, or the pricing could not read it; one
     // with more places than its column keeps would be stored rounded, one with more whole digits than it holds
     // (TURNOVERFROM and TURNOVERTO numeric(14,2), FIXAMT numeric(14,6)) end in the server's overflow.
-    struct Amount {
-        const QString* text;
-        int places;
-        const char* bound;
-    };
-    const Amount amounts[] = {{&e.slab.turnoverFrom, 2, "1000000000000"},
-                              {&e.slab.turnoverTo, 2, "1000000000000"},
-                              {&e.slab.fixedAmount, 6, "100000000"}};
-    for (const Amount& a : amounts) {
-        if (a.text->trimmed().isEmpty()) continue;
-        const std::optional<Decimal> value = ReadStrictNumber(*a.text, SignRule::Allowed);
-        if (!value || value->rounded(a.places, RoundingMode::HalfAwayFromZero) != *value ||
-            value->abs() >= Decimal::fromText(a.bound))
-            return "Invalid value!";
+    const std::pair<const QString*, ColumnWidth> amounts[] = {{&e.slab.turnoverFrom, NumericWidth(14, 2)},
+                                                              {&e.slab.turnoverTo, NumericWidth(14, 2)},
+                                                              {&e.slab.fixedAmount, NumericWidth(14, 6)}};
+    for (const auto& [text, width] : amounts) {
+        if (text->trimmed().isEmpty()) continue;
+        const std::optional<Decimal> value = ReadStrictNumber(*text, SignRule::Allowed);
+        if (!value || !Fits(*value, width)) return "Invalid value!";
     }
     return {};
 }

@@ -103,10 +103,7 @@ void cutRange(Session& s, const SlabKey& k, const DateRange& r, const QDate& new
 // A plain number the column holds as typed: no more places than it keeps, no more whole digits than it holds.
 bool fitsColumn(const QString& text, const ColumnWidth& width) {
     const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::Allowed);
-    if (!value) return false;
-    if (width.places >= 0 && value->rounded(width.places, RoundingMode::HalfAwayFromZero) != *value) return false;
-    return width.wholeDigits < 0 || width.wholeDigits >= Decimal::kIntegerDigits ||
-           value->abs() < *Decimal::parse("1" + QString(width.wholeDigits, '0'));
+    return value && Fits(*value, width);
 }
 
 bool hasRow(Session& s, const SlabKey& k, const DateRange& r) {

@@ -13,26 +13,21 @@ namespace {
 // A checked box as its number's exact text, group commas gone; NULL when empty.
 QVariant numberOrNull(const QString& text) { return TypedNumberParam(text); }
 
-// A filled box, the decimal places its column keeps and the whole digits it holds.
+// A filled box and what its column holds.
 struct NumberBox {
     const QString* text;
     const char* control;
-    int places;
-    int wholeDigits;
+    ColumnWidth width;
 };
 
-// Past its column's whole digits a number failed the whole save in the server's words.
-bool fitsWholeDigits(const QString& text, int wholeDigits) {
-    const std::optional<Decimal> value = TypedNumber(text);
-    return value && value->abs() < *Decimal::parse("1" + QString(wholeDigits, '0'));
-}
-
 // The first filled box of the list whose text is no number, has more places than its column keeps (the column
-// would store it rounded) or more whole digits than it holds.
+// would store it rounded) or more whole digits than it holds (the whole save failed in the server's words).
 std::optional<Refusal> firstNonNumber(std::initializer_list<NumberBox> boxes) {
-    for (const NumberBox& b : boxes)
-        if (!b.text->trimmed().isEmpty() && (!FitsPlaces(*b.text, b.places) || !fitsWholeDigits(*b.text, b.wholeDigits)))
-            return Refusal{"Invalid value!", b.control};
+    for (const NumberBox& b : boxes) {
+        if (b.text->trimmed().isEmpty()) continue;
+        const std::optional<Decimal> value = TypedNumber(*b.text);
+        if (!value || !Fits(*value, b.width)) return Refusal{"Invalid value!", b.control};
+    }
     return std::nullopt;
 }
 
@@ -101,13 +96,15 @@ std::optional<TaxRateValues> LoadTaxRate(Session& s, const TaxRateKey& key, cons
 }
 
 std::optional<Refusal> CheckTaxRateValues(const TaxRateValues& v) {
-    return firstNonNumber(
-        {{&v.TAXPER, "Text4", 9, 5}, {&v.MAX_TAX, "Text9", 2, 12}, {&v.FUTPER, "Text7", 9, 5}, {&v.OPTPER, "Text8", 9, 5}});
+    return firstNonNumber({{&v.TAXPER, "Text4", NumericWidth(14, 9)},
+                           {&v.MAX_TAX, "Text9", NumericWidth(14, 2)},
+                           {&v.FUTPER, "Text7", NumericWidth(14, 9)},
+                           {&v.OPTPER, "Text8", NumericWidth(14, 9)}});
 }
 
 bool FitsPlaces(const QString& text, int places) {
     const std::optional<Decimal> value = TypedNumber(text);
-    return value && value->rounded(places, RoundingMode::HalfAwayFromZero) == *value;
+    return value && KeepsPlaces(*value, places);
 }
 
 ColumnValues TaxRateColumns(const TaxRateValues& v) {
@@ -149,12 +146,12 @@ std::optional<FeeValues> LoadFee(Session& s, const FeeKey& key, const DateRange&
 }
 
 std::optional<Refusal> CheckFeeValues(const FeeValues& v) {
-    return firstNonNumber({{&v.REGULAR_MARGIN, "Text7", 6, 8},
-                           {&v.SPECIAL_MARGIN, "Text8", 6, 8},
-                           {&v.DELIVERYPERIOD_MARGIN, "Text9", 6, 8},
-                           {&v.TRANSACTION_FEE_PERLAKH, "Text11", 8, 2},
-                           {&v.TRANSACTION_FEE_PERLAKH1, "Text4", 8, 2},
-                           {&v.TRANSACTION_FEE_PERUNIT, "Text12", 8, 6}});
+    return firstNonNumber({{&v.REGULAR_MARGIN, "Text7", NumericWidth(14, 6)},
+                           {&v.SPECIAL_MARGIN, "Text8", NumericWidth(14, 6)},
+                           {&v.DELIVERYPERIOD_MARGIN, "Text9", NumericWidth(14, 6)},
+                           {&v.TRANSACTION_FEE_PERLAKH, "Text11", NumericWidth(10, 8)},
+                           {&v.TRANSACTION_FEE_PERLAKH1, "Text4", NumericWidth(10, 8)},
+                           {&v.TRANSACTION_FEE_PERUNIT, "Text12", NumericWidth(14, 8)}});
 }
 
 std::optional<Refusal> CheckFeeKey(Session& s, const FeeKey& key) {

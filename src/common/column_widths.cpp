@@ -1,8 +1,11 @@
 #include "common/column_widths.h"
 
 #include "platform/db.h"
+#include "platform/decimal.h"
 #include "platform/identifiers.h"
 #include "platform/session.h"
+
+#include <vector>
 
 namespace tarvex {
 
@@ -21,6 +24,27 @@ QHash<QString, ColumnWidth> ColumnWidths(const Session& s, const QString& table)
         }
     }
     return widths;
+}
+
+bool HoldsWholeDigits(const Decimal& value, int wholeDigits) {
+    if (wholeDigits < 0 || wholeDigits >= Decimal::kIntegerDigits) return true;
+    // Made once: a trade file checks every price and quantity of every line.
+    static const std::vector<Decimal> bounds = [] {
+        std::vector<Decimal> made;
+        for (int d = 0; d < Decimal::kIntegerDigits; ++d) made.push_back(Decimal::fromText("1" + QString(d, u'0')));
+        return made;
+    }();
+    return value.abs() < bounds[static_cast<size_t>(wholeDigits)];
+}
+
+bool KeepsPlaces(const Decimal& value, int places) {
+    return places < 0 || value.rounded(places, RoundingMode::HalfEven) == value;
+}
+
+ColumnFit FitOf(const Decimal& value, const ColumnWidth& width) {
+    if (!HoldsWholeDigits(value, width.wholeDigits)) return ColumnFit::TooManyWholeDigits;
+    if (!KeepsPlaces(value, width.places)) return ColumnFit::TooManyPlaces;
+    return ColumnFit::Fits;
 }
 
 }  // namespace tarvex

@@ -1,5 +1,6 @@
 #include "common/file_import.h"
 
+#include "common/column_widths.h"
 #include "common/entry_helpers.h"
 #include "platform/strict_number.h"
 
@@ -17,22 +18,10 @@ const ImportedLine::Value& ImportedLine::value(QAnyStringView name) const {
 
 namespace {
 
-Decimal powerOfTen(int digits) { return Decimal::fromText(QStringLiteral("1") + QString(digits, u'0')); }
-
-// 10^digits, made once for the widths a Decimal holds.
-Decimal columnBound(int digits) {
-    static const std::vector<Decimal> bounds = [] {
-        std::vector<Decimal> made;
-        for (int d = 0; d < Decimal::kIntegerDigits; ++d) made.push_back(powerOfTen(d));
-        return made;
-    }();
-    return digits < Decimal::kIntegerDigits ? bounds[static_cast<size_t>(digits)] : powerOfTen(digits);
-}
-
 // An amount that does not fit the column is refused here, so the database never rounds or overflows it silently.
 bool fits(const FieldRule& rule, const Decimal& amount) {
-    if (rule.wholeDigits <= 0) return true;
-    return amount.rounded(rule.places, RoundingMode::HalfAwayFromZero).abs() < columnBound(rule.wholeDigits);
+    return rule.wholeDigits <= 0 ||
+           HoldsWholeDigits(amount.rounded(rule.places, RoundingMode::HalfAwayFromZero), rule.wholeDigits);
 }
 
 // The characters of the field the rule takes; none where the field is shorter.

@@ -138,9 +138,7 @@ std::optional<BranchRefusal> CheckBranch(Session& s, const BranchForm& f) {
     const auto badNumber = [&](const QString& text, const char* column) {
         if (text.isEmpty()) return false;
         const std::optional<Decimal> value = TypedNumber(text);
-        if (!value) return true;
-        const int places = widths.value(column).places;
-        return places >= 0 && places < Decimal::kPlaces && value->rounded(places, RoundingMode::HalfEven) != *value;
+        return !value || !KeepsPlaces(*value, widths.value(column).places);
     };
     if (f.acOpenChargeYn == "Y" && f.acOpenCharge.trimmed().isEmpty())
         return BranchRefusal{"A/c Opening Charge is Missing", BranchField::AcOpenCharge};

@@ -322,12 +322,7 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         const QString text = v.text(f.control);
         if (!isNumberKind(f.kind) || text.isEmpty()) continue;
         const std::optional<Decimal> value = TypedNumber(text);
-        const ColumnWidth width = widths.value(f.column.toUpper());
-        const int places = width.places, whole = width.wholeDigits;
-        // More whole digits than the column holds failed the whole save in the server's words.
-        if (value && (places < 0 || places >= Decimal::kPlaces || value->rounded(places, RoundingMode::HalfEven) == *value) &&
-            (whole < 0 || whole >= Decimal::kIntegerDigits || value->abs() < *Decimal::parse("1" + QString(whole, '0'))))
-            continue;
+        if (value && Fits(*value, widths.value(f.column.toUpper()))) continue;
         refuse(s, "Invalid Number for \"" + f.caption + "\"", "Validate");
         return refusedAt(f.control);
     }

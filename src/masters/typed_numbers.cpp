@@ -1,5 +1,6 @@
 #include "masters/typed_numbers.h"
 
+#include "common/column_widths.h"
 #include "common/entry_helpers.h"
 #include "platform/strict_number.h"
 
@@ -16,10 +17,8 @@ NumberFault CheckTypedNumber(const QString& text, NumericColumn column) {
     if (text.isEmpty()) return NumberFault::None;
     const std::optional<Decimal> value = TypedNumber(text);
     if (!value) return NumberFault::NotNumeric;
-    Decimal limit = Decimal::fromInteger(1);
-    for (int i = 0; i < column.precision - column.scale; ++i) limit = limit * Decimal::fromInteger(10);
     const Decimal kept = value->rounded(column.scale, RoundingMode::HalfAwayFromZero);
-    if (!(kept.abs() < limit)) return NumberFault::TooLarge;
+    if (!HoldsWholeDigits(kept, column.precision - column.scale)) return NumberFault::TooLarge;
     return kept == *value ? NumberFault::None : NumberFault::TooFine;
 }
 

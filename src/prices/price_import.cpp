@@ -51,8 +51,7 @@ QDate dateField(const Line& x, int index, const QString& what) {
 
 // A value the column cannot hold is refused with the file's line, not the server's.
 void checkWidth(const Line& x, const Decimal& value, int wholeDigits, const QString& what) {
-    if (wholeDigits < 0 || wholeDigits >= Decimal::kIntegerDigits) return;
-    if (value.abs() >= *Decimal::parse("1" + QString(wholeDigits, '0')))
+    if (!HoldsWholeDigits(value, wholeDigits))
         refuse(x.number, QString("the %1 %2 has more than %3 whole digits").arg(what, value.toExactText()).arg(wholeDigits));
 }
 

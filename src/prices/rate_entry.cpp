@@ -161,12 +161,7 @@ namespace {
 std::optional<Decimal> typedNumber(const QString& text, const ColumnWidth& width, SignRule sign = SignRule::None) {
     if (text.trimmed().isEmpty()) return Decimal();
     const std::optional<Decimal> value = ReadStrictNumber(text, sign);
-    if (!value) return value;
-    if (width.places >= 0 && width.places < Decimal::kPlaces && value->rounded(width.places, RoundingMode::HalfEven) != *value)
-        return std::nullopt;
-    const int wholeDigits = width.wholeDigits;
-    if (wholeDigits < 0 || wholeDigits >= Decimal::kIntegerDigits) return value;
-    if (value->abs() >= *Decimal::parse("1" + QString(wholeDigits, '0'))) return std::nullopt;
+    if (!value || !Fits(*value, width)) return std::nullopt;
     return value;
 }
 

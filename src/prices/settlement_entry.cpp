@@ -58,7 +58,6 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
     QSet<QString> seen;
     std::vector<QVariantList> inserted;
     const ColumnWidth width = ColumnWidths(s, "COSYMBOLCLOSPRICE").value("CLOSPRICE");
-    const int wholeDigits = width.wholeDigits;
     for (size_t i = 0; i < rows.size(); ++i) {
         const SettlementRow& r = rows[i];
         const QString symbol = r.symbol.trimmed();
@@ -68,13 +67,9 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
         // A price is read whole or refused: "1,250.50" read by its leading number would settle the expiry at 1.
         // It can be below zero: a crude oil future settled at -2,884.
         std::optional<Decimal> rate = ReadStrictNumberOrZero(r.rate, SignRule::Allowed);
-        if (rate && wholeDigits >= 0 && wholeDigits < Decimal::kIntegerDigits &&
-            rate->abs() >= *Decimal::parse("1" + QString(wholeDigits, '0')))
-            rate.reset();
-        // Finer than the column keeps, the rate would be stored rounded.
-        if (rate && width.places >= 0 && width.places < Decimal::kPlaces &&
-            rate->rounded(width.places, RoundingMode::HalfEven) != *rate)
-            rate.reset();
+        // Wider than the column holds, the save would fail in the server's words; finer than it keeps, the rate
+        // would be stored rounded.
+        if (rate && !Fits(*rate, width)) rate.reset();
         if (!rate)
             return QString("Row %1: the rate \"%2\" of %3 is no price. Nothing was saved.").arg(i + 1).arg(r.rate, symbol);
         // A symbol is listed at 0 until its rate is typed: stored, it would settle the expiring positions at

@@ -405,12 +405,6 @@ constexpr NumberColumn kNumberColumns[] = {
     {"TRN_QTY", "quantity", &BookRow::qty},
 };
 
-// The least value too wide for a numeric column, or nothing when any number fits.
-std::optional<Decimal> limitOf(const ColumnWidth& width) {
-    if (width.wholeDigits < 0 || width.wholeDigits >= Decimal::kIntegerDigits) return std::nullopt;
-    return Decimal::parse("1" + QString(width.wholeDigits, '0'));
-}
-
 QString ThousandsCutMessage(int line, const QString& number) {
     return QString("Line %1: %2 is a number written with a thousands separator, which cuts it into fields and moves"
                    " every field after it")
@@ -1236,13 +1230,9 @@ BookWidths::BookWidths(const Session& s) {
         const int most = widths.value(c.column).characters;
         if (most >= 0) texts_.push_back({c.column, c.field, most});
     }
-    for (const NumberColumn& c : kNumberColumns) {
-        const ColumnWidth width = widths.value(c.column);
-        const std::optional<Decimal> limit = limitOf(width);
-        if (limit || width.places >= 0) numbers_.push_back({c.column, c.what, c.field, limit, width.places});
-    }
-    orderLimit_ = limitOf(widths.value("ORDERNO"));
-    orderPlaces_ = widths.value("ORDERNO").places;
+    for (const NumberColumn& c : kNumberColumns)
+        if (widths.contains(c.column)) numbers_.push_back({c.column, c.what, c.field, widths.value(c.column)});
+    order_ = widths.value("ORDERNO");
     tradeNoDigits_ = widths.value("TRADENO").wholeDigits;
 }
 
@@ -1251,21 +1241,20 @@ void BookWidths::check(const BookRow& r, int line, QStringList& errors) const {
         if ((r.*c.field).size() > c.most)
             errors << QString("Line %1: \"%2\" is longer than the %3 characters %4 holds")
                           .arg(line).arg(r.*c.field).arg(c.most).arg(c.column);
-    const auto finer = [](const Decimal& value, int places) {
-        return places >= 0 && places < Decimal::kPlaces && value.rounded(places, RoundingMode::HalfEven) != value;
-    };
     for (const NumberLimit& c : numbers_) {
         const Decimal& value = r.*c.field;
-        if (c.least && value.abs() >= *c.least)
+        const ColumnFit fit = FitOf(value, c.width);
+        if (fit == ColumnFit::TooManyWholeDigits)
             errors << QString("Line %1: %2 %3 has more whole digits than %4 holds")
                           .arg(line).arg(c.what, value.toExactText(), c.column);
-        else if (finer(value, c.places))
+        else if (fit == ColumnFit::TooManyPlaces)
             errors << QString("Line %1: %2 %3 has more decimal places than the %4 %5 keeps")
-                          .arg(line).arg(c.what, value.toExactText()).arg(c.places).arg(c.column);
+                          .arg(line).arg(c.what, value.toExactText()).arg(c.width.places).arg(c.column);
     }
-    if (orderLimit_ && r.orderNo && r.orderNo->abs() >= *orderLimit_)
+    const ColumnFit orderFit = r.orderNo ? FitOf(*r.orderNo, order_) : ColumnFit::Fits;
+    if (orderFit == ColumnFit::TooManyWholeDigits)
         errors << QString("Line %1: order number %2 has more digits than ORDERNO holds").arg(line).arg(r.orderNo->toExactText());
-    else if (r.orderNo && finer(*r.orderNo, orderPlaces_))
+    else if (orderFit == ColumnFit::TooManyPlaces)
         errors << QString("Line %1: order number %2 is not a whole number").arg(line).arg(r.orderNo->toExactText());
     if (tradeNoDigits_ >= 0 && r.tradeNo.size() > tradeNoDigits_)
         errors << QString("Line %1: trade number %2 has more digits than TRADENO holds").arg(line).arg(r.tradeNo);

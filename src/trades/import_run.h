@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/column_widths.h"
 #include "platform/db.h"
 #include "platform/ui_port.h"
 #include "trades/reader.h"
@@ -159,7 +160,7 @@ public:
     void check(const BookRow& r, int line, QStringList& errors) const;
 
 private:
-    // The bounded columns only, each limit worked out once: a million rows are checked.
+    // The bounded columns only, each read once: a million rows are checked.
     struct TextLimit {
         const char* column;
         QString BookRow::*field;
@@ -169,13 +170,11 @@ private:
         const char* column;
         const char* what;
         Decimal BookRow::*field;
-        std::optional<Decimal> least;  // the least value too wide; nothing when any fits
-        int places;                    // decimal places the column keeps; -1 for any
+        ColumnWidth width;
     };
     std::vector<TextLimit> texts_;
     std::vector<NumberLimit> numbers_;
-    std::optional<Decimal> orderLimit_;
-    int orderPlaces_ = -1;
+    ColumnWidth order_;
     int tradeNoDigits_ = -1;
 };
 

@@ -332,8 +332,7 @@ std::vector<std::optional<QString>> rowFaults(Session& s, const std::vector<Entr
     const auto finer = [&](const QString& text, const char* name, const char* bookColumn, size_t i) -> std::optional<QString> {
         const int places = widths.value(bookColumn).places;
         const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::Allowed);
-        if (!value || places < 0 || places >= Decimal::kPlaces || value->rounded(places, RoundingMode::HalfEven) == *value)
-            return std::nullopt;
+        if (!value || KeepsPlaces(*value, places)) return std::nullopt;
         return QString("%1 \"%2\" in Row %3 has more decimal places than the %4 the trade book keeps")
             .arg(name, text).arg(i + 1).arg(places);
     };
