@@ -1,5 +1,6 @@
 #include "accounts/voucher_import.h"
 
+#include "common/column_widths.h"
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kFields = 5;
 // What VOUFILE keeps: a narration of 150 characters, amounts of twelve whole digits.
-constexpr int kNarrationLength = 150;
+constexpr ColumnWidth kNarration{.characters = 150};
 
 // For each line, its refusal when the company's database cannot store a character of it (a LATIN1 database holds
 // no "₹"), so that none of its texts reaches the server; empty for the others.
@@ -104,10 +105,9 @@ Outcome<VoucherImportGrid> closimport(Session& s, const QString& path) {
             grid.refusals << line + "Narration Should Not Blank.";
             continue;
         }
-        if (l.fields.value(3).size() > kNarrationLength) {
-            grid.refusals << line + QString("the narration holds %1 characters; at most %2 are kept.")
-                                        .arg(l.fields.value(3).size())
-                                        .arg(kNarrationLength);
+        if (const std::optional<QString> tooLong = LongerThanKept(l.fields.value(3), kNarration,
+                                                                  "the narration holds %1 characters; at most %2 are kept.")) {
+            grid.refusals << line + *tooLong;
             continue;
         }
         if (l.fields.size() < kFields) {

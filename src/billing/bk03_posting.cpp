@@ -76,12 +76,9 @@ std::optional<Refusal> refuseUnkept(Session& s, const Bk03Line& file) {
     if (const std::optional<QString> unheld = held.refusal(1, file.narration))
         return validate(*unheld, MsgIcon::Exclamation);
     const QHash<QString, ColumnWidth> ledger = ColumnWidths(s, "PARTYTRN");
-    const int narrationLength = ledger.value("NARR").characters;
-    if (narrationLength >= 0 && file.narration.size() > narrationLength)
-        return validate(QString("Field 4 of the first line holds %1 characters; the ledger keeps %2")
-                            .arg(file.narration.size())
-                            .arg(narrationLength),
-                        MsgIcon::Exclamation);
+    if (const std::optional<QString> tooLong = LongerThanKept(file.narration, ledger.value("NARR"),
+                                                              "Field 4 of the first line holds %1 characters; the ledger keeps %2"))
+        return validate(*tooLong, MsgIcon::Exclamation);
     const int wholeDigits = ledger.value("DEBIT").wholeDigits;
     if (!HoldsWholeDigits(file.amount, wholeDigits))
         return validate(QString("Field 8 of the first line, %1, is more than the %2 whole digits the ledger keeps")

@@ -167,12 +167,9 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
     if (!sttToPost(s, trade, r.exchange)) return {validate("No STT to Post for this Date!")};
     if (r.bankCode.trimmed().isEmpty()) return {validate("Bank A/c is Missing!", "Text2")};
     // A longer narration would fail the posting with the database's own words.
-    const int narrationLength = ColumnWidths(s, "PARTYTRN").value("NARR").characters;
-    if (narrationLength >= 0 && r.narration.size() > narrationLength)
-        return {validate(QString("The narration holds %1 characters; the ledger keeps %2")
-                             .arg(r.narration.size())
-                             .arg(narrationLength),
-                         "Text1")};
+    if (const std::optional<QString> tooLong = LongerThanKept(r.narration, ColumnWidths(s, "PARTYTRN").value("NARR"),
+                                                              "The narration holds %1 characters; the ledger keeps %2"))
+        return {validate(*tooLong, "Text1")};
     // The bank line on a code without an account would take the day's tax out of every book and balance.
     if (!PartyExists(s, r.bankCode.trimmed()))
         return {validate("Bank A/c " + r.bankCode.trimmed() + " is not in the Account Master!", "Text2")};

@@ -26,6 +26,11 @@ QHash<QString, ColumnWidth> ColumnWidths(const Session& s, const QString& table)
     return widths;
 }
 
+std::optional<QString> LongerThanKept(const QString& text, const ColumnWidth& column, const QString& message) {
+    if (column.characters < 0 || text.size() <= column.characters) return std::nullopt;
+    return message.arg(text.size()).arg(column.characters);
+}
+
 bool HoldsWholeDigits(const Decimal& value, int wholeDigits) {
     if (wholeDigits < 0 || wholeDigits >= Decimal::kIntegerDigits) return true;
     // Made once: a trade file checks every price and quantity of every line.

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 namespace tarvex {
 
 class Decimal;
@@ -21,6 +23,11 @@ constexpr ColumnWidth NumericWidth(int precision, int scale) {
 }
 // The widths of a table of the company's own schema, by column name in upper case.
 QHash<QString, ColumnWidth> ColumnWidths(const Session& s, const QString& table);
+
+// A text longer than the characters its column keeps (the save or posting would fail in the server's words),
+// refused in the caller's words: `message` with the text's length as %1 and the column's as %2. Nothing when it
+// fits, or the column has no bound.
+std::optional<QString> LongerThanKept(const QString& text, const ColumnWidth& column, const QString& message);
 
 // Whether a number has no more whole digits than a numeric column holds: below 10^wholeDigits either side of 0.
 // Past them the server refuses the whole statement in its own words. A column of no bound (-1), or one wider
