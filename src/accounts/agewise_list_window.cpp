@@ -100,10 +100,9 @@ void AgeDCListFrm2::load() {
 }
 
 void AgeDCListFrm2::fillRanges() {
-    FixDateBox(s_, Text1);
-    const QDate asOn = QDate::fromString(Text1->text(), kDateFormat);
-    if (!isDateText(Text1->text()) || !asOn.isValid()) return;
-    const AgeRanges r = FillAgeRanges(asOn);
+    const std::optional<QDate> asOn = DateBoxAsLeft(s_, Text1);
+    if (!asOn || !asOn->isValid()) return;
+    const AgeRanges r = FillAgeRanges(*asOn);
     for (int k = 0; k < 8; ++k) {
         const AgeRange& range = r[static_cast<size_t>(k)];
         if (k < 7) rangeBoxes[static_cast<size_t>(2 * k)]->setText(range.from.toString(kDateFormat));

@@ -177,8 +177,8 @@ void BalConf::View() {
 
 // Run by its key the focus is still in the box, which has not been left.
 bool BalConf::asOnRead() {
-    FixDateBox(s_, Text1);
-    return isDateText(Text1->text());
+    const std::optional<QDate> asOn = DateBoxAsLeft(s_, Text1);
+    return asOn && asOn->isValid();
 }
 
 void BalConf::exportLetters(bool print) {

@@ -341,13 +341,11 @@ bool ClFinLed_New::inputsRead(bool showing) {
     if (Text11->text().trimmed().isEmpty()) return refuse("From Date is Missing!", Text11);
     if (Text12->text().trimmed().isEmpty()) return refuse("To Date is Missing!", Text12);
     if (showing) checkClient();
-    FixDateBox(s_, Text11);
-    FixDateBox(s_, Text12);
-    const QDate from = QDate::fromString(Text11->text(), kDateFormat);
-    const QDate to = QDate::fromString(Text12->text(), kDateFormat);
-    // FixDateBox has said "Invalid Date" already; a ledger cannot be built from such a text.
-    if (!from.isValid() || !to.isValid()) return false;
-    if (to < from) return refuse("Invalid Date Range!", Text12);
+    const std::optional<QDate> from = DateBoxAsLeft(s_, Text11);
+    const std::optional<QDate> to = DateBoxAsLeft(s_, Text12);
+    // Each has said "Invalid Date" already; a ledger cannot be built from such a text.
+    if (!from || !to) return false;
+    if (*to < *from) return refuse("Invalid Date Range!", Text12);
     return true;
 }
 

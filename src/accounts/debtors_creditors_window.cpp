@@ -169,13 +169,7 @@ void codrcrlist::CODC_EXPORT(const QString& fileName) {
 }
 
 // Run by its key the focus is still in a date box, which has not been left.
-bool codrcrlist::datesRead() {
-    for (QLineEdit* box : {Text1, Text2}) {
-        FixDateBox(s_, box);
-        if (!box->text().isEmpty() && !isDateText(box->text())) return false;
-    }
-    return true;
-}
+bool codrcrlist::datesRead() { return DateBoxesRead(s_, {Text1, Text2}); }
 
 void codrcrlist::View() {
     if (!datesRead()) return;

@@ -267,8 +267,7 @@ bool COFINLED::Validate() {
 bool COFINLED::datesReadable() {
     for (QLineEdit* box : {Text3, Text4}) {
         if (box->text().trimmed().isEmpty()) continue;
-        FixDateBox(s_, box);
-        if (!QDate::fromString(box->text(), kDateFormat).isValid()) return false;
+        if (!DateBoxAsLeft(s_, box)) return false;
     }
     return true;
 }

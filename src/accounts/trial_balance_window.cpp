@@ -166,8 +166,7 @@ bool TRIALFRM::datesRead() {
             box->setFocus(Qt::OtherFocusReason);
             return false;
         }
-        FixDateBox(s_, box);
-        if (!dateIn(box).isValid()) return false;
+        if (!DateBoxAsLeft(s_, box)) return false;
     }
     return true;
 }

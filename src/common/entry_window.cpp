@@ -2,6 +2,7 @@
 
 #include "platform/session.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 
 #include <QAbstractSpinBox>
@@ -34,6 +35,20 @@ void FixDateBox(Session& s, QLineEdit* box) {
     s.ui().message(QStringLiteral("Invalid Date"), QString(), MsgIcon::None);
     SelectAllText(box);
     box->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<QDate> DateBoxAsLeft(Session& s, QLineEdit* box) {
+    FixDateBox(s, box);
+    const QString text = box->text();
+    if (text.isEmpty()) return QDate();
+    if (!isDateText(text)) return std::nullopt;
+    return QDate::fromString(text, kDateFormat);
+}
+
+bool DateBoxesRead(Session& s, std::initializer_list<QLineEdit*> boxes) {
+    for (QLineEdit* const box : boxes)
+        if (!DateBoxAsLeft(s, box)) return false;
+    return true;
 }
 
 void FixDateCombo(Session& s, QComboBox* box) {

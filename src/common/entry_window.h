@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
+
+#include <initializer_list>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -15,6 +19,13 @@ class Session;
 // Normalise the box's text; a text that is then no date gets "Invalid Date", is selected and keeps the focus.
 void FixDateBox(Session& s, QLineEdit* box);
 void FixDateCombo(Session& s, QComboBox* box);
+
+// The box read as leaving it would read it, for an action run by its key, a menu item or a button's letter while
+// the box may still hold what is being typed (the database's mask would take a two-digit year as it stands):
+// FixDateBox, then the date the box holds, a null date for an empty box, nothing when it was refused.
+std::optional<QDate> DateBoxAsLeft(Session& s, QLineEdit* box);
+// The same for several boxes, in order: false at the first refused, with the focus kept in it.
+bool DateBoxesRead(Session& s, std::initializer_list<QLineEdit*> boxes);
 
 // Held while a date box says its refusal and takes the focus back. Taking it back leaves the box the user went
 // to, and that box's own check, run meanwhile, says nothing: two wrong boxes would otherwise hand the focus and

@@ -155,16 +155,15 @@ void SpanMarginWindow::Calculate() {
 }
 
 std::optional<std::vector<margins::SpanMarginLine>> SpanMarginWindow::readLines() {
-    FixDateBox(s_, Text1);
-    const QDate day = QDate::fromString(Text1->text(), kDateFormat);
-    if (!day.isValid()) {
-        // A typed text that is no date FixDateBox has refused already; an empty box is refused here.
+    const std::optional<QDate> day = DateBoxAsLeft(s_, Text1);
+    if (!day || !day->isValid()) {
+        // A typed text that is no date has been refused already; an empty box is refused here.
         if (Text1->text().trimmed().isEmpty()) s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
         FocusLater(Text1);
         return std::nullopt;
     }
-    reportDay_ = day;
-    return lines(day, Option2->isChecked());
+    reportDay_ = *day;
+    return lines(*day, Option2->isChecked());
 }
 
 void SpanMarginWindow::Show() {

@@ -214,14 +214,6 @@ bool NetPositionFrame::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool DateBoxesRead(Session& s, const std::vector<QLineEdit*>& boxes) {
-    for (QLineEdit* const date : boxes) {
-        FixDateBox(s, date);
-        if (!date->text().isEmpty() && !isDateText(date->text())) return false;
-    }
-    return true;
-}
-
 bool NetPositionFrame::datesRead() {
     return DateBoxesRead(s_, {box(&Options::dateFrom), box(&Options::dateTo), box(&Options::closPriceDate),
                               box(&Options::expiryDate)});

@@ -23,11 +23,6 @@ namespace tarvex {
 
 class Session;
 
-// Date boxes tested as leaving them would, for an action run while a box may still hold what is being typed (a
-// key, a menu item, a button's letter; the database's mask would read a two-digit year as it stands): each
-// normalised, or "Invalid Date" with the focus kept in the first that holds no date.
-bool DateBoxesRead(Session& s, const std::vector<QLineEdit*>& boxes);
-
 // What the net position windows share: boxes bound to one NetPositionOptions value, so the option interlocks
 // hold however a box is set, the date and client boxes' handling, the pickers and the menu. A window makes its
 // boxes, says which member each holds (setBoxes), lays them out with the helpers here and gives its own work.
