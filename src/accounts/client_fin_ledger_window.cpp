@@ -341,11 +341,11 @@ bool ClFinLed_New::inputsRead(bool showing) {
     if (Text11->text().trimmed().isEmpty()) return refuse("From Date is Missing!", Text11);
     if (Text12->text().trimmed().isEmpty()) return refuse("To Date is Missing!", Text12);
     if (showing) checkClient();
-    const std::optional<QDate> from = DateBoxAsLeft(s_, Text11);
-    const std::optional<QDate> to = DateBoxAsLeft(s_, Text12);
-    // Each has said "Invalid Date" already; a ledger cannot be built from such a text.
-    if (!from || !to) return false;
-    if (*to < *from) return refuse("Invalid Date Range!", Text12);
+    // The first box that holds no date has said "Invalid Date" already; a ledger cannot be built from such a text.
+    if (!DateBoxesRead(s_, {Text11, Text12})) return false;
+    const QDate from = QDate::fromString(Text11->text(), kDateFormat);
+    const QDate to = QDate::fromString(Text12->text(), kDateFormat);
+    if (to < from) return refuse("Invalid Date Range!", Text12);
     return true;
 }
 

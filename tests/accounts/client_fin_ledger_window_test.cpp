@@ -116,6 +116,20 @@ TEST_F(ClientLedgerWindow, RefusesWhatCannotBeShown) {
     }
 }
 
+// Both boxes holding no date: one "Invalid Date", for the first, as the other windows read their date boxes; a
+// second for "To" would leave the cursor there while "From" is wrong as well.
+TEST_F(ClientLedgerWindow, TwoWrongDatesAreRefusedOnceAtTheFirst) {
+    ClFinLed_New w(s());
+    c.ui().clear();
+    w.Text1->setText("A001");
+    w.Text11->setText("31-06-2024");
+    w.Text12->setText("31092024");
+    w.Command2_Click();
+    EXPECT_EQ(str(c.ui().texts().join("|")), "Invalid Date");
+    EXPECT_EQ(str(w.Text12->text()), "31092024") << "the second box is not read";
+    EXPECT_TRUE(w.Text6->text().isEmpty()) << "nothing is built";
+}
+
 TEST_F(ClientLedgerWindow, DrillsIntoAPostedVoucherAndRebuildsAfterItsSave) {
     ClFinLed_New w(s());
     showJune(w, "A001");
