@@ -77,28 +77,31 @@ void upgradeTradePriceSchemeBankTables(UpgradeRun& run) {
                         "VOTER_ID_DATE DATE, RATION_CARD_NO VARCHAR2(50), RATION_CARD_PLACE VARCHAR2(50), "
                         "RATION_CARD_DATE DATE");
 
-    // 21: the second set of address lines starts as a copy of the first.
+    // 21: the second set of address lines starts as a copy of the first. Rows 21 and 22 are guarded by all their
+    // columns missing, so each adds and fills them together: a run stopped part-way leaves the step for the next.
     run.setStep(354);
-    if (run.columnsMissingTogether("PARTYMST", {"PAR_ADD11", "PAR_ADD21", "PAR_ADD31", "PAR_ADD41"})) {
-        for (const char* column : {"PAR_ADD11", "PAR_ADD21", "PAR_ADD31", "PAR_ADD41"})
-            run.addColumn("PARTYMST", column, "VARCHAR2(35)");
-        run.exec("UPDATE {OWNER}.PARTYMST SET PAR_ADD11 = PAR_ADD1, PAR_ADD21 = PAR_ADD2, PAR_ADD31 = PAR_ADD3, "
-                 "PAR_ADD41 = PAR_ADD4 "
-                 "WHERE COALESCE(PAR_ADD11, '') = '' AND COALESCE(PAR_ADD21, '') = '' "
-                 "AND COALESCE(PAR_ADD31, '') = '' AND COALESCE(PAR_ADD41, '') = ''");
-    }
+    if (run.columnsMissingTogether("PARTYMST", {"PAR_ADD11", "PAR_ADD21", "PAR_ADD31", "PAR_ADD41"}))
+        run.together([&] {
+            for (const char* column : {"PAR_ADD11", "PAR_ADD21", "PAR_ADD31", "PAR_ADD41"})
+                run.addColumn("PARTYMST", column, "VARCHAR2(35)");
+            run.exec("UPDATE {OWNER}.PARTYMST SET PAR_ADD11 = PAR_ADD1, PAR_ADD21 = PAR_ADD2, PAR_ADD31 = PAR_ADD3, "
+                     "PAR_ADD41 = PAR_ADD4 "
+                     "WHERE COALESCE(PAR_ADD11, '') = '' AND COALESCE(PAR_ADD21, '') = '' "
+                     "AND COALESCE(PAR_ADD31, '') = '' AND COALESCE(PAR_ADD41, '') = ''");
+        });
     // 22: depository codes from the account's MCX settings. An account with several MCX rows takes the first by
     // depository id and then client id (a row that has them before one that does not), the same row for both
     // columns, instead of the fill failing as a whole.
-    if (run.columnsMissingTogether("PARTYMST", {"DPCODE", "DPACCOUNTNO"})) {
-        run.addColumn("PARTYMST", "DPCODE", "VARCHAR2(8)");
-        run.addColumn("PARTYMST", "DPACCOUNTNO", "VARCHAR2(8)");
-        const QString mcxRow =
-            "FROM {OWNER}.PARTYMST_FIXES f WHERE f.PARTY_CD = p.PAR_CODE AND f.EXCHANGE = 'MCX' "
-            "ORDER BY f.DPID NULLS LAST, f.DPCLIENTID NULLS LAST LIMIT 1";
-        run.exec("UPDATE {OWNER}.PARTYMST p SET DPCODE = (SELECT f.DPID " + mcxRow + ")");
-        run.exec("UPDATE {OWNER}.PARTYMST p SET DPACCOUNTNO = (SELECT f.DPCLIENTID " + mcxRow + ")");
-    }
+    if (run.columnsMissingTogether("PARTYMST", {"DPCODE", "DPACCOUNTNO"}))
+        run.together([&] {
+            run.addColumn("PARTYMST", "DPCODE", "VARCHAR2(8)");
+            run.addColumn("PARTYMST", "DPACCOUNTNO", "VARCHAR2(8)");
+            const QString mcxRow =
+                "FROM {OWNER}.PARTYMST_FIXES f WHERE f.PARTY_CD = p.PAR_CODE AND f.EXCHANGE = 'MCX' "
+                "ORDER BY f.DPID NULLS LAST, f.DPCLIENTID NULLS LAST LIMIT 1";
+            run.exec("UPDATE {OWNER}.PARTYMST p SET DPCODE = (SELECT f.DPID " + mcxRow + ")");
+            run.exec("UPDATE {OWNER}.PARTYMST p SET DPACCOUNTNO = (SELECT f.DPCLIENTID " + mcxRow + ")");
+        });
     // 23: the pending copy gets the columns without a fill; while it is missing the later copy brings them.
     if (run.columnsMissingTogether("PARTYMST_PENDING", {"DPCODE", "DPACCOUNTNO"})) {
         run.addColumn("PARTYMST_PENDING", "DPCODE", "VARCHAR2(8)");

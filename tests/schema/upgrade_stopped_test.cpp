@@ -53,6 +53,19 @@ TEST(UpgradeStopped, AStepStoppedPartWayIsDoneByTheNextRun) {
           "INSERT INTO {T}.BANKDETAILS (CLIENTCODE, BANKACNO, SLNO, MICRNO) VALUES ('A1', 'SB-100', 1, '400002001')",
           "ALTER TABLE {T}.PARTYMST DROP COLUMN MICRNO"},
          "PARTYMST", "UPDATE", "MICRNO", "SELECT concat(PAR_CODE, ' ', MICRNO) FROM {T}.PARTYMST", {"A1 400002001"}},
+        // The second address lines start as a copy of the first; left empty, the client's letters go without one.
+        {"the clients' second address lines",
+         {"INSERT INTO {T}.PARTYMST (PAR_CODE, PAR_ADD1, PAR_ADD4) VALUES ('A1', '12 Mint Street', 'Mumbai')",
+          "ALTER TABLE {T}.PARTYMST DROP COLUMN PAR_ADD11, DROP COLUMN PAR_ADD21, DROP COLUMN PAR_ADD31,"
+          " DROP COLUMN PAR_ADD41"},
+         "PARTYMST", "UPDATE", "PAR_ADD11", "SELECT concat(PAR_CODE, ' ', PAR_ADD11, ' / ', PAR_ADD41) FROM {T}.PARTYMST",
+         {"A1 12 Mint Street / Mumbai"}},
+        {"the clients' depository codes from their MCX settings",
+         {"INSERT INTO {T}.PARTYMST (PAR_CODE) VALUES ('A1')",
+          "INSERT INTO {T}.PARTYMST_FIXES (PARTY_CD, EXCHANGE, DPID, DPCLIENTID) VALUES ('A1', 'MCX', 'IN300001', '10000001')",
+          "ALTER TABLE {T}.PARTYMST DROP COLUMN DPCODE, DROP COLUMN DPACCOUNTNO"},
+         "PARTYMST", "UPDATE", "DPACCOUNTNO", "SELECT concat(PAR_CODE, ' ', DPCODE, ' ', DPACCOUNTNO) FROM {T}.PARTYMST",
+         {"A1 IN300001 10000001"}},
         // Both exchanges' rates, seeded while the table is empty: one exchange's alone would leave the other without.
         {"the service tax rates of both exchanges",
          {"DELETE FROM {T}.STAXMST",
