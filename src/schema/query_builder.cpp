@@ -367,18 +367,20 @@ bool SaveQuery(Session& s, QueryState& state, const QString& text, const AskQuer
     return true;
 }
 
-void NewQuery(Session& s, QueryState& state, const QString& text, const AskQueryName& askName) {
+bool NewQuery(Session& s, QueryState& state, const QString& text, const AskQueryName& askName) {
     if (!state.QuerySaved && !text.isEmpty() &&
         s.ui().question("Do you want to save current query?", "Confirm", MsgIcon::Question)) {
         try {
             SaveQuery(s, state, text, askName);
         } catch (const DbError& e) {
             ShowDbError(s, e);
+            return false;
         }
     }
     state.QueryName.clear();
     state.QueryNamed = false;
     state.QuerySaved = false;
+    return true;
 }
 
 QString OpenQuery(QueryState& state, const QString& pickedName, const QString& pickedQuery) {

@@ -136,9 +136,10 @@ using AskQueryName = std::function<std::optional<QString>()>;
 // True when the text was stored. A database refusal is raised (DbError) with nothing stored.
 bool SaveQuery(Session& s, QueryState& state, const QString& text, const AskQueryName& askName);
 
-// New: offers to save unsaved text, then forgets the name, whatever became of the save (a refused save is
-// reported through the error reporter). The caller then empties the query window.
-void NewQuery(Session& s, QueryState& state, const QString& text, const AskQueryName& askName);
+// New: offers to save unsaved text, then forgets the name, whatever the user answered. A save the database
+// refused is reported through the error reporter and stops New, so that the text is not lost: false then. On
+// true the caller empties the query window.
+bool NewQuery(Session& s, QueryState& state, const QString& text, const AskQueryName& askName);
 
 // Open: takes the picker's last choice (what it held when closed without choosing).
 QString OpenQuery(QueryState& state, const QString& pickedName, const QString& pickedQuery);

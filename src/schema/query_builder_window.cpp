@@ -278,8 +278,7 @@ void querybld::New() {
     } catch (const DbError& e) {
         ShowDbError(s_, e);
     }
-    NewQuery(s_, state_, Text1->toPlainText(), [this] { return askName(); });
-    Text1->clear();
+    if (NewQuery(s_, state_, Text1->toPlainText(), [this] { return askName(); })) Text1->clear();
 }
 
 void querybld::Open() {

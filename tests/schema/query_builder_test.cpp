@@ -524,6 +524,18 @@ TEST(QueryBuilderSave, NewOffersToSaveAndAlwaysStartsAfresh) {
     EXPECT_TRUE(ui.questions.isEmpty());
     EXPECT_EQ(b.w.state().QueryName, "");
     EXPECT_FALSE(b.w.state().QueryNamed);
+
+    // A save the database refuses keeps the text it was asked to keep: New stops there.
+    b.w.Text1->setPlainText("SELECT 6 FROM TESTCO.PARA");
+    ui.clear();
+    ui.answer(true);
+    answerName(c, QString("ELEVENCHARS"));
+    b.w.m_new->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Error");
+    EXPECT_EQ(b.w.Text1->toPlainText(), "SELECT 6 FROM TESTCO.PARA");
+    EXPECT_FALSE(b.w.state().QuerySaved);
+    EXPECT_EQ(savedCount(c), 1);
 }
 
 TEST(QueryBuilderOpen, PickerSearchesAndHandsBackItsLastChoice) {
