@@ -41,7 +41,6 @@ struct TuningChoice {
     bool costocktrn = false;  // Check3
     bool cotrnmast = false;   // Check4
     bool analyze = false;     // Check5
-    bool any() const { return partytrn || cobill || costocktrn || cotrnmast || analyze; }
 };
 
 // The names of the company's indexes of the step's table that pass its test, the one that is dropped first.

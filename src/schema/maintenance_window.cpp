@@ -149,10 +149,6 @@ void DataTuning::Proceed() {
     choice.costocktrn = Check3->isChecked();
     choice.cotrnmast = Check4->isChecked();
     choice.analyze = Check5->isChecked();
-    if (!choice.any()) {
-        s_.ui().message("Select at least one option", "Validate", MsgIcon::Information);
-        return;
-    }
     s_.ui().setBusy(true);
     try {
         runDataTuning(s_, choice, [this](const QString& status) {

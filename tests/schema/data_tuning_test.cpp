@@ -174,9 +174,12 @@ TEST_F(DataTuningSteps, WindowSaysTunedOnlyAfterTickedWorkIsDone) {
     ASSERT_TRUE(proceed && status && window.findChild<QPushButton*>("Command2"));
     EXPECT_EQ(proceed->text(), "Proceed(F9)");
 
+    // Nothing ticked: nothing runs, and the run ends as any other does.
+    const IndexMap before = indexesOf(s(), kTables);
     proceed->click();
-    EXPECT_EQ(company.ui().texts(), QStringList{"Select at least one option"});
+    EXPECT_EQ(company.ui().texts(), QStringList{"Data Tuned Successfully"});
     EXPECT_TRUE(status->text().isEmpty());
+    EXPECT_EQ(indexesOf(s(), kTables), before);
 
     company.ui().clear();
     window.findChild<QCheckBox*>("Check2")->setChecked(true);
