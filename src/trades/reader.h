@@ -65,8 +65,8 @@ struct FirmRule {
 // How the staged rows find their clients; each reader states its choice at every setting.
 // Exchange: the window's exchange as typed; ExchangeFirstFour: its first four characters.
 enum class StagingPrefix { DgOrDgcx, Fixed, Exchange, ExchangeFirstFour };
-// Whose "A" rows tell whether the valid-terminal filter applies; None for a layout without terminal field, which
-// keeps no such list.
+// Whose "A" rows tell whether the valid-terminal filter applies; None for a layout that keeps no such list (most
+// have no terminal field; CME and "New Csv" map theirs but filter on none).
 enum class TerminalList { Dgcx, RowExchange, None };
 // StagedKey: the file's own test on trade number, order number, time and signed quantity, its earlier lines
 // included; SameFile, where the file had no test of its own: a file whose content a completed run of the day and

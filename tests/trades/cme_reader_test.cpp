@@ -120,6 +120,16 @@ TEST(CmeReader, BooksTheDaysTradesWithMirrorsUnderTheCounterpartyOnce) {
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 14);
 }
 
+// The CME file is no terminal's: the exchange's list of valid terminals ("A" rows) keeps none of its lines out.
+TEST(CmeReader, TheExchangesValidTerminalsKeepNoLineOut) {
+    TestCompany c;
+    addCmeMasters(c);
+    addTerminal(c, "CME", "T9", {}, {}, {}, "A");
+    const trades::ImportResult result = runImport(c, cmeRequest("cme_15012010.csv"));
+    ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.value(0).toStdString();
+    EXPECT_EQ(result.staged, 3);
+}
+
 TEST(CmeReader, UnreadableLinesOfTheDayRefuseTheRunAndWriteNothing) {
     TestCompany c;
     addCmeMasters(c);

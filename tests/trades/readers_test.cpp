@@ -173,6 +173,18 @@ TEST(NewCsvReader, ALineOfAnotherDayIsPassedOverWhateverElseItHolds) {
     EXPECT_EQ(booked(c), (QStringList{"CL1 5 111111", "CLR -5 111111"}));
 }
 
+// The "New Csv" run maps its terminals but keeps no list of valid ones: DGCX's "A" rows keep none of its lines out.
+TEST(NewCsvReader, TheValidTerminalsOfDgcxKeepNoLineOut) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addAccount(c, "CL1");
+    addTerminal(c, "DGCX", "U1", "CL1");
+    addTerminal(c, "DGCX", "T9", {}, {}, {}, "A");
+    const trades::ImportResult result = runImport(c, request("DGCX", "29-01-2010", "New Csv", "dgcx_newcsv_29012010.csv"));
+    ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.value(0).toStdString();
+    EXPECT_EQ(result.staged, 2);
+}
+
 TEST(NewCsvRReader, TradesTakeTheWindowsDateAndMissingContractsAreListed) {
     TestCompany c;
     addExchange(c, "DGCX", "CLR", "PRO");

@@ -62,7 +62,7 @@ ReaderSettings settings() {
                   .checksEveryLineDate = false, .linesOfTheDayOnly = true, .tradeDateOfTheWindow = false,
                   .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {},
                   .mostFields = 9},
-        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::None,
                     .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
                     .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
                     .accountCodeWins = false, .clientIsFileAccount = true, .basisAfterTerminal = false,

@@ -57,7 +57,7 @@ ReaderSettings settings() {
         .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = false,
                   .checksEveryLineDate = false, .linesOfTheDayOnly = true, .tradeDateOfTheWindow = false,
                   .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
-        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::None,
                     .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
                     .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
                     .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
