@@ -103,10 +103,12 @@ void upgradeTradePriceSchemeBankTables(UpgradeRun& run) {
             run.exec("UPDATE {OWNER}.PARTYMST p SET DPACCOUNTNO = (SELECT f.DPCLIENTID " + mcxRow + ")");
         });
     // 23: the pending copy gets the columns without a fill; while it is missing the later copy brings them.
-    if (run.columnsMissingTogether("PARTYMST_PENDING", {"DPCODE", "DPACCOUNTNO"})) {
-        run.addColumn("PARTYMST_PENDING", "DPCODE", "VARCHAR2(8)");
-        run.addColumn("PARTYMST_PENDING", "DPACCOUNTNO", "VARCHAR2(8)");
-    }
+    // Guarded by both missing as well: added together, or a run stopped between them keeps the second out.
+    if (run.columnsMissingTogether("PARTYMST_PENDING", {"DPCODE", "DPACCOUNTNO"}))
+        run.together([&] {
+            run.addColumn("PARTYMST_PENDING", "DPCODE", "VARCHAR2(8)");
+            run.addColumn("PARTYMST_PENDING", "DPACCOUNTNO", "VARCHAR2(8)");
+        });
     // 24: only a symbol table from before the column existed; the one made above already has it.
     run.addColumnIfMissing("SYMBOLMST", "EXCHANGE", "VARCHAR2(8)");
 

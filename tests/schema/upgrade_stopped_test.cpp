@@ -80,6 +80,13 @@ TEST(UpgradeStopped, AStepStoppedPartWayIsDoneByTheNextRun) {
          "SELECT string_agg(column_name, ' ' ORDER BY column_name) FROM information_schema.columns"
          " WHERE table_schema = '{S}' AND table_name = 'partymst_log' AND column_name IN ('chngdate', 'status', 'machineip')",
          {"chngdate machineip status"}},
+        // The pending copy's depository columns come as a pair: one alone would keep the other out for good.
+        {"the pending clients' depository columns",
+         {"ALTER TABLE {T}.PARTYMST_PENDING DROP COLUMN DPCODE, DROP COLUMN DPACCOUNTNO"},
+         "", "", "ALTER TABLE .*PARTYMST_PENDING ADD DPACCOUNTNO",
+         "SELECT string_agg(column_name, ' ' ORDER BY column_name) FROM information_schema.columns"
+         " WHERE table_schema = '{S}' AND table_name = 'partymst_pending' AND column_name IN ('dpcode', 'dpaccountno')",
+         {"dpaccountno dpcode"}},
         {"the client settings log and its change columns",
          {"DROP TABLE {T}.PARTYMST_FIXES_LOG"},
          "", "", "ALTER TABLE .*PARTYMST_FIXES_LOG ADD LOGIN_USERID",

@@ -86,10 +86,10 @@ TEST(UpgradeTrade, NewSchemaGainsColumnsAndReportsTablesThatComeLater) {
     };
     for (const auto& a : added) EXPECT_EQ(typeOf(c, a.table, a.column), a.type) << a.table << "." << a.column;
 
-    // EXPMASTER (twice), PARTYMST_PENDING (both columns), TAXMASTER and FOBRANCHFILE do not exist yet.
-    EXPECT_EQ(reportedSteps(run), (std::vector<int>{0, 0, 354, 354, 32, 32}));
-    const QStringList names = v({"expmaster", "expmaster", "partymst_pending", "partymst_pending", "taxmaster",
-                                 "fobranchfile"});
+    // EXPMASTER (twice), PARTYMST_PENDING, TAXMASTER and FOBRANCHFILE do not exist yet. The pending copy's two
+    // columns stand or fall together: the first one's failure is reported, the second is not tried.
+    EXPECT_EQ(reportedSteps(run), (std::vector<int>{0, 0, 354, 32, 32}));
+    const QStringList names = v({"expmaster", "expmaster", "partymst_pending", "taxmaster", "fobranchfile"});
     ASSERT_EQ(c.ui().messages.size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         EXPECT_TRUE(c.ui().messages[i].text.contains(names[i])) << c.ui().messages[i].text.toStdString();
