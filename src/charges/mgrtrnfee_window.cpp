@@ -210,8 +210,9 @@ void mgrtrnfee::ChooseRange() {
         {Text7, row->REGULAR_MARGIN},         {Text8, row->SPECIAL_MARGIN},  {Text9, row->DELIVERYPERIOD_MARGIN},
         {Text12, row->TRANSACTION_FEE_PERUNIT}, {Text11, row->TRANSACTION_FEE_PERLAKH},
         {Text4, row->TRANSACTION_FEE_PERLAKH1}};
-    for (const auto& [b, value] : shown)
-        if (!value.isEmpty()) b->setText(value);
+    // A column the row leaves empty empties its box: a value shown for another client or range would otherwise be
+    // saved into this row.
+    for (const auto& [b, value] : shown) b->setText(value);
 }
 
 bool mgrtrnfee::SelectRange(const QString& range) {

@@ -654,5 +654,34 @@ TEST(MgrTrnFeeWindow, AClientsRangeNeedsTheClientAndTheListLoadsARow) {
     EXPECT_EQ(list.result(), QDialog::Rejected);
 }
 
+// A margin shown for one client stayed in its box when the next client's row left that column empty, and the
+// save then stored it in that client's row.
+TEST(MgrTrnFeeWindow, AColumnTheLoadedRowLeavesEmptyEmptiesItsBox) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C1"}, {"TYPE", "NORMAL"},
+                                 {"DATEFROM", charges::kChainStart}, {"DATETO", charges::kChainEnd},
+                                 {"REGULAR_MARGIN", "5"}, {"SPECIAL_MARGIN", "2"}, {"TRANSACTION_FEE_PERLAKH1", "0.003"},
+                                 {"TRANSACTION_FEE_PERLAKH", "0.0025"}});
+    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C2"}, {"TYPE", "NORMAL"},
+                                 {"DATEFROM", charges::kChainStart}, {"DATETO", charges::kChainEnd},
+                                 {"TRANSACTION_FEE_PERUNIT", "0.4"}});
+    mgrtrnfee w(c.session());
+    w.Text1->setText("C1");
+    w.RebuildRanges();
+    EXPECT_EQ(w.Text7->text(), "5");
+    w.Text1->setText("C2");
+    w.RebuildRanges();
+    for (QLineEdit* b : {w.Text7, w.Text8, w.Text9, w.Text11, w.Text4})
+        EXPECT_EQ(b->text(), "") << b->objectName().toStdString();
+    EXPECT_EQ(w.Text12->text(), "0.4");
+    w.Text12->setText("0.45");
+    w.Save();
+    EXPECT_EQ(rowsOf(c, "SELECT CLIENTCODE, REGULAR_MARGIN, SPECIAL_MARGIN, TRANSACTION_FEE_PERLAKH,"
+                        " TRANSACTION_FEE_PERLAKH1, TRANSACTION_FEE_PERUNIT FROM " +
+                            c.table("MARGINTABLE") + " ORDER BY CLIENTCODE"),
+              QStringList({"C1|5.000000|2.000000|0.00250000|0.00300000|", "C2|||||0.45000000"}));
+}
+
 }  // namespace
 }  // namespace tarvex::test
