@@ -116,6 +116,9 @@ void ClientPersonalDetail::ShowData() {
 
 void ClientPersonalDetail::Save() {
     if (Text3->text().isEmpty()) return;
+    // Saved by F9 from a date box, the box has not been left: read as it would be, a date typed without dashes
+    // would otherwise be stored as none, and a text that is no date dropped under "Details Successfully Saved".
+    if (!DateBoxesRead(s_, {Text1, Text4, Text6, Text5, Text11, Text15})) return;
     PersonalDetail d;
     d.code = Text3->text();
     d.passportNo = Text2->text();

@@ -325,12 +325,39 @@ TEST_F(ClientWindows, PersonalDetailSavesEveryBoxAndEmptiesTheWindow) {
     EXPECT_EQ(child<QLineEdit>(again, "Text1")->text(), "01-02-2020");
     EXPECT_EQ(child<QLineEdit>(again, "Text12")->text(), "");
     child<QLineEdit>(again, "Text13")->clear();  // an emptied box empties its column
-    child<QLineEdit>(again, "Text4")->setText("no date");
     again.Save();
     EXPECT_EQ(value("SELECT count(*) FROM " + t("PERSONAL_DETAIL")), "1");
     EXPECT_EQ(value("SELECT concat_ws('|', PASSPORT_NO, (VOTER_ID_NO IS NULL)::text, (PASSPORT_DATE_TO IS NULL)::text) FROM " +
                     t("PERSONAL_DETAIL")),
               "P1234|true|true");
+}
+
+// Saved by F9 while the cursor is still in a date box, the box is read as leaving it reads it: a date typed
+// without dashes is kept, and a text that is no date is refused there instead of emptying the stored date.
+TEST_F(ClientWindows, PersonalDetailSavedFromADateBoxKeepsWhatWasTyped) {
+    ClientPersonalDetail w(s());
+    w.Text3->setText("ABC");
+    child<QLineEdit>(w, "Text2")->setText("P1234");
+    child<QLineEdit>(w, "Text1")->setText("01-02-2020");
+    w.Save();
+    ASSERT_EQ(value("SELECT to_char(PASSPORT_DATE_FROM, 'DD-MM-YYYY') FROM " + t("PERSONAL_DETAIL")), "01-02-2020");
+
+    ui().clear();
+    w.Text3->setText("ABC");
+    w.ShowData();
+    child<QLineEdit>(w, "Text1")->setText("31-02-2020");
+    w.Save();
+    EXPECT_EQ(ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_EQ(w.Text3->text(), "ABC") << "the window keeps what it shows";
+    EXPECT_EQ(value("SELECT concat_ws('|', PASSPORT_NO, to_char(PASSPORT_DATE_FROM, 'DD-MM-YYYY')) FROM " +
+                    t("PERSONAL_DETAIL")),
+              "P1234|01-02-2020");
+
+    ui().clear();
+    child<QLineEdit>(w, "Text1")->setText("15082024");
+    w.Save();
+    EXPECT_EQ(ui().texts(), QStringList{"Details Successfully Saved"});
+    EXPECT_EQ(value("SELECT to_char(PASSPORT_DATE_FROM, 'DD-MM-YYYY') FROM " + t("PERSONAL_DETAIL")), "15-08-2024");
 }
 
 TEST_F(ClientWindows, BankAccountDetailKeepsAnAccountsBankAccounts) {
