@@ -94,6 +94,8 @@ Frmvoucount::Frmvoucount(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 void Frmvoucount::Show() {
+    // Run while a date box is still being typed in, the box is read as leaving it reads it.
+    if (!DateBoxesRead(s_, {Text1, Text2})) return;
     VoucherCountFilter f;
     f.from = dateOf(Text1->text());
     f.to = dateOf(Text2->text());
@@ -163,6 +165,9 @@ Vou_Log::Vou_Log(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 void Vou_Log::Show() {
+    // Run by F8 from a date box, the box is read as leaving it reads it: a date typed without dashes would read as
+    // none and list nothing.
+    if (!DateBoxesRead(s_, {Text1, Text2})) return;
     std::vector<VoucherLogRow> rows;
     if (!RunShowingDbError(s_, [&] {
             rows = VoucherLogRows(s_, dateOf(Text1->text()), dateOf(Text2->text()), Text3->text(),
@@ -219,6 +224,7 @@ bool VouCopy::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VouCopy::Proceed() {
+    if (!DateBoxesRead(s_, {Text1, Text4})) return;
     CopyVoucher(s_, {Combo1->currentText(), Text1->text(), Text2->text(), Text4->text()});
 }
 
@@ -289,6 +295,7 @@ void frmvouadvancelist::Show() {
         s_.ui().message("Please Specify The Valid Date Range", "Validate", MsgIcon::Exclamation);
         return;
     }
+    if (!DateBoxesRead(s_, {Text1, Text2})) return;
     std::vector<AdvanceListRow> rows;
     if (!RunShowingDbError(s_, [&] {
             getqry();

@@ -821,6 +821,51 @@ TEST_F(VoucherEditTest, AdvanceListShowsLiveAdvanceLinesAndItsGridGrowsPastFifte
     exec("DELETE FROM " + c.table("VOUFILE"));
 }
 
+// Run by its key or button while the cursor is still in a date box, each voucher tool reads the box as leaving it
+// would: a date typed without dashes was taken for no date, and the log and advance list showed nothing.
+TEST_F(VoucherEditTest, ToolsRunWithADateStillBeingTypedReadItAsTyped) {
+    saveBankPayment("MCX");
+    exec("UPDATE " + c.table("VOUFILE") + " SET ADVANCE = 'Y'");
+    exec("INSERT INTO " + c.table("VOUFILE_LOG") + " (WDATE, BILLNO, PARTY_CD, DEBIT, STATUS, CHNGDATE, CHNGTIME)"
+         " VALUES (DATE '2024-05-01', 'BPV1-0105', 'C001', 5000, 'ADD', DATE '2024-05-01', '10:00:00')");
+    Vou_Log log(s());
+    log.Text1->setText("01052024");
+    log.Text2->setText("01-05-2024");
+    log.Show();
+    ASSERT_TRUE(log.Grid1->item(0, 2));
+    EXPECT_EQ(log.Grid1->item(0, 2)->text(), "C001");
+
+    frmvouadvancelist advances(s());
+    advances.Text1->setText("01052024");
+    advances.Text2->setText("01-05-2024");
+    advances.Show();
+    ASSERT_TRUE(advances.Grid1->item(0, 2));
+    EXPECT_EQ(advances.Grid1->item(0, 2)->text(), "C001");
+
+    Frmvoucount count(s());
+    count.Text1->setText("01052024");
+    count.Text2->setText("01-05-2024");
+    ui().clear();
+    count.Show();
+    EXPECT_EQ(ui().texts(), QStringList{});
+    EXPECT_EQ(count.Text4->text(), "1");
+
+    s().exchange = "MCX";
+    VouCopy copy(s());
+    copy.Text1->setText("01052024");
+    copy.Text2->setText("BPV1-0105");
+    copy.Text4->setText("05042024");
+    ui().clear();
+    ui().answer(true);
+    copy.Command1->click();
+    EXPECT_EQ(ui().texts(), QStringList{"Voucher Copied Successfully"});
+    // Still refused when it is no date at all, at the box that holds it.
+    copy.Text4->setText("31022024");
+    ui().clear();
+    copy.Command1->click();
+    EXPECT_EQ(ui().texts(), QStringList{"Invalid Date"});
+}
+
 // The master has no key on the code: with every account stored twice the search and both advance lists gave each
 // line twice.
 TEST_F(VoucherEditTest, AnAccountStoredTwiceInTheMasterListsEachLineOnce) {
