@@ -262,6 +262,9 @@ namespace {
 QString paraDigest(Session& s) { return RowsDigest(s, "PARA", "true", {}); }
 // The switches row, digested whole: the Parameters window writes other switches of it.
 QString switchesDigest(Session& s) { return RowsDigest(s, "PARAMETERS", "true", {}); }
+// What the Parameters window writes back: every exchange's row and the switches row, which Posting Parameters
+// also writes.
+QString settingsDigest(Session& s) { return paraDigest(s) + '|' + switchesDigest(s); }
 
 }  // namespace
 
@@ -274,7 +277,7 @@ std::optional<ParamValues> LoadExchangeSettings(Session& s, const QString& excha
     if (!row) return std::nullopt;
     ParamValues v = valuesOf(*row, T::ChosenRow, T::EveryRow);
     if (row->isNull("combrokcode")) v.texts.insert("Text12", row->text("fobrokpaycode"));
-    v.shown = paraDigest(s);
+    v.shown = settingsDigest(s);
     return v;
 }
 
@@ -345,7 +348,8 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         // Held to the commit, so that a second save waits here and then finds this one's rows.
         inUse = HoldExchangeSettings(s);
         if (!inUse.isEmpty()) return Written::InUse;
-        if (v.shown && paraDigest(s) != *v.shown) return Written::ChangedMeanwhile;
+        if (!s.con3.firstRow("SELECT 1 FROM " + s.table("PARAMETERS") + " FOR UPDATE")) return Written::NoSwitchesRow;
+        if (v.shown && settingsDigest(s) != *v.shown) return Written::ChangedMeanwhile;
         if (!lockChange->stillAsTaken()) return Written::ChangedMeanwhile;
         QVariantList params;
         QString sql = updateOf(s.table("PARA"), T::ChosenRow, v, params);
@@ -359,7 +363,7 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         params.clear();
         if (s.con3.execAffected(updateOf(s.table("PARAMETERS"), T::Switches, v, params), params) == 0)
             return Written::NoSwitchesRow;
-        saved = paraDigest(s);
+        saved = settingsDigest(s);
         tx.commit();
         return Written::All;
     }();

@@ -276,6 +276,34 @@ TEST(ExchangeSettingsSave, ValuesLoadedBeforeAnotherWorkstationSavedAreNotSaved)
     }
 }
 
+// Posting Parameters writes two of the switches the Parameters window writes back: a window shown before the other
+// workstation turned "Transaction Tax On Expiry Trades" off would turn it on again with its save. It is refused,
+// writing nothing; shown again it saves and keeps the other's switch.
+TEST(ExchangeSettingsSave, SwitchesSavedInPostingParametersSinceShownAreNotPutBack) {
+    TestCompany c;
+    ParamValues mine = shown(c, "MCX");
+    ASSERT_EQ(switchValue(c, "TURNTAXONEXP"), "Y");
+    {
+        Session other = anotherWorkstation(c, "ADMIN", "other");
+        PostingSwitches theirs = LoadPostingSwitches(other).value();
+        theirs.turnTaxOnExp = "N";
+        ASSERT_TRUE(SavePostingSwitches(other, theirs));
+    }
+    const std::string before = snapshot(c);
+    c.ui().clear();
+    mine.texts["Text2"] = "022-2345";
+    EXPECT_FALSE(SaveParameters(c.session(), "MCX", mine).saved);
+    EXPECT_EQ(c.ui().texts(), QStringList{"The parameters were changed on another workstation after they were shown"
+                                          " here: nothing saved. Show them again and make the change once more."});
+    EXPECT_EQ(snapshot(c), before);
+
+    mine = shown(c, "MCX");
+    mine.texts["Text2"] = "022-2345";
+    EXPECT_TRUE(SaveParameters(c.session(), "MCX", mine).saved);
+    EXPECT_EQ(switchValue(c, "TURNTAXONEXP"), "N");
+    EXPECT_EQ(paraValue(c, "MCX", "PHNOS"), "022-2345");
+}
+
 // A lock date set over a day a run holds is refused, writing nothing: the run tested the lock before and would
 // commit into the day just locked. Once the run has ended it saves.
 TEST(ExchangeSettingsSave, ALockDateOverADayARunHoldsIsNotSaved) {
