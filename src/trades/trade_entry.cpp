@@ -327,14 +327,22 @@ std::vector<std::optional<QString>> rowFaults(Session& s, const std::vector<Entr
         {kNetPrice, "Net price", "NETPRICE"},
         {kTradeNo, "Trade No", "TRADENO"},         {kOrderNo, "Order No", "ORDERNO"},
     };
-    // A number finer than its column keeps would be stored rounded, not as typed.
+    // A number finer than its column keeps would be stored rounded, not as typed; one wider than it holds would
+    // fail the whole save in the server's words, the row unnamed.
     const QHash<QString, ColumnWidth> widths = ColumnWidths(s, "COTRNMAST");
     const auto finer = [&](const QString& text, const char* name, const char* bookColumn, size_t i) -> std::optional<QString> {
-        const int places = widths.value(bookColumn).places;
+        const ColumnWidth width = widths.value(bookColumn);
         const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::Allowed);
-        if (!value || KeepsPlaces(*value, places)) return std::nullopt;
+        if (!value) return std::nullopt;
+        switch (FitOf(*value, width)) {
+        case ColumnFit::Fits: return std::nullopt;
+        case ColumnFit::TooManyWholeDigits:
+            return QString("%1 \"%2\" in Row %3 has more whole digits than the %4 the trade book holds")
+                .arg(name, text).arg(i + 1).arg(width.wholeDigits);
+        case ColumnFit::TooManyPlaces: break;
+        }
         return QString("%1 \"%2\" in Row %3 has more decimal places than the %4 the trade book keeps")
-            .arg(name, text).arg(i + 1).arg(places);
+            .arg(name, text).arg(i + 1).arg(width.places);
     };
     const auto faultOf = [&](const EntryRow& row, size_t i) -> std::optional<QString> {
         if (row[kClient].isEmpty() || !accounts.contains(row[kClient]))

@@ -361,6 +361,11 @@ TEST_F(TradeEntry, RowChecksNameTheFirstFailureOfAnyRow) {
         {kMultiplier, "1.0000000001", "Multiplier \"1.0000000001\" in Row 3 has more decimal places than the 9 the trade book keeps"},
         {kBrok, "2.00005", "Brokerage \"2.00005\" in Row 3 has more decimal places than the 4 the trade book keeps"},
         {kTradeNo, "12.5", "Trade No \"12.5\" in Row 3 has more decimal places than the 0 the trade book keeps"},
+        // Wider than the book's column holds, the server would refuse the whole save without naming the row.
+        {kTradeNo, "123456789012345678901",
+         "Trade No \"123456789012345678901\" in Row 3 has more whole digits than the 20 the trade book holds"},
+        {kOrderNo, "-123456789012345678901",
+         "Order No \"-123456789012345678901\" in Row 3 has more whole digits than the 20 the trade book holds"},
         // A multiplier of 0 values the trade at nothing; a negative one turns a buy into a sale.
         {kMultiplier, "0", "Multiplier must be above 0 in Row 3"},
         {kMultiplier, "0.000", "Multiplier must be above 0 in Row 3"},
