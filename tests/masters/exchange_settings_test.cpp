@@ -229,6 +229,17 @@ TEST(ExchangeSettingsSave, StoresEachFieldByItsRule) {
     }
 }
 
+// A save of values shown before another workstation's save is refused and writes nothing.
+void expectRefusedAsShownBefore(TestCompany& c, ParamValues mine) {
+    const std::string before = snapshot(c);
+    c.ui().clear();
+    mine.texts["Text2"] = "022-2345";
+    EXPECT_FALSE(SaveParameters(c.session(), "MCX", mine).saved);
+    EXPECT_EQ(c.ui().texts(), QStringList{"The parameters were changed on another workstation after they were shown"
+                                          " here: nothing saved. Show them again and make the change once more."});
+    EXPECT_EQ(snapshot(c), before);
+}
+
 // Values loaded before another workstation saved the parameters would put the loaded ones back: a lock date set
 // there (15-06-2024) back to none, reopening the locked days, or the firm-wide default exchange saved with another
 // exchange's row. The save is refused and writes nothing; loaded again it saves, and saves again.
@@ -255,13 +266,7 @@ TEST(ExchangeSettingsSave, ValuesLoadedBeforeAnotherWorkstationSavedAreNotSaved)
             theirs.texts[e.control] = e.typed;
             ASSERT_TRUE(SaveParameters(other, e.exchange, theirs).saved);
         }
-        const std::string before = snapshot(c);
-        c.ui().clear();
-        mine.texts["Text2"] = "022-2345";
-        EXPECT_FALSE(SaveParameters(c.session(), "MCX", mine).saved);
-        EXPECT_EQ(c.ui().texts(), QStringList{"The parameters were changed on another workstation after they were shown"
-                                              " here: nothing saved. Show them again and make the change once more."});
-        EXPECT_EQ(snapshot(c), before);
+        expectRefusedAsShownBefore(c, mine);
 
         mine = shown(c, "MCX");
         mine.texts["Text2"] = "022-2345";
@@ -289,13 +294,7 @@ TEST(ExchangeSettingsSave, SwitchesSavedInPostingParametersSinceShownAreNotPutBa
         theirs.turnTaxOnExp = "N";
         ASSERT_TRUE(SavePostingSwitches(other, theirs));
     }
-    const std::string before = snapshot(c);
-    c.ui().clear();
-    mine.texts["Text2"] = "022-2345";
-    EXPECT_FALSE(SaveParameters(c.session(), "MCX", mine).saved);
-    EXPECT_EQ(c.ui().texts(), QStringList{"The parameters were changed on another workstation after they were shown"
-                                          " here: nothing saved. Show them again and make the change once more."});
-    EXPECT_EQ(snapshot(c), before);
+    expectRefusedAsShownBefore(c, mine);
 
     mine = shown(c, "MCX");
     mine.texts["Text2"] = "022-2345";
