@@ -77,7 +77,7 @@ void upgradeTradePriceSchemeBankTables(UpgradeRun& run) {
                         "VOTER_ID_DATE DATE, RATION_CARD_NO VARCHAR2(50), RATION_CARD_PLACE VARCHAR2(50), "
                         "RATION_CARD_DATE DATE");
 
-    // 21: the second set of address lines starts as a copy of the first. Rows 21 and 22 are guarded by all their
+    // 21: the second set of address lines starts as a copy of the first. Steps 21 and 22 are guarded by all their
     // columns missing, so each adds and fills them together: a run stopped part-way leaves the step for the next.
     run.setStep(354);
     if (run.columnsMissingTogether("PARTYMST", {"PAR_ADD11", "PAR_ADD21", "PAR_ADD31", "PAR_ADD41"}))
