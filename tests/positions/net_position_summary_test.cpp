@@ -495,6 +495,14 @@ TEST_F(NetPositionSummary, AClientStoredTwiceInTheMasterIsCountedOnce) {
     }
 }
 
+// How a future's row may be stored without a strike: with its type, an empty type or none.
+const struct {
+    const char* name;
+    QVariant strike, type;
+} kFutureStoredWithoutStrike[] = {{"no strike", QVariant(), "FX"},
+                                  {"no strike, an empty type", QVariant(), ""},
+                                  {"no strike, no type", QVariant(), QVariant()}};
+
 // Closing Rate Entry stores a typed future's price without a strike, and with the type as typed: the price is
 // still the future's, so the rows and the firm summary read it as they read the imported row of strike 0 and "FX".
 TEST_F(NetPositionSummary, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture) {
@@ -508,12 +516,7 @@ TEST_F(NetPositionSummary, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture
     };
     const QString imported = rows(asOn(), kBrief);
     const QString importedFirm = firmRows();
-    const struct {
-        const char* name;
-        QVariant strike, type;
-    } stored[] = {{"no strike", QVariant(), "FX"}, {"no strike, an empty type", QVariant(), ""},
-                  {"no strike, no type", QVariant(), QVariant()}};
-    for (const auto& k : stored) {
+    for (const auto& k : kFutureStoredWithoutStrike) {
         SCOPED_TRACE(k.name);
         company.db().exec("UPDATE " + t("CODAILYPRICE") + " SET STRIKEPRICE = $1::numeric, OPTIONTYPE = $2::text"
                           " WHERE CONTNAME = 'GOLDMAR'", {k.strike, k.type});
@@ -537,12 +540,7 @@ TEST_F(NetPositionSummary, AFuturesLegsStoredWithoutStrikeOrTypeAreValuedAtTheCl
     const QStringList summary{"Code", "Net Qty", "MTM"};
     const std::string imported = sorted(plain, columns), importedSummary = sorted(summarised, summary);
     ASSERT_NE(imported.find("A001|GOLD|1.0000|105.0000|150.0000|144.0000"), std::string::npos) << imported;
-    const struct {
-        const char* name;
-        QVariant strike, type;
-    } stored[] = {{"no strike", QVariant(), "FX"}, {"no strike, an empty type", QVariant(), ""},
-                  {"no strike, no type", QVariant(), QVariant()}};
-    for (const auto& k : stored) {
+    for (const auto& k : kFutureStoredWithoutStrike) {
         SCOPED_TRACE(k.name);
         company.db().exec("UPDATE " + t("COTRNMAST") + " SET STRIKEPRICE = $1::numeric, OPTIONTYPE = $2::text"
                           " WHERE SECURITYNAME = 'GOLDMAR'", {k.strike, k.type});
