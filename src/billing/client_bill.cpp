@@ -28,6 +28,9 @@ QString tradesOfBill(const QString& billNo) {
 }
 
 const QString kValue = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
+// A turnover: the quantity without its sign, the price with its own, so that a price below zero turns over less on
+// either side.
+const QString kTurnover = "abs(t.TRN_QTY) * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
 const QString kDayTrade = "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
 
 // A line's value by the method as bill posting charged it, so that a client without one sees on the lines the
@@ -39,14 +42,15 @@ QString side(const char* sign) {
 }
 
 QString turnover(const char* sign) {
-    return QString("CASE WHEN %1 AND t.TRN_QTY %2 0 THEN abs(%3) ELSE 0 END").arg(kDayTrade, sign, kValue);
+    return QString("CASE WHEN %1 AND t.TRN_QTY %2 0 THEN %3 ELSE 0 END").arg(kDayTrade, sign, kTurnover);
 }
 
 // The grid's columns 1 to 26 as SQL.
 QStringList gridColumns(SqlParams& p, const QString& totNarr, const QString& postNarr) {
     return {"concat(t.INSTRUMENT_TYPE, t.SYMBOL, to_char(t.EXPIRYDATE, 'DDMONYYYY'))",
             "t.OPTIONTYPE",
-            "t.TRN_QTY / COALESCE(c.MKTLOT, 1)",
+            // A lot stored as 0 is no lot, as an empty one: the quantity shows as lots.
+            "t.TRN_QTY / COALESCE(NULLIF(c.MKTLOT, 0), 1)",
             "round(t.MULTIPLIER, 4)",
             "t.TRN_QTY",
             "t.TRADEPRICE",
@@ -182,11 +186,11 @@ ClientBill ShowClientBill(Session& s, const QString& exchange, const QString& bi
 
     const std::optional<Row> sums = s.con3.firstRow(
         "SELECT COALESCE(sum(CASE WHEN t.TRN_QTY > 0 AND " + kDayTrade + " THEN " + kValue + " END), 0) AS BUY_TURN,"
-        " COALESCE(sum(CASE WHEN t.TRN_QTY < 0 AND " + kDayTrade + " THEN abs(" + kValue + ") END), 0) AS SALE_TURN,"
+        " COALESCE(sum(CASE WHEN t.TRN_QTY < 0 AND " + kDayTrade + " THEN " + kTurnover + " END), 0) AS SALE_TURN,"
         " COALESCE(sum(CASE WHEN t.TRN_QTY > 0 THEN " + kValue + " END), 0)"
         " + COALESCE(sum(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_BROK END), 0) AS TOTALBUY,"
         // A sale's value by its quantity without the sign: at a price below zero it is money the client pays.
-        " COALESCE(sum(CASE WHEN t.TRN_QTY < 0 THEN -(" + kValue + ") END), 0)"
+        " COALESCE(sum(CASE WHEN t.TRN_QTY < 0 THEN " + kTurnover + " END), 0)"
         " - COALESCE(sum(CASE WHEN t.TRN_QTY < 0 THEN t.TRN_BROK END), 0) AS TOTALSALE FROM " + s.table("COTRNMAST") +
             " t WHERE t.CLIENTCODE = $1::text AND t.EXCHANGE = $2::text AND t.TRADE_DATE = $3::date" + condition,
         {bill.account, exchange, date});

@@ -59,6 +59,39 @@ TEST_F(BillsClientBill, ASaleBelowZeroTakesFromTheSaleValue) {
     EXPECT_EQ(bill.netValue().toText(2), "-2220.00");
 }
 
+// The turnovers of a day at prices below zero carry the price's sign on both sides, as the quantity without its
+// sign times the price: C003's sale of 1 at -200 and buy of 1 at -205 are turnovers of -200 and -205, not 200.
+TEST_F(BillsClientBill, TurnoversBelowZeroKeepThePricesSignOnBothSides) {
+    const auto show = [&] { return ShowClientBill(c.session(), "MCX", "27-06-2024", "DLYEXP/C003-2706", "C003"); };
+    const auto turnoverCells = [](const billing::ClientBill& bill, bool negated) {
+        QStringList cells;  // BUYTURN and SALETURN of each line
+        for (const QStringList& line : bill.lines)
+            for (int column : {19, 20}) {
+                const Decimal cell = Decimal::fromText(line[column]);
+                cells << (negated ? -cell : cell).toExactText();
+            }
+        return cells;
+    };
+    const billing::ClientBill before = show();
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRADEPRICE = -TRADEPRICE, NETPRICE = -NETPRICE"
+                " WHERE CLIENTCODE = 'C003' AND TRADE_DATE = $1 AND SYMBOL = 'SILVER'", {kDay});
+    const billing::ClientBill after = show();
+    ASSERT_FALSE(before.buyTurn.isZero() || before.buyTurn.isNegative() || before.saleTurn.isZero() ||
+                 before.saleTurn.isNegative());
+    EXPECT_EQ(after.buyTurn, -before.buyTurn);
+    EXPECT_EQ(after.saleTurn, -before.saleTurn);
+    EXPECT_EQ(turnoverCells(after, false), turnoverCells(before, true));
+}
+
+// A contract whose market lot is stored as 0 has no lot: its lines show the quantity as lots, as an empty lot does,
+// where the window failed with the database's division by zero.
+TEST_F(BillsClientBill, AContractWithALotOfZeroShowsItsQuantityAsLots) {
+    c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET MKTLOT = 0 WHERE CONTNAME LIKE '%GOLD%'");
+    const billing::ClientBill bill = ShowClientBill(c.session(), "MCX", "27-06-2024", "DLYMTM/C003-2706", "C003");
+    ASSERT_FALSE(bill.lines.empty());
+    for (const QStringList& line : bill.lines) EXPECT_EQ(line[2], line[4]) << line.join(",").toStdString();
+}
+
 // A copied parameter row of the exchange, as start-up briefly holds one, a contract the master lists twice, or a
 // client an old company holds twice in the master or in its settings repeats no line of the bill.
 TEST_F(BillsClientBill, ACopiedMasterRowRepeatsNoLine) {
