@@ -52,6 +52,18 @@ struct AlteredLine {
     const char* error;  // the run's one line error; nothing: the run completes
 };
 
+// The CME masters of the fixture's lines, and a client whose code is a number.
+void addCmeMasters(TestCompany& c) {
+    for (const char* code : {"100", "C100", "C200"}) {
+        addAccount(c, code);
+        addClientSettings(c, code, "CME");
+    }
+    for (const char* contract : {"GOLD", "SILVER"})
+        c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER)"
+                    " VALUES ('CME', 'FUTCOM' || $1::text || '26FEB2010', $1::text, DATE '2010-02-26', 100)",
+                    {contract});
+}
+
 // The altered fixture imported into a company with the exchange (`prepare` adds what else the file needs).
 trades::ImportResult importAltered(Files& files, TestCompany& c, const AlteredLine& k,
                                    const std::function<void(TestCompany&)>& prepare = {}) {
@@ -260,23 +272,26 @@ TEST(ImportFiles, ACommaInsideQuotesRefusesTheLine) {
         {"DGCX", "05-03-2010", "NEO", "neo_05032010.csv", "\"1100\"", "\"1,100\"",
          "Line 2: field 15 holds a quoted value with a comma (\"1,100\"), so the line's fields cannot be told apart"},
     };
-    // The CME masters of the day's other lines, and a client whose code is a number.
-    const auto cmeMasters = [](TestCompany& c) {
-        for (const char* code : {"100", "C100", "C200"}) {
-            addAccount(c, code);
-            addClientSettings(c, code, "CME");
-        }
-        for (const char* contract : {"GOLD", "SILVER"})
-            c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER)"
-                        " VALUES ('CME', 'FUTCOM' || $1::text || '26FEB2010', $1::text, DATE '2010-02-26', 100)",
-                        {contract});
-    };
     Files files;
     for (const AlteredLine& k : cases) {
         SCOPED_TRACE(k.fileType);
         TestCompany c;
-        expectLineRefused(c, importAltered(files, c, k, cmeMasters), k.error);
+        expectLineRefused(c, importAltered(files, c, k, addCmeMasters), k.error);
     }
+}
+
+// The CME file's expiry is read as the database reads a day-month-year mask, the month by number or by its name,
+// as the other layouts' are: "26-Feb-2010" is that day, where the whole file was refused.
+TEST(ImportFiles, ACmeExpiryMayNameItsMonth) {
+    const AlteredLine k{"CME", kDay, "Csv File", "cme_15012010.csv", "\"GOLD\",\"26-02-2010\"",
+                        "\"GOLD\",\"26-Feb-2010\"", nullptr};
+    Files files;
+    TestCompany c;
+    const trades::ImportResult result = importAltered(files, c, k, addCmeMasters);
+    EXPECT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join('\n').toStdString();
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
+                            " WHERE EXCHANGE = 'CME' AND EXPIRYDATE = DATE '2010-02-26' AND TRN_QTY = 5"
+                            " AND CLIENTCODE = 'C100'").toInt(), 1);
 }
 
 // Unquoted, a number written with its thousands ("16,500") is two fields: layouts that read no field after it booked

@@ -40,7 +40,7 @@ ParsedLine parse(const QStringList& raw) {
     r.symbol = f[3];
     if (r.symbol.size() > kSymbolLength)
         out.errors << QString("symbol \"%1\" is longer than %2 characters").arg(r.symbol).arg(kSymbolLength);
-    r.expiryDate = date(f[4], DateMask::DD_MM_YYYY, "expiry date", out.errors);
+    r.expiryDate = layoutDate(f[4], DateMask::DD_MM_YYYY, "expiry date", out.errors);
     r.tradePrice = price(f[5], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.orgClientId = f[6];
