@@ -1,6 +1,7 @@
 #include "reports/contract_date_confirmation.h"
 
 #include "common/exchange_params.h"
+#include "common/lookups.h"
 #include "masters/client_tables.h"
 #include "platform/mail_port.h"
 #include "platform/named_sql.h"

@@ -16,7 +16,6 @@ namespace tarvex::reports {
 // The contract-date window reads these fields of the confirmation filters: the exchange ("All" for every
 // exchange), the dates, branch, client range, contract, group, "Ignore BF/CF", "Include CL Trxn." and, as
 // `exchangeTrades`, "Show Exchange" with the clearing code. The others are not read.
-inline const QString kAllExchanges = QStringLiteral("All");
 
 // The firm's clearing-member code of the exchange, whose legs "Show Exchange" keeps; empty for "All", an empty
 // box, an exchange without settings or without a code.
