@@ -1,0 +1,814 @@
+// A generated MCX day taken through Bill Posting, then every document that shows its figures: the bill data sets
+// of the three bill windows and their exported totals, the bill opened from the ledger, the bill summary grid,
+// the design contract note and the paper-note charge. Each figure is worked out here from the stored trades,
+// bills and masters alone, and compared. The generator is seeded: a mismatch names the seed, the row and both
+// figures.
+
+#include "bill_day.h"
+
+#include "billing/bill_summary_window.h"
+#include "billing/bills.h"
+#include "billing/client_bill.h"
+#include "billing/post_bills.h"
+#include "common/master_form_window.h"
+#include "contract_notes/cont_note.h"
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "platform/edit_grid.h"
+#include "platform/print_route.h"
+#include "platform/report/report_table.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QRadioButton>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+
+namespace tarvex::test {
+namespace {
+
+constexpr unsigned kSeed = 20261221;
+// The generated days: the day of kDay's posting fixture and the next one, posted after it.
+const QDate kSecondDay{2024, 6, 28};
+
+// ---- The stored day, read plainly -----------------------------------------------------------------------
+
+std::optional<Decimal> number(const Row& r, const char* column) {
+    if (r.isNull(column)) return std::nullopt;
+    return r.decimal(column);
+}
+Decimal orZero(const std::optional<Decimal>& d) { return d.value_or(Decimal{}); }
+QString shown(const std::optional<Decimal>& d) { return d ? d->toExactText() : QStringLiteral("NULL"); }
+Decimal cents(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
+
+struct Leg {
+    QString client, type, symbol, name, status, time, optionType;
+    QDate day, expiry;
+    Decimal qty, price, multiplier;
+    std::optional<Decimal> factor, brok;  // MULTI1, TRN_BROK
+    Decimal netPrice;
+    // Quantity x price x multiplier, at the currency factor when asked.
+    Decimal value(bool atFactor) const {
+        Decimal v = qty * price * multiplier;
+        return atFactor ? v * factor.value_or(Decimal::fromInteger(1)) : v;
+    }
+    bool carried() const { return status == "BF" || status == "CF"; }
+    bool future() const { return type.startsWith("FUT"); }
+    QString contract() const { return type + symbol + expiry.toString("ddMMMyyyy").toUpper(); }
+};
+
+struct Bill {
+    QString no, client;
+    QDate day;
+    std::optional<Decimal> brok, gross, net;
+    std::map<QString, std::optional<Decimal>> charge;  // by column
+};
+const QStringList kCharges = {"STAX",       "NSETAX",          "STAMP",   "STAX_TURN", "STAX_STAMP", "TAX1",
+                              "STAX_TAX1", "TOTMINBROK", "STAX_TOTMINBROK", "POSTCHRG"};
+
+struct Client {
+    bool master = false;
+    QString name, contractType;
+    bool settings = false;
+    QString method, staxMethod;  // as stored
+};
+
+QString dayKey(const QString& client, const QDate& d) { return client + "|" + d.toString(Qt::ISODate); }
+
+struct Day {
+    std::vector<Leg> legs;
+    std::vector<Bill> bills;
+    std::map<QString, Client> clients;
+    std::map<QString, int> lot;  // MKTLOT by contract name
+    std::map<QString, Decimal> margin;  // the "MG13" total by client and day, dayKey()
+    std::map<QString, QString> noteNo;  // the register's note number by client and day
+};
+
+Day readDay(TestCompany& c) {
+    Day d;
+    for (const Row& r : c.db().rows("SELECT * FROM " + c.table("COTRNMAST") + " WHERE EXCHANGE = 'MCX'")) {
+        Leg l;
+        l.client = r.text("CLIENTCODE");
+        l.type = r.text("INSTRUMENT_TYPE");
+        l.symbol = r.text("SYMBOL");
+        l.name = r.text("SECURITYNAME");
+        l.status = r.text("TRADESTATUS");
+        l.time = r.isNull("TRADE_TIME") ? QStringLiteral("NULL") : r.text("TRADE_TIME");
+        l.optionType = r.text("OPTIONTYPE");
+        l.day = r.date("TRADE_DATE");
+        l.expiry = r.date("EXPIRYDATE");
+        l.qty = r.decimal("TRN_QTY");
+        l.price = r.decimal("TRADEPRICE");
+        l.multiplier = r.decimal("MULTIPLIER");
+        l.factor = number(r, "MULTI1");
+        l.brok = number(r, "TRN_BROK");
+        l.netPrice = r.decimal("NETPRICE");
+        d.legs.push_back(l);
+    }
+    for (const Row& r : c.db().rows("SELECT * FROM " + c.table("COBILL") + " WHERE EXCHANGE = 'MCX'")) {
+        Bill b;
+        b.no = r.text("BILLNO");
+        b.client = r.text("CLIENTID");
+        b.day = r.date("BDATE");
+        b.brok = number(r, "BROK");
+        b.gross = number(r, "GROSSAMT");
+        b.net = number(r, "NETAMT");
+        for (const QString& k : kCharges) b.charge[k] = number(r, k.toUtf8().constData());
+        d.bills.push_back(b);
+    }
+    for (const Row& r : c.db().rows("SELECT PAR_CODE, PAR_NAME, CONTRACT_TYPE FROM " + c.table("PARTYMST"))) {
+        Client& k = d.clients[r.text(0)];
+        k.master = true;
+        k.name = r.text(1);
+        k.contractType = r.text(2);
+    }
+    for (const Row& r : c.db().rows("SELECT PARTY_CD, BROKERAGEMETHOD, STAXMETHOD FROM " + c.table("PARTYMST_FIXES") +
+                                    " WHERE EXCHANGE = 'MCX'")) {
+        Client& k = d.clients[r.text(0)];
+        k.settings = true;
+        k.method = r.text(1);
+        k.staxMethod = r.text(2);
+    }
+    for (const Row& r : c.db().rows("SELECT CONTNAME, MKTLOT FROM " + c.table("COCONTRACTS") + " WHERE EXCHANGE = 'MCX'"))
+        d.lot[r.text(0)] = r.isNull(1) ? 1 : int(r.integer(1));
+    for (const Row& r : c.db().rows("SELECT CLIENTCD, WDATE, TOTALMGN FROM " + c.table("FOMARGIN") +
+                                    " WHERE EXCHANGE = 'MCX' AND COALESCE(FILETYPE, 'MG13') = 'MG13'"))
+        d.margin[dayKey(r.text(0), r.date(1))] += r.decimal(2);
+    for (const Row& r : c.db().rows("SELECT PARTY_CD, PDATE, CONTNO FROM " + c.table("COPARTYCONT") +
+                                    " WHERE EXCHANGE = 'MCX'"))
+        d.noteNo[dayKey(r.text(0), r.date(1))] = r.text(2);
+    return d;
+}
+
+// A bill's brokerage method as bill posting charged it: a client without one pays the brokerage its net holds.
+bool chargesBrokerage(const Client& k) {
+    const QString m = k.method.isEmpty() ? QStringLiteral("Charge") : k.method;
+    return m == "Pay" || m == "Charge";
+}
+
+// Two lists of rows compared as multisets; each row missing on one side is named with the seed.
+void expectSameRows(const char* what, QStringList expected, QStringList got) {
+    expected.sort();
+    got.sort();
+    if (expected == got) return;
+    std::multiset<QString> e(expected.begin(), expected.end()), g(got.begin(), got.end());
+    QStringList onlyExpected, onlyGot;
+    for (const QString& x : expected)
+        if (!g.count(x)) onlyExpected << x;
+    for (const QString& x : got)
+        if (!e.count(x)) onlyGot << x;
+    ADD_FAILURE() << what << " (seed " << kSeed << "): " << expected.size() << " rows expected, " << got.size()
+                  << " shown\n  expected only:\n    " << onlyExpected.mid(0, 12).join("\n    ").toStdString()
+                  << "\n  shown only:\n    " << onlyGot.mid(0, 12).join("\n    ").toStdString();
+}
+
+QString cell(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("NULL");
+    const std::optional<Decimal> d = Decimal::parse(v.toString());
+    return d ? d->toExactText() : v.toString();
+}
+
+// ---- The generator --------------------------------------------------------------------------------------
+
+struct Generator {
+    std::mt19937 rng{kSeed};
+    int pick(int n) { return int(rng() % unsigned(n)); }
+    template <typename T>
+    const T& of(const std::vector<T>& list) {
+        return list[size_t(pick(int(list.size())))];
+    }
+    // A price with four places, often at a half paisa or a half of the fourth place.
+    QString price(int base) {
+        static const std::vector<QString> fractions = {"0", ".005", ".0050", ".0049", ".0051", ".995", ".125",
+                                                       ".0025", ".5", ".0001", ".9999", ".015", ".045", ".3333"};
+        return QString::number(base + pick(40)) + of(fractions);
+    }
+    // A braced list draws in order, unlike a call's arguments.
+    QString time() {
+        const int draws[] = {9 + pick(8), pick(60), pick(60)};
+        return QTime(draws[0], draws[1], draws[2]).toString("hh:mm:ss");
+    }
+    QVariant brokerage() {
+        static const std::vector<QString> amounts = {"0", "0.005", "0.0049", "1.2345", "14.245", "2.0050", "0.0150",
+                                                     "3", "7.8751", "0.0001", "12.345"};
+        if (pick(8) == 0) return {};
+        const QString a = of(amounts);
+        return pick(4) == 0 && a != "0" ? "-" + a : a;
+    }
+};
+
+// Generated clients G01 to G12 beside the posting day's own: every brokerage and service tax method, every
+// contract type, one without a master row; a few dozen trades each in a future running on (GOLD), one expiring
+// that day (SILVER) and the euro pair (DINREUR at 91), some carried from the day before; each client's own
+// multiplier for a contract. Then the day's daily and expiry bills posted as the command does.
+void generateDay(TestCompany& c) {
+    buildPostingDay(c);
+    Generator g;
+    const std::vector<QVariant> methods = {"Pay", "Charge", "Ignore", "", QVariant()};
+    const std::vector<QString> staxMethods = {"Charge", "Pay", "Exempt"};
+    const std::vector<QVariant> types = {"Normal", "Digital", "", " Normal ", "normal", QVariant()};
+    const std::vector<QString> multipliers = {"1", "10", "0.5", "2.5"};
+    c.db().exec("UPDATE " + c.table("PARA") + " SET PHYCONT_CHARGES = 12.5, PHYCONT_CONTROL = 'PHYCTL',"
+                " PHYCONT_NARR = NULL WHERE EXCHANGE = 'MCX'");
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "PHYCTL"}, {"PAR_NAME", "Paper notes"}});
+    insertRow(c, "TAX_DETAIL", {{"EXCHANGE", kExchange}, {"TAXTYPE", "POSTAGE"}, {"NARRATION", "Courier"}});
+    c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET MKTLOT = 2 WHERE CONTNAME = $1", {contractName("DINREUR")});
+    int tradeNo = 7000;
+    for (int i = 1; i <= 11; ++i) {
+        const QString code = QString("G%1").arg(i, 2, 10, QChar('0'));
+        insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Client " + code},
+                                      {"CONTRACT_TYPE", types[size_t(i % types.size())]},
+                                      {"TOTMINBROK", i % 4 == 0 ? "Y" : "N"}});
+        insertRow(c, "PARTYMST_FIXES",
+                  {{"PARTY_CD", code}, {"EXCHANGE", kExchange}, {"BROKERAGEMETHOD", methods[size_t(i % methods.size())]},
+                   {"STAXMETHOD", staxMethods[size_t(i % staxMethods.size())]}, {"STAMPDUTYAPPLIED", "N"},
+                   {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"}});
+        std::map<QString, QString> multiplier;
+        for (const QString symbol : {"GOLD", "SILVER", "DINREUR"}) multiplier[symbol] = g.of(multipliers);
+        if (g.pick(3) == 0) {
+            const QString qty = QString::number(g.pick(2) ? 1 + g.pick(4) : -1 - g.pick(4));
+            addTrade(c, code, "GOLD", qty, g.price(100),
+                     {{"TRADE_DATE", kPrevDay}, {"TRADESTATUS", "CF"}, {"POSTINGFLAG", "Y"},
+                      {"MULTIPLIER", multiplier["GOLD"]}},
+                     false);
+        }
+        const int trades = 3 + g.pick(10);
+        for (int t = 0; t < trades; ++t) {
+            const QString symbol = g.of(std::vector<QString>{"GOLD", "GOLD", "SILVER", "DINREUR"});
+            const int size = 1 + g.pick(5);
+            const QString qty = QString::number(g.pick(2) ? size : -size);
+            const QString price = g.price(symbol == "GOLD" ? 100 : symbol == "SILVER" ? 200 : 90);
+            Columns more = {{"TRN_BROK", g.brokerage()},
+                            {"MULTIPLIER", multiplier[symbol]},
+                            {"TRADE_TIME", g.time()},
+                            {"TRADENO", QString::number(++tradeNo)},
+                            {"ORDERNO", QString::number(tradeNo + 100000)},
+                            {"NETPRICE", price},
+                            {"TRADESTATUS", g.pick(3) ? "11" : "12"}};
+            if (symbol == "DINREUR") more.emplace_back("MULTI1", "91");
+            addTrade(c, code, symbol, qty, price, more, false);
+        }
+        // The day's margins: a client's "MG13" rows (an empty type counts as one) and a SPAN row that does not.
+        if (g.pick(2))
+            insertRow(c, "FOMARGIN", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CLIENTCD", code},
+                                      {"FILETYPE", g.pick(2) ? QVariant("MG13") : QVariant()},
+                                      {"TOTALMGN", g.price(1000)}});
+        if (g.pick(3) == 0)
+            insertRow(c, "FOMARGIN", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CLIENTCD", code},
+                                      {"FILETYPE", "SH13"}, {"TOTALMGN", "99"}});
+    }
+    Session& s = c.session();
+    const auto post = [&](const QString& date, const char* type) {
+        QStringList said;
+        ASSERT_EQ(billing::PostBillsCommand(s, {kExchange, date, type, "--proceed-without-bf",
+                                                "--ignore-brokerage-check", "--accept-difference"},
+                                            [&](const QString& line) { said << line; }),
+                  0)
+            << date.toStdString() << type << said.join("\n").toStdString() << c.ui().texts().join("\n").toStdString();
+    };
+    post("27-06-2024", "DLYMTM");
+    post("27-06-2024", "DLYEXP");
+    // The next day: the positions carried in, a few trades more in the contracts still running.
+    for (int i = 1; i <= 11; ++i) {
+        const QString code = QString("G%1").arg(i, 2, 10, QChar('0'));
+        const int trades = g.pick(5);
+        for (int t = 0; t < trades; ++t) {
+            const bool euro = g.pick(3) == 0;
+            const QString symbol = euro ? "DINREUR" : "GOLD";
+            const QString price = g.price(euro ? 90 : 100);
+            const QString multiplier = c.db().scalarText(
+                "SELECT max(MULTIPLIER)::text FROM " + c.table("COTRNMAST") + " WHERE CLIENTCODE = $1 AND SYMBOL = $2",
+                {code, symbol});
+            Columns more = {{"TRADE_DATE", kSecondDay},
+                            {"TRN_BROK", g.brokerage()},
+                            {"MULTIPLIER", multiplier.isEmpty() ? QString("1") : multiplier},
+                            {"TRADE_TIME", QString("1%1:%2:00").arg(g.pick(6)).arg(g.pick(60), 2, 10, QChar('0'))},
+                            {"TRADENO", QString::number(++tradeNo)},
+                            {"NETPRICE", price}};
+            if (euro) more.emplace_back("MULTI1", "91.5");
+            addTrade(c, code, symbol, QString::number(g.pick(2) ? 1 + g.pick(4) : -1 - g.pick(4)), price, more, false);
+        }
+    }
+    for (const auto& [symbol, close] : {std::pair{"GOLD", "131.0051"}, std::pair{"DINREUR", "91.125"}})
+        insertRow(c, "CODAILYPRICE", {{"WDATE", kSecondDay}, {"EXCHANGE", kExchange}, {"CONTNAME", contractName(symbol)},
+                                      {"CLOSPRICE", close}, {"EXPIRYDATE", expiryOf(symbol)}});
+    insertRow(c, "CONVPRICE", {{"TRDATE", kSecondDay}, {"EURO", "91.5"}, {"GBP", "105"}});
+    post("28-06-2024", "DLYMTM");
+    // A bill left by an earlier master: its client has since lost the master row.
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "G12"}, {"EXCHANGE", kExchange}, {"BROKERAGEMETHOD", "Pay"},
+                                    {"STAXMETHOD", "Charge"}});
+    addTrade(c, "G12", "GOLD", "3", g.price(100), {{"TRN_BROK", "-1.005"}, {"MULTIPLIER", "2.5"}}, false);
+    addTrade(c, "G12", "GOLD", "-1", g.price(100), {{"TRN_BROK", QVariant()}, {"MULTIPLIER", "2.5"}}, false);
+    insertRow(c, "COBILL", {{"BDATE", kDay}, {"BILLDATE", kPostDay}, {"CLIENTID", "G12"}, {"EXCHANGE", kExchange},
+                            {"BILLNO", "DLYMTM/G12-2706"}, {"GROSSAMT", "-500.25"}, {"BROK", "1.01"}, {"STAX", "0.12"},
+                            {"NETAMT", "-501.38"}});
+}
+
+class GeneratedBillDay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        generateDay(c);
+        if (HasFatalFailure()) return;
+        day = readDay(c);
+        ASSERT_GT(day.legs.size(), 60u);
+        ASSERT_GT(day.bills.size(), 12u);
+    }
+    TestCompany c;
+    Day day;
+};
+
+// ---- The bill windows' data sets ------------------------------------------------------------------------
+
+struct DataSetCase {
+    billing::BillWindow window;
+    billing::BillDesign design;
+    std::optional<billing::BillKind> kind;
+    const char* name;
+};
+
+// Which legs a kind of bill takes, and under which number.
+bool takes(billing::BillKind kind, const Leg& l, const Bill& b) {
+    if (!l.future() || l.client != b.client || l.day != b.day) return false;
+    if (kind == billing::BillKind::DailyMtm) return l.day != l.expiry && b.no.startsWith("DLYMTM");
+    return l.day == l.expiry && (b.no.startsWith("DLYEXP") || b.no.startsWith("MTMEDY"));
+}
+
+// One data set row as the figures of the design: the leg, its values and the bill's charges.
+QString expectedBillRow(const DataSetCase& k, const Leg& l, const Bill& b, const Client& cl, int flag,
+                        const std::map<QString, Decimal>& margin) {
+    const bool expiryWindow = k.window == billing::BillWindow::Expiry;
+    const bool format1 = k.design == billing::BillDesign::Format1 && !expiryWindow;
+    // The "Default" design of every window values a leg at its currency factor, as
+    // the bill's gross took it; "Format-I" prints it unconverted.
+    const Decimal v = l.value(!format1);
+    // The expiry window adds the brokerage as it stands: a leg without one has no value for Pay and Charge.
+    const auto side = [&](bool bought) -> std::optional<Decimal> {
+        if (bought ? !(l.qty > Decimal{}) : !l.qty.isNegative()) return Decimal{};
+        if (!chargesBrokerage(cl)) return cents(v.abs());
+        if (expiryWindow && !l.brok) return std::nullopt;
+        // Each line at the paisa it prints (the bill's total is the sum of its lines).
+        return cents((v + orZero(l.brok)).abs());
+    };
+    const std::optional<Decimal> diff = expiryWindow ? l.brok : std::optional<Decimal>(orZero(l.brok).abs());
+    const Decimal turnover = l.carried() ? Decimal{} : v.abs();
+    const int slno = l.status == "BF" ? 1 : l.status == "CF" ? 3 : 2;
+    QStringList cells = {QString::number(flag), b.day.toString("yyyyMMdd") + l.client, b.no, l.contract(),
+                         l.status, l.qty.toExactText(), l.price.toExactText(), shown(diff),
+                         shown(side(true)), shown(side(false)), turnover.toExactText(), QString::number(slno)};
+    for (const QString& charge : kCharges) cells << orZero(b.charge.at(charge)).toExactText();
+    const QString key = dayKey(l.client, l.day);
+    if (format1) cells << (margin.count(key) ? margin.at(key) : Decimal{}).toExactText();
+    cells << shown(b.net);
+    return cells.join('|');
+}
+
+QString shownBillRow(const DataSetCase& k, const Row& r) {
+    const bool expiryWindow = k.window == billing::BillWindow::Expiry;
+    const bool format1 = k.design == billing::BillDesign::Format1 && !expiryWindow;
+    QStringList cells;
+    for (const char* f : {"flag", "gr", "billno", "Contract", "tradestatus", "trn_qty", "tradeprice", "diff",
+                          "PVALUE", "SVALUE", "Turnover", "Slno"})
+        cells << cell(r.isNull(f) ? QVariant() : QVariant(r.text(f)));
+    for (const QString& charge : kCharges) {
+        // The windows name two of the charges their own way.
+        QString f = charge.toLower();
+        if (f == "stax_turn" && format1) f = "stax_nsetax";
+        if (f == "stax_tax1" || f == "totminbrok" || f == "stax_totminbrok") f = charge;
+        const int at = r.columns().indexOf(f);
+        cells << (at < 0 ? QStringLiteral("MISSING ") + f : cell(r.text(at)));
+    }
+    if (format1) cells << cell(r.text("MG13_Margin"));
+    cells << cell(r.isNull(billing::kBillNetField) ? QVariant() : QVariant(r.text(billing::kBillNetField)));
+    return cells.join('|');
+}
+
+// Each bill's printed totals: "client|billno|purchases|sales|turnover|net" from the figures of its lines.
+QStringList expectedBillTotals(const std::vector<QString>& rows) {
+    struct Totals {
+        Decimal bought, sold, turnover;
+        QString net;
+    };
+    std::map<QString, Totals> bills;
+    for (const QString& row : rows) {
+        const QStringList f = row.split('|');
+        Totals& t = bills[f[1].mid(8) + "|" + f[2]];
+        t.bought += Decimal::fromText(f[8] == "NULL" ? "0" : f[8]);
+        t.sold += Decimal::fromText(f[9] == "NULL" ? "0" : f[9]);
+        t.turnover += Decimal::fromText(f[10]);
+        const Decimal net = Decimal::fromText(f.back());
+        t.net = net.abs().toText(2) + (net.isZero() ? "" : net.isNegative() ? " Dr" : " Cr");
+    }
+    QStringList out;
+    for (const auto& [bill, t] : bills)
+        out << bill.section('|', 0, 0) + "|" + t.bought.toText(2) + "|" + t.sold.toText(2) + "|" +
+                   cents(t.turnover).toText(2) + "|" + t.net;
+    return out;
+}
+
+// The totals report.txt prints for each bill: its client line, its "Total", "Turnover" and "Net Amount" lines.
+QStringList printedBillTotals(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {"no file " + path};
+    QString client, bought, sold, turnover;
+    QStringList out;
+    for (const QString& line : QString::fromLatin1(f.readAll()).split("\r\n")) {
+        const QString text = QString(line).remove('\f');
+        if (text.startsWith("Client    :")) client = text.mid(12, 12).trimmed();
+        if (text.startsWith("Total")) {
+            bought = text.mid(95, 16).trimmed().remove(',');
+            sold = text.mid(112, 16).trimmed().remove(',');
+        }
+        if (text.startsWith("Turnover")) turnover = text.mid(12, 18).trimmed().remove(',');
+        if (text.mid(70).startsWith("Net Amount"))
+            out << client + "|" + bought + "|" + sold + "|" + turnover + "|" + text.mid(110).trimmed().remove(',');
+    }
+    return out;
+}
+
+TEST_F(GeneratedBillDay, EveryBillWindowsLinesAndTotalsAreTheLegsAndTheBill) {
+    using billing::BillDesign;
+    using billing::BillKind;
+    using billing::BillWindow;
+    const DataSetCase cases[] = {
+        {BillWindow::DailyMtm, BillDesign::Default, {}, "Daily MTM Bills, Default"},
+        {BillWindow::DailyMtm, BillDesign::Format1, {}, "Daily MTM Bills, Format-I"},
+        {BillWindow::Expiry, BillDesign::Default, {}, "Future Expiry Bills"},
+        {BillWindow::All, BillDesign::Default, {}, "All Bills, ALL Bills, Default"},
+        {BillWindow::All, BillDesign::Format1, {}, "All Bills, ALL Bills, Format-I"},
+        {BillWindow::All, BillDesign::Default, BillKind::Expiry, "All Bills, Future Expiry (flag 1)"},
+    };
+    for (const DataSetCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::pair<BillKind, int>> kinds;
+        if (k.window == BillWindow::DailyMtm) kinds = {{BillKind::DailyMtm, 1}};
+        if (k.window == BillWindow::Expiry) kinds = {{BillKind::Expiry, 1}};
+        if (k.window == BillWindow::All)
+            kinds = k.kind ? std::vector<std::pair<BillKind, int>>{{*k.kind, 1}}
+                           : std::vector<std::pair<BillKind, int>>{{BillKind::DailyMtm, 1}, {BillKind::Expiry, 2}};
+        // The daily windows over both days, the expiry window on its date.
+        billing::BillInputs in = dayInputs(k.window, k.design);
+        in.kind = k.kind;
+        if (k.window != BillWindow::Expiry) in.to = kSecondDay;
+        std::vector<QString> expectedRows;
+        for (const auto& [kind, flag] : kinds)
+            for (const Bill& b : day.bills)
+                for (const Leg& l : day.legs) {
+                    const Client& cl = day.clients[l.client];
+                    // A leg whose client has no settings row is on no bill; one without a master row still is.
+                    if (!takes(kind, l, b) || !cl.settings || b.day < in.from || b.day > in.to) continue;
+                    expectedRows.push_back(expectedBillRow(k, l, b, cl, flag, day.margin));
+                }
+        QStringList got;
+        for (const Row& r : billing::ReadBillRows(c.session(), in)) got << shownBillRow(k, r);
+        EXPECT_GT(expectedRows.size(), 20u);
+        expectSameRows(k.name, QStringList(expectedRows.begin(), expectedRows.end()), got);
+        // The text export: each bill's totals are the sums of the lines it prints, and its net the bill's own.
+        if (k.window != BillWindow::All || !k.kind) {
+            const QString path = billing::comtm_Export(c.session(), in, {}, false);
+            const QStringList totals = expectedBillTotals(expectedRows);
+            EXPECT_GT(totals.size(), 5);
+            expectSameRows(k.name, totals, printedBillTotals(path));
+        }
+    }
+}
+
+// ---- The bill opened from the ledger --------------------------------------------------------------------
+
+TEST_F(GeneratedBillDay, EachBillFromTheLedgerShowsItsLegsSumsAndTheNetItPosted) {
+    for (const Bill& b : day.bills) {
+        SCOPED_TRACE(b.no.toStdString());
+        // The clearing account's bill is opened from the clearing bank's ledger.
+        const QString ledgerAccount = b.client == kClearing ? QString(kClearingBank) : b.client;
+        const billing::ClientBill shownBill =
+            billing::ShowClientBill(c.session(), "MCX", b.day.toString("dd-MM-yyyy"), b.no, ledgerAccount);
+        const billing::BillKind kind =
+            b.no.startsWith("DLYMTM") ? billing::BillKind::DailyMtm : billing::BillKind::Expiry;
+        const Client& cl = day.clients[b.client];
+        QStringList expectedLines;
+        Decimal buyTurn, saleTurn, totalBuy, totalSale;
+        for (const Leg& l : day.legs) {
+            if (!takes(kind, l, b)) continue;
+            const Decimal v = l.value(true);
+            if (l.qty > Decimal{}) {
+                if (!l.carried()) buyTurn += v;
+                totalBuy += v + orZero(l.brok);
+            } else if (l.qty.isNegative()) {
+                if (!l.carried()) saleTurn += v.abs();
+                totalSale += v.abs() - orZero(l.brok);
+            }
+            // The grid joins the settings, the contract and the master; the sums read the trade book alone.
+            if (!cl.settings || !cl.master || !day.lot.count(l.name)) continue;
+            const Decimal withBrok = chargesBrokerage(cl) ? (v + orZero(l.brok)).abs() : v.abs();
+            const bool bought = l.qty > Decimal{}, sold = l.qty.isNegative();
+            expectedLines << QStringList{l.contract(),
+                                         Decimal::divide(l.qty, Decimal::fromInteger(day.lot.at(l.name)), 12,
+                                                         RoundingMode::HalfAwayFromZero)
+                                             .toExactText(),
+                                         l.multiplier.rounded(4, RoundingMode::HalfAwayFromZero).toExactText(),
+                                         l.qty.toExactText(),
+                                         l.price.toExactText(),
+                                         orZero(l.brok).abs().toExactText(),
+                                         (bought ? withBrok : Decimal{}).toExactText(),
+                                         (sold ? withBrok : Decimal{}).toExactText(),
+                                         l.status,
+                                         (bought && !l.carried() ? v.abs() : Decimal{}).toExactText(),
+                                         (sold && !l.carried() ? v.abs() : Decimal{}).toExactText(),
+                                         orZero(b.charge.at("STAX")).toExactText(),
+                                         orZero(b.charge.at("POSTCHRG")).toExactText()}
+                                 .join('|');
+        }
+        QStringList gotLines;
+        for (const QStringList& line : shownBill.lines)
+            gotLines << QStringList{line[0], line[2], line[3], line[4], line[5], line[6], line[7], line[8], line[12],
+                                    line[19], line[20], line[10], line[24]}
+                            .join('|');
+        expectSameRows("the bill's grid", expectedLines, gotLines);
+        const auto figure = [&](const char* what, const Decimal& expected, const Decimal& got) {
+            EXPECT_EQ(got, expected) << what << " of " << b.no.toStdString() << " (seed " << kSeed << "): expected "
+                                     << expected.toExactText().toStdString() << ", shown "
+                                     << got.toExactText().toStdString();
+        };
+        figure("BUY TUNOVER", buyTurn, shownBill.buyTurn);
+        figure("SALE TURNOVER", saleTurn, shownBill.saleTurn);
+        figure("Total Buy Value With(BF/CF)", totalBuy, shownBill.totalBuy);
+        figure("Total Sale Value With(BF/CF)", totalSale, shownBill.totalSale);
+        figure("Net Value(With Brok.)", totalSale - totalBuy, shownBill.netValue());
+        figure("Brokerage", orZero(b.brok), shownBill.brok);
+        figure("Net Value(WithOut Brok.)", orZero(b.gross), shownBill.grossAmt);
+        figure("VAT on Brokerage", orZero(b.charge.at("STAX")), shownBill.stax);
+        figure("Trxn Charges", orZero(b.charge.at("NSETAX")), shownBill.nsetax);
+        figure("VAT On Trxn. Charges", orZero(b.charge.at("STAX_TURN")), shownBill.staxTurn);
+        figure("SCA Fees", orZero(b.charge.at("TAX1")), shownBill.tax1);
+        figure("Totminbrok", orZero(b.charge.at("TOTMINBROK")), shownBill.totMinBrok);
+        figure("Stax on totminbrok", orZero(b.charge.at("STAX_TOTMINBROK")), shownBill.staxTotMinBrok);
+        figure("Postage", orZero(b.charge.at("POSTCHRG")), shownBill.postChrg);
+        // The net amount is the bill's gross less its brokerage and charges, the
+        // figure its ledger line posted, not the net value's box less the charges.
+        Decimal net = orZero(b.gross) - orZero(b.brok);
+        for (const QString& k : kCharges) net -= orZero(b.charge.at(k));
+        figure("Net Amount", net, shownBill.netAmount());
+        // The bill agrees with its ledger line: the client's (the clearing bank's for the clearing account). The
+        // bill left by an earlier master has none.
+        if (b.client == "G12") continue;
+        const QString posted = c.db().scalarText(
+            "SELECT string_agg((COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))::text, ',') FROM " + c.table("PARTYTRN") +
+                " WHERE BILLNO = $1::text AND PARTY_CD = $2::text AND ETAX_CLIENT IS NULL",
+            {b.no, ledgerAccount});
+        EXPECT_EQ(shownBill.netAmount().toText(2), posted) << b.no.toStdString() << " (seed " << kSeed << ")";
+        EXPECT_EQ(shown(b.net), posted.isEmpty() ? "NULL" : Decimal::fromText(posted).toExactText())
+            << b.no.toStdString() << ": NETAMT against its ledger line (seed " << kSeed << ")";
+    }
+}
+
+// ---- The bill summary -----------------------------------------------------------------------------------
+
+TEST_F(GeneratedBillDay, TheBillSummaryGridAddsUpTheBillsAndItsTotalLineTheCells) {
+    struct Case {
+        QDate from, to;
+        QRadioButton* fosumm::*option;
+        QString prefix;
+    };
+    // One day lists each bill; a period each client.
+    const Case cases[] = {{kDay, kDay, &fosumm::Option2, {}},
+                          {kDay, kDay, &fosumm::Option1, "DLYMTM"},
+                          {kDay, kDay, &fosumm::Option3, "DLYEXP"},
+                          {kSecondDay, kSecondDay, &fosumm::Option2, {}},
+                          {kPrevDay, kSecondDay, &fosumm::Option2, {}},
+                          {kDay, kSecondDay, &fosumm::Option1, "DLYMTM"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE((k.from.toString("dd-MM-yyyy") + " " + k.to.toString("dd-MM-yyyy") + " " + k.prefix).toStdString());
+        const bool perBill = k.from == k.to;
+        // Per client (and bill for one day): the sums of the bills a client master row names.
+        struct Sums {
+            std::map<QString, std::optional<Decimal>> column;
+            Decimal net;
+        };
+        std::map<QString, Sums> groups;
+        for (const Bill& b : day.bills) {
+            if (!day.clients[b.client].master || !b.no.startsWith(k.prefix) || b.day < k.from || b.day > k.to) continue;
+            Sums& g = groups[b.client + (perBill ? "|" + b.no : QString())];
+            const auto add = [&](const QString& column, const std::optional<Decimal>& d) {
+                std::optional<Decimal>& sum = g.column[column];
+                if (d) sum = orZero(sum) + *d;
+            };
+            add("GROSSAMT", b.gross);
+            add("BROK", b.brok);
+            for (const QString& charge : kCharges) add(charge, b.charge.at(charge));
+            g.net += orZero(b.net);
+        }
+        QStringList expected;
+        std::vector<Decimal> totals(9);
+        for (auto& [key, g] : groups) {
+            const QString code = key.section('|', 0, 0);
+            const auto two = [](const std::optional<Decimal>& d, bool blank) {
+                return d ? d->toText(2) : blank ? QString() : QStringLiteral("0.00");
+            };
+            const QStringList figures = {two(g.column["GROSSAMT"], true),  two(g.column["BROK"], true),
+                                         two(g.column["STAX"], true),      two(g.column["NSETAX"], false),
+                                         two(g.column["STAX_TURN"], false), two(g.column["TAX1"], false),
+                                         two(g.column["STAX_TAX1"], false),
+                                         (g.net.isNegative() ? -g.net : Decimal{}).toText(2),
+                                         (g.net > Decimal{} ? g.net : Decimal{}).toText(2)};
+            for (int i = 0; i < 9; ++i)
+                if (!figures[i].isEmpty()) totals[size_t(i)] += Decimal::fromText(figures[i]);
+            expected << code + "|" + day.clients[code].name + "|" + figures.join('|');
+        }
+        fosumm w(c.session());
+        w.Text1->setText(k.from.toString("dd-MM-yyyy"));
+        w.Text3->setText(k.to.toString("dd-MM-yyyy"));
+        w.Combo2->setCurrentText("MCX");
+        (w.*k.option)->setChecked(true);
+        w.Show();
+        QStringList got;
+        int row = 3;
+        for (; !w.Grid1->text(row, 1).isEmpty(); ++row) {
+            QStringList cells = {w.Grid1->text(row, 1), w.Grid1->text(row, 2)};
+            for (int col = 5; col <= 13; ++col) cells << w.Grid1->text(row, col);
+            got << cells.join('|');
+        }
+        expectSameRows("the summary's rows", expected, got);
+        const int total = w.Grid1->rowCount() - 1;
+        ASSERT_EQ(w.Grid1->text(total, 1), "TOTAL : -");
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(w.Grid1->text(total, 5 + i), totals[size_t(i)].rounded(2, RoundingMode::HalfEven).toExactText())
+                << "total of column " << 5 + i << " (seed " << kSeed << ")";
+    }
+}
+
+// ---- The design contract note and the paper-note charge --------------------------------------------------
+
+// Each note's "Total" and "Value of" lines and its charges, as report.txt prints them:
+// "note|bought|brokerage|buy net|sold|sale net|purchases|sales|the five charges".
+QStringList printedNoteTotals(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {"no file " + path};
+    const auto at = [](const QString& line, int column, int width) { return line.mid(column, width).trimmed().remove(','); };
+    QString note;
+    QStringList cells, out;
+    for (const QString& line : QString::fromLatin1(f.readAll()).split("\r\n")) {
+        const QString text = QString(line).remove('\f');
+        if (text.startsWith("Contract Note No.: ")) note = at(text, 19, 25);
+        if (text.mid(39).startsWith("Total ") && text.left(39).trimmed().isEmpty())
+            cells = {note, at(text, 62, 8), at(text, 84, 12), at(text, 97, 14), at(text, 112, 8), at(text, 134, 14)};
+        if (text.mid(39).startsWith("Value of Purchases")) cells << at(text, 97, 14) << at(text, 134, 14);
+        const QString caption = at(text, 97, 36);
+        if (caption == "Service Tax" || caption == "Transaction Tax" || caption == "Service Tax on Transaction Tax" ||
+            caption == "Stamp Duty")
+            cells << at(text, 134, 14);
+        if (caption == "Service Tax on Stamp Duty") out << (cells << at(text, 134, 14)).join('|');
+    }
+    return out;
+}
+
+TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheChargeIsPostedOnceADay) {
+    using namespace contract_notes;
+    const NoteSelection selection{.exchange = "MCX", .from = kDay, .to = kSecondDay};
+    QString told;
+    const NoteRunResult run = RunNotes(c.session(), NoteCommand::View, selection, ChargeMode::Post,
+                                       [&](const Outcome<QString>& o) { told = o.refused() ? o.refusal().text : o.value(); });
+    ASSERT_FALSE(run.refusal) << run.refusal->text.toStdString();
+    ASSERT_TRUE(run.report);
+    EXPECT_EQ(told, "Successfully Posted");
+    day = readDay(c);  // the register as the run filled it
+
+    // The day's bills of a client taken together (each trade once, the expiry bill's
+    // charges with the daily bill's).
+    std::map<QString, std::map<QString, std::optional<Decimal>>> charges;
+    std::map<QString, Decimal> billBrok;
+    for (const Bill& b : day.bills) {
+        const QString key = dayKey(b.client, b.day);
+        // A charge no bill of the day holds stays empty, as the database's sum leaves it.
+        for (const QString k : {"STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP"}) {
+            std::optional<Decimal>& sum = charges[key][k];
+            if (b.charge.at(k)) sum = orZero(sum) + *b.charge.at(k);
+        }
+        billBrok[key] += orZero(b.brok);
+    }
+    QStringList expected;
+    std::map<QString, Decimal> noteBrok;
+    std::map<QString, int> noteTrades;
+    // Each note's totals as it prints them: the sums of its lines' figures.
+    struct NoteTotals {
+        Decimal bought, brok, buyNet, sold, saleNet, buyValue, saleValue;
+        QString client;
+    };
+    std::map<QString, NoteTotals> totals;
+    for (const Leg& l : day.legs) {
+        const Client& cl = day.clients[l.client];
+        const QString key = dayKey(l.client, l.day);
+        if (l.day < selection.from || l.day > selection.to || l.carried() || !cl.master || !cl.settings ||
+            !charges.count(key) || !day.noteNo.count(key) || !day.lot.count(l.name))
+            continue;
+        const bool bought = l.qty > Decimal{}, sold = l.qty.isNegative();
+        const bool charged = cl.staxMethod == "Pay" || cl.staxMethod == "Charge";
+        // A trade's value carries its currency factor; a net without brokerage is the value itself, multiplier
+        // and factor included; the brokerage and the nets in the paisa the note prints.
+        // A trade without brokerage has no brokerage figure, and no net for Pay and Charge.
+        const Decimal v = l.value(true);
+        const std::optional<Decimal> brok = l.brok ? std::optional<Decimal>(cents(*l.brok)) : std::nullopt;
+        std::optional<Decimal> net = cents(v), saleNet = cents(-v);
+        if (charged) {
+            net = l.brok ? std::optional<Decimal>(cents(v + *l.brok)) : std::nullopt;
+            saleNet = l.brok ? std::optional<Decimal>(cents(-v - *l.brok)) : std::nullopt;
+        }
+        const auto when = [](bool side, const std::optional<Decimal>& d) {
+            return side ? shown(d) : QStringLiteral("0");
+        };
+        QStringList cells = {l.client, day.noteNo.at(key), l.name, l.time,
+                             when(bought, l.qty), when(bought, l.price), when(bought, v), when(bought, brok),
+                             when(bought, net), when(sold, -l.qty), when(sold, l.price), when(sold, -v),
+                             when(sold, brok), when(sold, saleNet)};
+        for (const QString k : {"STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP"}) cells << shown(charges[key][k]);
+        cells << l.multiplier.toExactText() << shown(brok);
+        expected << cells.join('|');
+        noteBrok[key] += orZero(brok);
+        ++noteTrades[key];
+        NoteTotals& n = totals[day.noteNo.at(key)];
+        n.client = key;
+        n.brok += orZero(brok);
+        if (bought) {
+            n.bought += l.qty;
+            n.buyNet += orZero(net);
+            n.buyValue += v;
+        }
+        if (sold) {
+            n.sold -= l.qty;
+            n.saleNet += orZero(saleNet);
+            n.saleValue -= v;
+        }
+    }
+    const report::ReportTable& t = run.report->table;
+    QStringList got;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        QStringList cells;
+        for (const char* column : {"PAR_CODE", "CONTNO", "SECURITYNAME", "TRADE_TIME", "PurQty", "PurPrice", "PurValue",
+                                   "PurBrok", "PurNet", "SaleQty", "SalePrice", "SaleValue", "SaleBrok", "SaleNet",
+                                   "STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP", "MULTIPLIER", "BROKERAGE"})
+            cells << cell(t.row(i).at(t.columnIndex(column)));
+        got << cells.join('|');
+    }
+    expectSameRows("the contract note's trades", expected, got);
+    // The exported notes: each note's totals, and the charges of its client's bills of the day once.
+    const NoteRunResult exported = RunNotes(c.session(), NoteCommand::Export, selection, ChargeMode::None);
+    ASSERT_TRUE(exported.reportTextWritten) << exported.message.toStdString();
+    QStringList expectedTotals;
+    for (const auto& [no, n] : totals) {
+        QStringList cells = {no,
+                             n.bought.toExactText(),
+                             n.brok.toText(2),
+                             n.buyNet.toText(2),
+                             n.sold.toExactText(),
+                             n.saleNet.toText(2),
+                             cents(n.buyValue).toText(2),
+                             cents(n.saleValue).toText(2)};
+        for (const QString k : {"STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP"}) {
+            const std::optional<Decimal>& d = charges[n.client][k];
+            cells << (d ? cents(*d).toText(2) : QString());
+        }
+        expectedTotals << cells.join('|');
+    }
+    EXPECT_GT(expectedTotals.size(), 10);
+    expectSameRows("the contract notes' totals", expectedTotals, printedNoteTotals(reportTextPath()));
+    // The note agrees with its bills: the brokerage it prints is theirs, each trade's own cut within a half paisa.
+    for (const auto& [key, brok] : noteBrok) {
+        const QString client = key.section('|', 0, 0);
+        if (!chargesBrokerage(day.clients[client])) continue;
+        EXPECT_LE((brok - billBrok[key]).abs(), Decimal::fromText("0.005") * Decimal::fromInteger(noteTrades[key]))
+            << client.toStdString() << ": note " << brok.toExactText().toStdString() << ", bills "
+            << billBrok[key].toExactText().toStdString() << " (seed " << kSeed << ")";
+    }
+
+    // The paper-note charge: once a client-day of the register, for clients of the master with settings whose
+    // contract type is "Normal" or empty (blanks trimmed, the case as written).
+    QStringList charged;
+    for (const auto& [key, no] : day.noteNo) {
+        const QString client = key.section('|', 0, 0), date = key.section('|', 1);
+        const Client& cl = day.clients[client];
+        const QString type = cl.contractType.trimmed();
+        if (!cl.master || !cl.settings || !(type.isEmpty() || type == "Normal")) continue;
+        charged << date + "|" + client + "|" + client + "|Physical Contract Note|12.5|0|";
+        charged << date + "|" + client + "|PHYCTL|Physical Contract Note-" + client + "|0|12.5|" + client;
+    }
+    QStringList posted;
+    for (const Row& r : c.db().rows(
+             "SELECT to_char(l.WDATE, 'YYYY-MM-DD'), COALESCE(l.ETAX_CLIENT, l.PARTY_CD), l.PARTY_CD, l.NARR, l.DEBIT,"
+             " l.CREDIT, l.ETAX_CLIENT, (SELECT count(*) FROM " + c.table("PARTYTRN") + " o WHERE o.CONTROLNO = l.CONTROLNO),"
+             " CASE WHEN l.VALUE_DATE = l.WDATE AND l.TR_DATE = l.WDATE AND l.SCRIPCD = 'PhyCnt' AND l.EXCHANGE = 'MCX'"
+             " THEN 'true' END FROM " + c.table("PARTYTRN") + " l WHERE l.TRN_TYPE = 'C' AND l.BILLNO = 'Phy.Cont'")) {
+        EXPECT_EQ(r.text(7), "2") << "a charge's two rows share one control number";
+        EXPECT_EQ(r.text(8), "true");
+        posted << QStringList{r.text(0), r.text(1), r.text(2), r.text(3), Decimal::fromText(r.text(4)).toExactText(),
+                              Decimal::fromText(r.text(5)).toExactText(), r.text(6)}
+                      .join('|');
+    }
+    expectSameRows("the paper-note charges", charged, posted);
+}
+
+}  // namespace
+}  // namespace tarvex::test
