@@ -1,0 +1,598 @@
+// The net position on a generated trade book, each figure of every row checked against an oracle worked out here
+// leg by leg in exact decimals.
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "positions/net_position_options.h"
+#include "positions/net_position_query.h"
+#include "support/test_company.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace tarvex {
+namespace {
+
+using positions::DateSelection;
+using positions::NetPositionOptions;
+using positions::ReportOrder;
+using test::TestCompany;
+
+constexpr unsigned kSeed = 20261221;
+
+Decimal dec(const QString& text) { return Decimal::fromText(text); }
+
+struct Exchange {
+    QString code, clearing;
+    Decimal staxPer, staxPerOld, stampPer;
+    QDate newStaxDate;  // invalid: none
+};
+
+struct Settings {
+    QString brokerage, stax, stamp;
+};
+
+struct Client {
+    QString code, name, branch, group;
+    std::map<QString, Settings> settings;  // by exchange; none: no settings row
+    bool inMaster = true;
+};
+
+struct Contract {
+    QString exchange, name, symbol;
+    QDate expiry;
+    Decimal multiplier;
+    QString optionType;
+    Decimal strike;
+    bool currency = false;  // traded at a factor of the day
+};
+
+struct Leg {
+    QDate date;
+    QString client;
+    const Contract* contract;
+    QString symbol;  // as stored, a trailing blank now and then
+    Decimal q, p;
+    std::optional<Decimal> b, f;
+    QString status, userId, remark;
+};
+
+struct Price {
+    QDate day;
+    const Contract* contract;
+    Decimal close;
+};
+
+struct Margin {
+    QDate day;
+    QString exchange, type, client;
+    Decimal total;
+};
+
+// A small random book over five days: two exchanges, clients of every brokerage and tax setting, futures of
+// three expiries, a currency pair at the day's factor, options of several strikes under one name.
+struct Book {
+    std::vector<Exchange> exchanges;
+    std::vector<Client> clients;
+    std::vector<Contract> contracts;
+    std::vector<Leg> legs;
+    std::vector<Price> prices;
+    std::vector<Margin> margins;
+    std::vector<QDate> days;
+
+    const Exchange& exchange(const QString& code) const {
+        for (const Exchange& e : exchanges)
+            if (e.code == code) return e;
+        throw std::invalid_argument("no exchange");
+    }
+    const Client* client(const QString& code) const {
+        for (const Client& c : clients)
+            if (c.code == code) return c.inMaster ? &c : nullptr;
+        return nullptr;
+    }
+    std::optional<Decimal> price(const QDate& day, const Contract* k) const {
+        for (const Price& p : prices)
+            if (p.day == day && p.contract == k) return p.close;
+        return std::nullopt;
+    }
+};
+
+class Random {
+public:
+    explicit Random(unsigned seed) : engine_(seed) {}
+    int below(int n) { return static_cast<int>(engine_() % static_cast<unsigned>(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <class T>
+    const T& pick(const std::vector<T>& list) { return list.at(static_cast<size_t>(below(static_cast<int>(list.size())))); }
+    // A number of `places` places between lo and hi (whole units).
+    Decimal number(int lo, int hi, int places) {
+        long long scale = 1;
+        for (int i = 0; i < places; ++i) scale *= 10;
+        const long long units = lo * scale + static_cast<long long>(engine_() % static_cast<unsigned>((hi - lo) * scale + 1));
+        return Decimal::divide(Decimal::fromInteger(units), Decimal::fromInteger(scale), 12, RoundingMode::Truncate);
+    }
+
+    // below(n) ten-thousandths (places 4) or hundredths (places 2).
+    Decimal fraction(int n, int places) {
+        return Decimal::divide(Decimal::fromInteger(below(n)), Decimal::fromInteger(places == 4 ? 10000 : 100), 12,
+                               RoundingMode::Truncate);
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+Book makeBook(unsigned seed) {
+    Random rnd(seed);
+    Book book;
+    for (int d = 9; d <= 13; ++d) book.days.push_back(QDate(2026, 3, d));
+    book.exchanges = {{"MCX", "MCXCLR", dec("12.36"), dec("10.3"), dec("0.002"), QDate(2026, 3, 10)},
+                      {"NCDEX", "NCDCLR", dec("18"), dec("15"), dec("0.01"), QDate()}};
+    book.clients = {
+        {"A001", "Alpha", "", "G1", {{"MCX", {"Charge", "Charge", "C"}}, {"NCDEX", {"Charge", "", "P"}}}},
+        {"B001", "Beta", "BR1", "G2", {{"MCX", {"Pay", "Pay", "P"}}, {"NCDEX", {"Pay", "Charge", "C"}}}},
+        {"C001", "Gamma", "HO", "G1", {{"MCX", {"None", "None", ""}}, {"NCDEX", {"Fixed", "Pay", ""}}}},
+        // No method: charged as the bill charges it. No NCDEX settings row at all.
+        {"D001", "Delta", "BR1", "", {{"MCX", {"", "", "C"}}}},
+        {"MCXCLR", "MCX Clearing", "", "", {}},
+        {"NCDCLR", "NCDEX Clearing", "", "", {{"NCDEX", {"Charge", "Charge", "C"}}}},
+        {"Z999", "Not an account", "", "", {}, false},
+    };
+    const QDate mar11{2026, 3, 11}, mar31{2026, 3, 31}, apr30{2026, 4, 30};
+    book.contracts = {
+        {"MCX", "GOLDM11", "GOLDM", mar11, dec("10"), "FX", Decimal()},
+        {"MCX", "GOLDMAR", "GOLD", mar31, dec("10"), "FX", Decimal()},
+        {"MCX", "GOLDAPR", "GOLD", apr30, dec("10"), "FX", Decimal()},
+        {"MCX", "DINREUR", "DINREUR", mar31, dec("1000"), "FX", Decimal(), true},
+        {"MCX", "GOLDMAROPT", "GOLD", mar31, dec("10"), "CE", dec("100")},
+        {"MCX", "GOLDMAROPT", "GOLD", mar31, dec("10"), "CE", dec("110")},
+        {"MCX", "GOLDMAROPT", "GOLD", mar31, dec("10"), "PE", dec("100")},
+        {"NCDEX", "SOYAMAR", "SOYA", mar31, dec("0.5"), "FX", Decimal()},
+        {"NCDEX", "SILVERMAR", "SILVER", mar31, dec("30"), "FX", Decimal()},
+    };
+    std::map<QDate, Decimal> factor;
+    for (const QDate& day : book.days) factor[day] = rnd.number(88, 90, 2);
+    const std::vector<QString> statuses{"11", "11", "11", "11", "11", "11", "12", "12", "CL", "AS", "EX", "BF", "CF", ""};
+    const std::vector<QString> userIds{"U1", "U2", ""};
+    for (int i = 0; i < 260; ++i) {
+        Leg l;
+        l.contract = &book.contracts.at(static_cast<size_t>(rnd.below(static_cast<int>(book.contracts.size()))));
+        const Contract& k = *l.contract;
+        l.date = rnd.pick(book.days);
+        if (l.date > k.expiry) l.date = k.expiry;
+        std::vector<QString> codes;
+        for (const Client& c : book.clients) codes.push_back(c.code);
+        l.client = rnd.pick(codes);
+        if (l.client == "MCXCLR" && k.exchange != "MCX") l.client = "NCDCLR";
+        l.symbol = k.symbol + (k.symbol == "SILVER" && rnd.chance(40) ? " " : "");
+        static const std::vector<QString> quantities{"1", "1", "2", "3", "5", "0.5", "1.25", "10", "0"};
+        l.q = dec(rnd.pick(quantities));
+        if (rnd.chance(50)) l.q = -l.q;
+        if (k.currency) {
+            l.p = dec("1") + rnd.fraction(900, 4);
+            l.f = factor[l.date];
+        } else if (k.optionType != "FX") {
+            l.p = rnd.number(0, 12, 2);  // a premium may be far below the brokerage on it
+        } else {
+            l.p = rnd.number(90, 210, rnd.chance(30) ? 4 : 2);
+            if (rnd.chance(4)) l.p = -rnd.number(1, 40, 2);  // a future may close and trade below zero
+        }
+        if (!rnd.chance(10)) {
+            Decimal brok = rnd.number(0, 40, 2);
+            // The brokerage run stores what the firm pays a "Pay" client as a negative amount.
+            const auto& settings = book.clients.at(1).settings;
+            if (l.client == "B001" && settings.count(k.exchange) && settings.at(k.exchange).brokerage == "Pay")
+                brok = -brok;
+            l.b = brok;
+        }
+        if (!k.currency && rnd.chance(5)) l.f = dec("1");
+        l.status = rnd.pick(statuses);
+        l.userId = rnd.pick(userIds);
+        if (rnd.chance(3)) l.remark = "PS03";
+        book.legs.push_back(l);
+    }
+    for (const QDate& day : {QDate(2026, 3, 6), QDate(2026, 3, 9), QDate(2026, 3, 10), QDate(2026, 3, 11),
+                             QDate(2026, 3, 12), QDate(2026, 3, 13)})
+        for (const Contract& k : book.contracts) {
+            if (rnd.chance(20) || day > k.expiry) continue;  // some days lack a price
+            Decimal close = k.currency ? dec("1") + rnd.fraction(900, 4)
+                            : k.optionType != "FX" ? rnd.number(0, 15, 2)
+                                                   : rnd.number(90, 210, 4);
+            book.prices.push_back({day, &k, close});
+        }
+    for (const QDate& day : book.days)
+        for (const Client& c : book.clients)
+            for (const Exchange& e : book.exchanges)
+                for (const QString type : {"MG13", "RS13"}) {
+                    const int rows = rnd.below(4) == 0 ? 2 : rnd.below(2);
+                    for (int i = 0; i < rows; ++i) book.margins.push_back({day, e.code, type, c.code, rnd.number(0, 5000, 2)});
+                }
+    return book;
+}
+
+void storeBook(TestCompany& company, const Book& book) {
+    Db& db = company.db();
+    for (const Exchange& e : book.exchanges)
+        db.exec("UPDATE " + company.table("PARA") +
+                    " SET COMCMID = $1, STAXPER = $2, STAXPER_OLD = $3, STAMPDUTYPER = $4, NEWSTAXDATE = $5"
+                    " WHERE EXCHANGE = $6",
+                {e.clearing, e.staxPer.toSqlText(), e.staxPerOld.toSqlText(), e.stampPer.toSqlText(),
+                 e.newStaxDate.isValid() ? QVariant(e.newStaxDate) : QVariant(), e.code});
+    for (const Client& c : book.clients) {
+        if (c.inMaster)
+            db.exec("INSERT INTO " + company.table("PARTYMST") +
+                        " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT) VALUES ($1, $2, $3, $4)",
+                    {c.code, c.name, c.branch, c.group});
+        for (const auto& [exchange, s] : c.settings)
+            db.exec("INSERT INTO " + company.table("PARTYMST_FIXES") +
+                        " (PARTY_CD, EXCHANGE, BROKERAGEMETHOD, STAXMETHOD, STAMPDUTYAPPLIED) VALUES ($1, $2, $3, $4, $5)",
+                    {c.code, exchange, s.brokerage, s.stax, s.stamp});
+    }
+    int serial = 0;
+    for (const Leg& l : book.legs) {
+        const Contract& k = *l.contract;
+        db.exec("INSERT INTO " + company.table("COTRNMAST") +
+                    " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE,"
+                    " SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS, USERID, REMARK,"
+                    " MULTI1) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $11, $12, $13, $14, $15, $16, $17)",
+                {++serial, l.date, k.exchange, l.client, l.symbol, k.expiry, k.strike.toSqlText(), k.optionType, k.name,
+                 l.q.toSqlText(), l.p.toSqlText(), k.multiplier.toSqlText(), l.b ? l.b->toSqlText() : QString(),
+                 l.status, l.userId, l.remark, l.f ? l.f->toSqlText() : QString()});
+    }
+    for (const Price& p : book.prices) {
+        const Contract& k = *p.contract;
+        db.exec("INSERT INTO " + company.table("CODAILYPRICE") +
+                    " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, CLOSPRICE)"
+                    " VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                {p.day, k.exchange, k.name, k.expiry, k.strike.toSqlText(), k.optionType, p.close.toSqlText()});
+    }
+    for (const Margin& m : book.margins)
+        db.exec("INSERT INTO " + company.table("FOMARGIN") +
+                    " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, TOTALMGN) VALUES ($1, $2, $3, $4, $5)",
+                {m.day, m.exchange, m.type, m.client, m.total.toSqlText()});
+}
+
+QDate dayOf(const QString& box) { return QDate::fromString(box, "dd-MM-yyyy"); }
+
+// ---- The oracle: the position per client and contract worked out leg by leg from the settings. ----
+
+struct Figures {
+    Decimal purQty, purValue, saleQty, saleValue, netQty, mtm, brok, stax, turnover, stamp;
+    void add(const Figures& o) {
+        purQty += o.purQty, purValue += o.purValue, saleQty += o.saleQty, saleValue += o.saleValue;
+        netQty += o.netQty, mtm += o.mtm, brok += o.brok, stax += o.stax, turnover += o.turnover, stamp += o.stamp;
+    }
+};
+
+// What a position row is keyed by; the factor is a key, the closing price follows from the contract.
+struct Key {
+    QString userId, client, exchange, symbol;
+    QDate expiry;
+    QString optionType;
+    Decimal strike, multiplier, factor, close;
+    auto tie() const { return std::tie(userId, client, exchange, symbol, expiry, optionType, strike, multiplier, factor, close); }
+    bool operator<(const Key& o) const { return tie() < o.tie(); }
+};
+
+bool charged(const QString& method) { return method.isEmpty() || method == "Charge" || method == "Pay"; }
+
+QStringList oracleRows(const Book& book, const NetPositionOptions& o) {
+    const QDate from = dayOf(o.dateFrom), to = dayOf(o.dateTo), closDay = dayOf(o.closPriceDate);
+    const bool asOn = o.dates() == DateSelection::AsOnDate;
+    const bool all = o.exchange == "All";
+    // Filters of every set.
+    const auto common = [&](const Leg& l) -> const Client* {
+        const Contract& k = *l.contract;
+        if (l.remark == "PS03") return nullptr;
+        if (!all && k.exchange != o.exchange) return nullptr;
+        if (!o.contract.isEmpty() && k.name != o.contract) return nullptr;
+        if (!o.clientFrom.isEmpty() && (l.client < o.clientFrom || l.client > o.clientTo)) return nullptr;
+        if (!o.userId.isEmpty() && l.userId != o.userId) return nullptr;
+        const Client* c = book.client(l.client);
+        if (!c) return nullptr;
+        if (!o.branch.isEmpty() && c->branch != o.branch) return nullptr;
+        if (!o.group.isEmpty() && c->group != o.group) return nullptr;
+        if (!o.showExchange && l.client == book.exchange(k.exchange).clearing) return nullptr;
+        return c;
+    };
+    const auto settingsOf = [](const Client& c, const QString& exchange) {
+        return c.settings.count(exchange) ? c.settings.at(exchange) : Settings{};
+    };
+    const auto keyOf = [&](const Leg& l, const Decimal& close) {
+        const Contract& k = *l.contract;
+        return Key{o.useridWise ? l.userId : QString(), l.client, k.exchange, l.symbol.trimmed(), k.expiry,
+                   k.optionType, k.strike, k.multiplier, l.f.value_or(dec("1")), close};
+    };
+    std::map<Key, Figures> positions;
+    std::map<Key, const Client*> owners;
+    const auto priceOr0 = [&](const QDate& day, const Contract* k) { return book.price(day, k).value_or(Decimal()); };
+
+    // The day's trades.
+    for (const Leg& l : book.legs) {
+        const Client* c = common(l);
+        if (!c) continue;
+        if (asOn ? (l.date > from || l.contract->expiry < from) : (l.date < from || l.date > to)) continue;
+        if (!o.includeBfCf() && (l.status == "BF" || l.status == "CF")) continue;
+        if (!o.includeCl && l.status == "CL") continue;
+        const Contract& k = *l.contract;
+        const Exchange& e = book.exchange(k.exchange);
+        const Settings s = settingsOf(*c, k.exchange);
+        const Decimal f = l.f.value_or(dec("1")), b = l.b.value_or(Decimal()), cl = priceOr0(closDay, l.contract);
+        const Decimal v = l.q * l.p * k.multiplier * f;
+        Figures x;
+        x.netQty = l.q;
+        const bool bought = l.q > Decimal(), sold = l.q < Decimal();
+        if (bought) x.purQty = l.q;
+        if (sold) x.saleQty = -l.q;
+        if (o.mktRateBasis) {
+            if (bought) x.purValue = v;
+            if (sold) x.saleValue = v.abs();
+            x.mtm = l.q * cl * k.multiplier * f - v;
+        } else {
+            if (bought) x.purValue = charged(s.brokerage) ? (v + b).abs() : v;
+            if (sold) x.saleValue = charged(s.brokerage) ? (v + b).abs() : v.abs();
+            x.mtm = l.q * f * cl * k.multiplier - (v + b);
+        }
+        // No method is "Charge"; a "Pay" client's brokerage is stored below zero and shows so.
+        if (s.brokerage.isEmpty() || s.brokerage == "Charge") x.brok = b;
+        if (s.brokerage == "Pay") x.brok = -b.abs();
+        const QString staxMethod = s.stax.isEmpty() ? "Charge" : s.stax;
+        if (staxMethod == "Charge" || staxMethod == "Pay") {
+            const Decimal rate = e.newStaxDate.isValid() && l.date > e.newStaxDate ? e.staxPer : e.staxPerOld;
+            x.stax = b * rate * dec("0.01");
+        }
+        const Decimal qpm = (l.q * l.p * k.multiplier).abs();
+        if (l.status == "11" || l.status == "12" || l.status == "CL") x.turnover = qpm;
+        if (l.status == "11") {
+            if (s.stamp == "C") x.stamp = qpm * e.stampPer * dec("0.01");
+            if (s.stamp == "P") x.stamp = -(qpm * e.stampPer * dec("0.01"));
+        }
+        const Key key = keyOf(l, cl);
+        positions[key].add(x);
+        owners[key] = c;
+    }
+    // The first brought-forward and the last carried-forward sets: the day's BF or CF rows, valued with the
+    // factor as bill posting writes them, priced by their own series.
+    for (const bool first : {true, false}) {
+        if (first ? !o.firstBf() : !o.lastCf()) continue;
+        std::map<Key, Figures> set;  // by the set's keys, the symbol as stored
+        for (const Leg& l : book.legs) {
+            const Client* c = common(l);
+            if (!c) continue;
+            if (l.status != (first ? "BF" : "CF") || l.date != (first ? from : to)) continue;
+            const Contract& k = *l.contract;
+            const Decimal f = l.f.value_or(dec("1")), b = l.b.value_or(Decimal()), cl = priceOr0(closDay, l.contract);
+            const Decimal vb = l.q * l.p * k.multiplier * f + b;
+            Figures x;
+            x.netQty = l.q;
+            if (l.q > Decimal()) x.purQty = l.q, x.purValue = vb;
+            if (l.q < Decimal()) x.saleQty = -l.q, x.saleValue = vb;  // summed signed, its sum taken absolute
+            x.mtm = l.q * cl * k.multiplier * f - vb;
+            const QString staxMethod = settingsOf(*c, k.exchange).stax;
+            if (first && staxMethod == "Charge") x.brok = b;
+            if (first && staxMethod == "Pay") x.brok = -b;
+            Key key = keyOf(l, cl);
+            owners[key] = c;
+            key.symbol = l.symbol;
+            set[key].add(x);
+        }
+        for (const auto& [key, sums] : set) {
+            Key k = key;
+            Figures x = sums;
+            x.saleValue = x.saleValue.abs();
+            k.symbol = k.symbol.trimmed();
+            positions[k].add(x);
+        }
+    }
+    // The automatically brought-forward positions, at the last price before Date From: of the box with one
+    // exchange, of each leg's own exchange under "All".
+    if (o.autoBf()) {
+        std::map<Key, std::pair<Decimal, const Leg*>> open;  // by the set's keys, the symbol as stored
+        for (const Leg& l : book.legs) {
+            const Client* c = common(l);
+            if (!c) continue;
+            if (l.date >= from || l.contract->expiry < from || l.status == "BF" || l.status == "CF") continue;
+            Key k = keyOf(l, priceOr0(closDay, l.contract));
+            k.symbol = l.symbol;
+            open[k].first += l.q;
+            open[k].second = &l;
+            owners[keyOf(l, k.close)] = c;
+        }
+        for (const auto& [k, net] : open) {
+            if (net.first.isZero()) continue;
+            const Leg& l = *net.second;
+            QDate prevDay;
+            if (all) {
+                for (const Price& p : book.prices)
+                    if (p.contract->exchange == l.contract->exchange && p.day < from && p.day > prevDay) prevDay = p.day;
+            } else {
+                prevDay = dayOf(o.prevPriceDate);
+            }
+            const std::optional<Decimal> r = book.price(prevDay, l.contract);
+            const Decimal mf = k.multiplier * k.factor;
+            Figures x;
+            x.netQty = net.first;
+            if (net.first > Decimal()) x.purQty = net.first;
+            if (net.first < Decimal()) x.saleQty = -net.first;
+            // Without a previous price the values add nothing; the quantities still count.
+            if (r) {
+                if (net.first > Decimal()) x.purValue = net.first * *r * mf;
+                if (net.first < Decimal()) x.saleValue = -(net.first * *r * mf);
+                x.mtm = net.first * k.close * mf - net.first * *r * mf;
+            }
+            Key position = k;
+            position.symbol = k.symbol.trimmed();
+            positions[position].add(x);
+        }
+    }
+
+    // Margins of Date From, summed over the client's rows of the day.
+    QStringList rows;
+    for (const auto& [k, x] : positions) {
+        if (o.openOnly() && x.netQty.isZero()) continue;
+        if (o.zeroOnly() && !x.netQty.isZero()) continue;
+        Decimal margin;
+        for (const Margin& m : book.margins)
+            if (m.day == from && m.client == k.client && m.exchange == k.exchange && m.type == o.marginType) margin += m.total;
+        const Client& c = *owners.at(k);
+        const Decimal avg = x.netQty.isZero() ? Decimal()
+                                              : Decimal::divide((x.saleValue - x.purValue).abs(),
+                                                                (x.netQty * k.multiplier * k.factor).abs(), 8,
+                                                                RoundingMode::HalfAwayFromZero);
+        const QString branch = c.branch.isEmpty() ? "HO" : c.branch;
+        const QString order1 = o.order == ReportOrder::ClientName ? c.name : o.order == ReportOrder::ClientCode ? c.code : branch;
+        const QString order2 = o.order == ReportOrder::ClientName ? c.name : o.order == ReportOrder::ClientCode ? c.code : c.group;
+        rows << QStringList{order1, order2, k.userId, k.client, c.name, branch, c.group, k.symbol,
+                            k.expiry.toString("dd-MM-yyyy"), k.exchange, k.multiplier.toExactText(),
+                            x.purQty.toExactText(), x.purValue.toExactText(), x.saleQty.toExactText(),
+                            x.saleValue.toExactText(), x.netQty.toExactText(), avg.toExactText(),
+                            (x.saleValue - x.purValue).toExactText(), k.close.toExactText(), x.mtm.toExactText(),
+                            x.brok.toExactText(), x.stax.toExactText(), x.turnover.toExactText(), x.stamp.toExactText(),
+                            (x.netQty * k.multiplier * k.close).abs().toExactText(), margin.toExactText(),
+                            k.optionType, k.strike.toExactText()}
+                    .join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+const QStringList kColumns{"RepOrder1", "RepOrder2", "USERID", "CODE", "NAME", "BRANCH", "GROUPCLIENT", "symbol",
+                           "EXPIRYDATE", "EXCHANGE", "MULTIPLIER", "purqty", "pur_value", "saleqty", "sale_value",
+                           "net_qty", "avgrate", "net_value", "close_rate", "mtm", "brok", "stax", "turnover", "stamp",
+                           "expo", "totalmgn", "optiontype", "strikeprice"};
+
+QStringList statementRows(TestCompany& company, const NetPositionOptions& o) {
+    const positions::Statement st =
+        o.useridWise ? positions::getquery_userid(company.session(), o) : positions::GetQuery(company.session(), o);
+    QStringList rows;
+    for (const Row& r : company.db().rows(st.sql, st.params)) {
+        QStringList fields;
+        for (const QString& name : kColumns) {
+            const int i = r.columns().indexOf(name);
+            const Column& col = r.columns().at(i);
+            if (name == "avgrate") {
+                fields << (r.isNull(i) ? QString("NULL") : r.decimal(i).rounded(8, RoundingMode::HalfAwayFromZero).toExactText());
+            } else if (col.kind == ValueKind::Numeric) {
+                fields << (r.isNull(i) ? QString("NULL") : r.decimal(i).toExactText());
+            } else if (col.kind == ValueKind::Date) {
+                fields << r.date(i).toString("dd-MM-yyyy");
+            } else {
+                fields << r.text(i);
+            }
+        }
+        rows << fields.join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(NetPositionOptions&)> set;
+};
+
+NetPositionOptions asOn(const QString& exchange, const QString& day) {
+    NetPositionOptions o;
+    o.exchange = exchange;
+    o.chooseDates(DateSelection::AsOnDate);
+    o.dateFrom = day;
+    o.closPriceDate = day;
+    return o;
+}
+
+TEST(NetPositionOracle, EveryFigureOfAGeneratedBookMatchesTheOracle) {
+    TestCompany company;
+    const Book book = makeBook(kSeed);
+    storeBook(company, book);
+    const auto range = [](NetPositionOptions& o, const QString& from, const QString& to) {
+        o.chooseDates(DateSelection::DateRange);
+        o.dateFrom = from;
+        o.dateTo = to;
+        o.closPriceDate = to;
+    };
+    const std::vector<Case> cases{
+        {"as on, MCX", [](NetPositionOptions&) {}},
+        {"as on the short future's expiry, All, BF/CF, CL, the clearing accounts",
+         [](NetPositionOptions& o) {
+             o.exchange = "All";
+             o.setIncludeBfCf(true);
+             o.includeCl = true;
+             o.showExchange = true;
+         }},
+        {"as on the day after the short future's expiry, mkt rate, RS13", [](NetPositionOptions& o) {
+             o.dateFrom = o.closPriceDate = "12-03-2026";
+             o.mktRateBasis = true;
+             o.marginType = "RS13";
+         }},
+        {"range, All, 1st BF and Last CF, prices of a middle day", [&](NetPositionOptions& o) {
+             o.exchange = "All";
+             range(o, "10-03-2026", "12-03-2026");
+             o.setFirstBf(true);
+             o.setLastCf(true);
+             o.closPriceDate = "11-03-2026";
+         }},
+        {"range, MCX, Auto BF, CL, open only, by branch and group", [&](NetPositionOptions& o) {
+             range(o, "11-03-2026", "13-03-2026");
+             o.setAutoBf(true);
+             o.prevPriceDate = "10-03-2026";
+             o.includeCl = true;
+             o.setOpenOnly(true);
+             o.order = ReportOrder::BranchGroupClient;
+         }},
+        {"range, All, every set, mkt rate, by user id", [&](NetPositionOptions& o) {
+             o.exchange = "All";
+             range(o, "10-03-2026", "13-03-2026");
+             o.setFirstBf(true);
+             o.setLastCf(true);
+             o.setAutoBf(true);
+             o.mktRateBasis = true;
+             o.useridWise = true;
+             o.order = ReportOrder::ClientName;
+         }},
+        {"range, All, Auto BF, zero only, the clearing accounts", [&](NetPositionOptions& o) {
+             o.exchange = "All";
+             range(o, "09-03-2026", "13-03-2026");
+             o.setAutoBf(true);
+             o.setZeroOnly(true);
+             o.showExchange = true;
+         }},
+        {"as on, NCDEX, Auto BF kept ticked", [&](NetPositionOptions& o) {
+             o.exchange = "NCDEX";
+             o.dateFrom = o.closPriceDate = "12-03-2026";
+             o.setAutoBf(true);
+             o.prevPriceDate = "11-03-2026";
+         }},
+        {"range, All, clients B to D of group G1, by user id", [&](NetPositionOptions& o) {
+             o.exchange = "All";
+             range(o, "09-03-2026", "13-03-2026");
+             o.clientFrom = "B001";
+             o.clientTo = "D001";
+             o.group = "G1";
+             o.useridWise = true;
+             o.includeCl = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        NetPositionOptions o = asOn("MCX", "11-03-2026");
+        c.set(o);
+        const QStringList expected = oracleRows(book, o), actual = statementRows(company, o);
+        if (expected == actual) continue;
+        QStringList missing, extra;
+        std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
+        std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+        ADD_FAILURE() << "seed " << kSeed << ", " << c.name << " (" << kColumns.join("|").toStdString() << ")\n  oracle: "
+                      << missing.join("\n  oracle: ").toStdString() << "\n  query:  "
+                      << extra.join("\n  query:  ").toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tarvex
