@@ -77,6 +77,19 @@ struct Margin {
     Decimal total;
 };
 
+const QStringList kCharges{"BROK", "STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP", "TAX1", "STAX_TAX1"};
+
+struct Bill {
+    QDate day;
+    QString client, exchange, number;
+    std::vector<std::optional<Decimal>> charges;  // of kCharges
+};
+
+struct Lot {
+    QString exchange, contract;
+    Decimal lot;
+};
+
 // A small random book over five days: two exchanges, clients of every brokerage and tax setting, futures of
 // three expiries, a currency pair at the day's factor, options of several strikes under one name.
 struct Book {
@@ -86,6 +99,8 @@ struct Book {
     std::vector<Leg> legs;
     std::vector<Price> prices;
     std::vector<Margin> margins;
+    std::vector<Bill> bills;
+    std::vector<Lot> lots;  // the contract master's rows in the order entered
     std::vector<QDate> days;
 
     const Exchange& exchange(const QString& code) const {
@@ -215,6 +230,22 @@ Book makeBook(unsigned seed) {
                     const int rows = rnd.below(4) == 0 ? 2 : rnd.below(2);
                     for (int i = 0; i < rows; ++i) book.margins.push_back({day, e.code, type, c.code, rnd.number(0, 5000, 2)});
                 }
+    int billNo = 0;
+    for (const QDate& day : {QDate(2026, 3, 8), QDate(2026, 3, 9), QDate(2026, 3, 10), QDate(2026, 3, 11),
+                             QDate(2026, 3, 12), QDate(2026, 3, 13), QDate(2026, 3, 14)})
+        for (const Client& c : book.clients)
+            for (const Exchange& e : book.exchanges)
+                for (const QString kind : {"DLYMTM", "DLYEXP", "BILL"}) {
+                    if (!rnd.chance(kind == QString("DLYMTM") ? 45 : 15)) continue;
+                    Bill bill{day, c.code, e.code, kind + QString::number(++billNo).rightJustified(4, '0'), {}};
+                    for (int i = 0; i < kCharges.size(); ++i)
+                        bill.charges.push_back(rnd.chance(20) ? std::nullopt : std::optional(rnd.number(0, 60, 2)));
+                    book.bills.push_back(bill);
+                }
+    // A contract missing from the master, and one entered twice at two lots.
+    for (const Contract& k : book.contracts)
+        if (k.name != "SOYAMAR") book.lots.push_back({k.exchange, k.name, Decimal::fromInteger(1 + rnd.below(100))});
+    book.lots.push_back({"MCX", "GOLDMAR", dec("7")});
     return book;
 }
 
@@ -258,6 +289,16 @@ void storeBook(TestCompany& company, const Book& book) {
         db.exec("INSERT INTO " + company.table("FOMARGIN") +
                     " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, TOTALMGN) VALUES ($1, $2, $3, $4, $5)",
                 {m.day, m.exchange, m.type, m.client, m.total.toSqlText()});
+    for (const Bill& bill : book.bills) {
+        QVariantList values{bill.day, bill.client, bill.exchange, bill.number};
+        for (const auto& c : bill.charges) values << (c ? c->toSqlText() : QString());
+        db.exec("INSERT INTO " + company.table("COBILL") + " (BDATE, CLIENTID, EXCHANGE, BILLNO, " + kCharges.join(", ") +
+                    ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
+                values);
+    }
+    for (const Lot& l : book.lots)
+        db.exec("INSERT INTO " + company.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, MKTLOT) VALUES ($1, $2, $3)",
+                {l.exchange, l.contract, l.lot.toSqlText()});
 }
 
 QDate dayOf(const QString& box) { return QDate::fromString(box, "dd-MM-yyyy"); }
@@ -494,10 +535,119 @@ QStringList statementRows(TestCompany& company, const NetPositionOptions& o) {
     return rows;
 }
 
+// "Date Range(With Taxes)": the range's legs at traded values with brokerage, futures at their close, beside the
+// client's charges of the period's daily bills. A call and a put of one strike stay two rows.
+QStringList oracleRangeRows(const Book& book, const NetPositionOptions& o) {
+    const QDate from = dayOf(o.dateFrom), to = dayOf(o.dateTo), closDay = dayOf(o.closPriceDate);
+    const bool all = o.exchange == "All";
+    struct RangeKey {
+        QString exchange, client, symbol;
+        QDate expiry;
+        QString contract;
+        Decimal strike, multiplier, close;
+        QString optionType;
+        auto tie() const { return std::tie(exchange, client, symbol, expiry, contract, strike, multiplier, close, optionType); }
+        bool operator<(const RangeKey& o) const { return tie() < o.tie(); }
+    };
+    std::map<RangeKey, Figures> positions;
+    for (const Leg& l : book.legs) {
+        const Contract& k = *l.contract;
+        const bool inRange = l.date >= from && l.date <= to && l.status != "BF" && l.status != "CF";
+        const bool firstBf = o.firstBf() && l.status == "BF" && l.date == from;
+        if (!inRange && !firstBf) continue;
+        if (!all && k.exchange != o.exchange) continue;
+        if (!o.clientFrom.isEmpty() && l.client != o.clientFrom) continue;
+        if (!o.symbol.isEmpty() && l.symbol != o.symbol) continue;
+        const Client* c = book.client(l.client);
+        if (!c) continue;
+        if (!o.branch.isEmpty() && (c->branch.isEmpty() ? "HO" : c->branch) != o.branch) continue;
+        if (!o.group.isEmpty() && c->group != o.group) continue;
+        const Decimal close = k.optionType == "FX" ? book.price(closDay, &k).value_or(Decimal()) : Decimal();
+        const Decimal qpm = l.q * l.p * k.multiplier, b = l.b.value_or(Decimal());
+        Figures x;
+        x.netQty = l.q;
+        if (l.q > Decimal()) x.purQty = l.q, x.purValue = qpm + b;
+        if (l.q < Decimal()) x.saleQty = -l.q, x.saleValue = qpm.abs() - b;
+        positions[{k.exchange, l.client, l.symbol, k.expiry, k.name, k.strike, k.multiplier, close, k.optionType}].add(x);
+    }
+    const auto billSums = [&](const QString& client, const QString& exchange, const QString& kind) {
+        std::optional<std::vector<Decimal>> sums;
+        for (const Bill& bill : book.bills) {
+            if (bill.client != client || bill.day < from || bill.day > to || !bill.number.startsWith(kind)) continue;
+            if (!all && bill.exchange != exchange) continue;
+            if (!sums) sums.emplace(kCharges.size());
+            for (size_t i = 0; i < bill.charges.size(); ++i) (*sums)[i] += bill.charges[i].value_or(Decimal());
+        }
+        return sums;
+    };
+    QStringList rows;
+    for (const auto& [k, x] : positions) {
+        const auto daily = billSums(k.client, k.exchange, "DLYMTM");
+        if (!daily) continue;  // bills not posted: no row
+        const auto expiry = billSums(k.client, k.exchange, "DLYEXP");
+        QString lot;
+        for (const Lot& l : book.lots)
+            if (l.exchange == k.exchange && l.contract == k.contract) lot = l.lot.toExactText();
+        const Decimal net = x.saleValue - x.purValue;
+        const Decimal avg = x.netQty.isZero() ? Decimal()
+                                              : Decimal::divide(net.abs(), (x.netQty * k.multiplier).abs(), 8,
+                                                                RoundingMode::HalfAwayFromZero);
+        QStringList fields{k.exchange, k.client, book.client(k.client)->name, k.symbol, k.expiry.toString("dd-MM-yyyy"),
+                           k.contract, k.strike.toExactText(), k.multiplier.toExactText(), x.purQty.toExactText(),
+                           x.purValue.toExactText(), x.saleQty.toExactText(), x.saleValue.toExactText(),
+                           x.netQty.toExactText(), net.toExactText(), k.close.toExactText(),
+                           (x.netQty * k.multiplier * k.close + net).toExactText(), avg.toExactText(), lot};
+        for (size_t i = 0; i < kCharges.size(); ++i)
+            fields << ((*daily)[i] + (expiry ? (*expiry)[i] : Decimal())).toExactText();
+        rows << fields.join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QStringList rangeStatementRows(TestCompany& company, const NetPositionOptions& o) {
+    QStringList columns{"Exchange", "CODE", "NAME", "SYMBOL", "EXPIRYDATE", "SECURITYNAME", "STRK", "MULTIPLIER",
+                        "PURQTY", "PUR_VALUE", "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "CLOSE_RATE", "MTM",
+                        "AvgRate", "Mktlot"};
+    for (const QString& c : kCharges) columns << c.toLower();
+    const positions::Statement st = positions::GetQueryRange(company.session(), o);
+    QStringList rows;
+    for (const Row& r : company.db().rows(st.sql, st.params)) {
+        QStringList fields;
+        for (const QString& name : columns) {
+            const int i = r.columns().indexOf(name);
+            const Column& col = r.columns().at(i);
+            if (r.isNull(i)) {
+                fields << QString();
+            } else if (name == "AvgRate") {
+                fields << r.decimal(i).rounded(8, RoundingMode::HalfAwayFromZero).toExactText();
+            } else if (col.kind == ValueKind::Numeric) {
+                fields << r.decimal(i).toExactText();
+            } else if (col.kind == ValueKind::Date) {
+                fields << r.date(i).toString("dd-MM-yyyy");
+            } else {
+                fields << r.text(i);
+            }
+        }
+        rows << fields.join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 struct Case {
     const char* name;
     std::function<void(NetPositionOptions&)> set;
 };
+
+void expectSameRows(const char* name, const QStringList& expected, const QStringList& actual) {
+    if (expected == actual) return;
+    QStringList missing, extra;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    ADD_FAILURE() << "seed " << kSeed << ", " << name << "\n  oracle: " << missing.join("\n  oracle: ").toStdString()
+                  << "\n  query:  " << extra.join("\n  query:  ").toStdString();
+}
 
 NetPositionOptions asOn(const QString& exchange, const QString& day) {
     NetPositionOptions o;
@@ -583,14 +733,42 @@ TEST(NetPositionOracle, EveryFigureOfAGeneratedBookMatchesTheOracle) {
     for (const Case& c : cases) {
         NetPositionOptions o = asOn("MCX", "11-03-2026");
         c.set(o);
-        const QStringList expected = oracleRows(book, o), actual = statementRows(company, o);
-        if (expected == actual) continue;
-        QStringList missing, extra;
-        std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
-        std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
-        ADD_FAILURE() << "seed " << kSeed << ", " << c.name << " (" << kColumns.join("|").toStdString() << ")\n  oracle: "
-                      << missing.join("\n  oracle: ").toStdString() << "\n  query:  "
-                      << extra.join("\n  query:  ").toStdString();
+        expectSameRows(c.name, oracleRows(book, o), statementRows(company, o));
+    }
+}
+
+TEST(NetPositionOracle, TheDateRangeWithTaxesOfAGeneratedBookMatchesTheOracle) {
+    TestCompany company;
+    const Book book = makeBook(kSeed);
+    storeBook(company, book);
+    const std::vector<Case> cases{
+        {"All, 1st BF", [](NetPositionOptions& o) { o.setFirstBf(true); }},
+        {"MCX", [](NetPositionOptions& o) {
+             o.exchange = "MCX";
+             o.dateFrom = "11-03-2026";
+         }},
+        {"NCDEX, 1st BF, prices of a middle day", [](NetPositionOptions& o) {
+             o.exchange = "NCDEX";
+             o.setFirstBf(true);
+             o.closPriceDate = "11-03-2026";
+         }},
+        {"All, branch HO", [](NetPositionOptions& o) { o.branch = "HO"; }},
+        {"All, one client of group G1, one symbol", [](NetPositionOptions& o) {
+             o.clientFrom = "A001";
+             o.clientTo = "Z999";
+             o.group = "G1";
+             o.symbol = "GOLD";
+         }},
+        {"All, the symbol stored with a blank", [](NetPositionOptions& o) { o.symbol = "SILVER "; }},
+    };
+    for (const Case& c : cases) {
+        NetPositionOptions o;
+        o.exchange = "All";
+        o.chooseDates(DateSelection::DateRangeWithTaxes);
+        o.dateFrom = "10-03-2026";
+        o.dateTo = o.closPriceDate = "13-03-2026";
+        c.set(o);
+        expectSameRows(c.name, oracleRangeRows(book, o), rangeStatementRows(company, o));
     }
 }
 
