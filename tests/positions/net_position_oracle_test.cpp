@@ -2,6 +2,7 @@
 // leg by leg in exact decimals.
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "positions/net_position_charges.h"
 #include "positions/net_position_options.h"
 #include "positions/net_position_query.h"
 #include "support/test_company.h"
@@ -55,6 +56,10 @@ struct Contract {
     bool currency = false;  // traded at a factor of the day
 };
 
+QString instrumentOf(const Contract& k) {
+    return k.optionType != "FX" ? "OPTFUT" : k.currency ? "FUTCUR" : "FUTCOM";
+}
+
 struct Leg {
     QDate date;
     QString client;
@@ -63,6 +68,7 @@ struct Leg {
     Decimal q, p;
     std::optional<Decimal> b, f;
     QString status, userId, remark;
+    std::optional<Decimal> unit;  // the lot count option posting stores, or a unit of another kind
 };
 
 struct Price {
@@ -90,6 +96,22 @@ struct Lot {
     Decimal lot;
 };
 
+// A transaction-fee row of MARGINTABLE: a client's own (or the exchange's default when client is empty), of one
+// symbol or of none, current when it runs to 31-12-2050.
+struct FeeRow {
+    QString exchange, client, symbol;
+    QDate to;
+    Decimal rate;
+};
+
+// A ledger row as the postings write them.
+struct LedgerRow {
+    QString account, client, exchange;
+    QDate day;
+    QString type, billNo, scrip;
+    std::optional<Decimal> credit, debit;
+};
+
 // A small random book over five days: two exchanges, clients of every brokerage and tax setting, futures of
 // three expiries, a currency pair at the day's factor, options of several strikes under one name.
 struct Book {
@@ -101,6 +123,9 @@ struct Book {
     std::vector<Margin> margins;
     std::vector<Bill> bills;
     std::vector<Lot> lots;  // the contract master's rows in the order entered
+    std::vector<FeeRow> fees;  // in the order entered
+    std::vector<LedgerRow> ledger;
+    std::map<QString, QString> feeApplied;  // client -> TRANSACTIONFEEAPPLIED on MCX
     std::vector<QDate> days;
 
     const Exchange& exchange(const QString& code) const {
@@ -212,6 +237,7 @@ Book makeBook(unsigned seed) {
         l.status = rnd.pick(statuses);
         l.userId = rnd.pick(userIds);
         if (rnd.chance(3)) l.remark = "PS03";
+        if (rnd.chance(20)) l.unit = Decimal::fromInteger(rnd.below(7) - 3);
         book.legs.push_back(l);
     }
     for (const QDate& day : {QDate(2026, 3, 6), QDate(2026, 3, 9), QDate(2026, 3, 10), QDate(2026, 3, 11),
@@ -246,6 +272,35 @@ Book makeBook(unsigned seed) {
     for (const Contract& k : book.contracts)
         if (k.name != "SOYAMAR") book.lots.push_back({k.exchange, k.name, Decimal::fromInteger(1 + rnd.below(100))});
     book.lots.push_back({"MCX", "GOLDMAR", dec("7")});
+    // Option posting's lot counts: the quantity over the lot (1000 for none), rounded.
+    for (Leg& l : book.legs) {
+        if (!rnd.chance(15)) continue;
+        std::optional<Decimal> lot;
+        for (const Lot& k : book.lots)
+            if (k.exchange == l.contract->exchange && k.contract == l.contract->name) lot = k.lot;
+        l.unit = Decimal::divide(l.q, lot ? *lot : dec("1000"), 0, RoundingMode::HalfAwayFromZero);
+    }
+    book.feeApplied = {{"A001", "C"}, {"B001", "C"}, {"C001", "N"}, {"D001", "C"}};
+    const QDate current{2050, 12, 31};
+    book.fees = {{"MCX", "", "", current, dec("0.05")},          {"MCX", "", "GOLD", current, dec("0.07")},
+                 {"MCX", "", "", QDate(2026, 2, 28), dec("0.9")}, {"MCX", "A001", "", current, dec("0.03")},
+                 {"MCX", "A001", "", current, dec("0.035")},      {"MCX", "B001", "DINREUR", current, dec("0.11")},
+                 {"MCX", "B001", "", current, dec("0.06")},           {"MCX", "A001", "GOLD", current, dec("0.02")},
+                 {"MCX", "D001", "", QDate(2026, 2, 28), dec("0.8")}, {"NCDEX", "", "", current, dec("0.4")}};
+    for (const QDate& day : book.days)
+        for (const Client& c : book.clients)
+            for (const Exchange& e : book.exchanges) {
+                const auto amount = [&] { return rnd.chance(15) ? std::nullopt : std::optional(rnd.number(0, 90, 2)); };
+                const auto some = [&](LedgerRow row) {
+                    if (rnd.chance(60)) book.ledger.push_back(row);
+                };
+                some({"STAXCHG", c.code, e.code, day, "F", "", "", amount(), std::nullopt});
+                some({"STAXCHG", c.code, e.code, day, "J", "", "", amount(), std::nullopt});
+                some({"FEECTRL", c.code, e.code, day, "F", "", "", amount(), std::nullopt});
+                some({c.code, "", e.code, day.addDays(-20), "", "", "F&OSTM", std::nullopt, amount()});
+                some({c.code, "", e.code, day, "", "FSTT", "", std::nullopt, amount()});
+                some({c.code, "", e.code, day, "", "FSTT", "", std::nullopt, amount()});
+            }
     return book;
 }
 
@@ -253,8 +308,8 @@ void storeBook(TestCompany& company, const Book& book) {
     Db& db = company.db();
     for (const Exchange& e : book.exchanges)
         db.exec("UPDATE " + company.table("PARA") +
-                    " SET COMCMID = $1, STAXPER = $2, STAXPER_OLD = $3, STAMPDUTYPER = $4, NEWSTAXDATE = $5"
-                    " WHERE EXCHANGE = $6",
+                    " SET COMCMID = $1, STAXPER = $2, STAXPER_OLD = $3, STAMPDUTYPER = $4, NEWSTAXDATE = $5,"
+                    " STAXCD = 'STAXCHG', NSETAXCD = 'FEECTRL' WHERE EXCHANGE = $6",
                 {e.clearing, e.staxPer.toSqlText(), e.staxPerOld.toSqlText(), e.stampPer.toSqlText(),
                  e.newStaxDate.isValid() ? QVariant(e.newStaxDate) : QVariant(), e.code});
     for (const Client& c : book.clients) {
@@ -273,10 +328,12 @@ void storeBook(TestCompany& company, const Book& book) {
         db.exec("INSERT INTO " + company.table("COTRNMAST") +
                     " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE,"
                     " SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS, USERID, REMARK,"
-                    " MULTI1) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $11, $12, $13, $14, $15, $16, $17)",
+                    " MULTI1, INSTRUMENT_TYPE, UNIT) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $11, $12, $13,"
+                    " $14, $15, $16, $17, $18, $19)",
                 {++serial, l.date, k.exchange, l.client, l.symbol, k.expiry, k.strike.toSqlText(), k.optionType, k.name,
                  l.q.toSqlText(), l.p.toSqlText(), k.multiplier.toSqlText(), l.b ? l.b->toSqlText() : QString(),
-                 l.status, l.userId, l.remark, l.f ? l.f->toSqlText() : QString()});
+                 l.status, l.userId, l.remark, l.f ? l.f->toSqlText() : QString(), instrumentOf(k),
+                 l.unit ? l.unit->toSqlText() : QString()});
     }
     for (const Price& p : book.prices) {
         const Contract& k = *p.contract;
@@ -296,6 +353,21 @@ void storeBook(TestCompany& company, const Book& book) {
                     ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
                 values);
     }
+    for (const auto& [client, applied] : book.feeApplied)
+        db.exec("UPDATE " + company.table("PARTYMST_FIXES") +
+                    " SET TRANSACTIONFEEAPPLIED = $1 WHERE PARTY_CD = $2 AND EXCHANGE = 'MCX'",
+                {applied, client});
+    for (const FeeRow& f : book.fees)
+        db.exec("INSERT INTO " + company.table("MARGINTABLE") +
+                    " (EXCHANGE, CLIENTCODE, SYMBOL, TYPE, DATEFROM, DATETO, TRANSACTION_FEE_PERLAKH)"
+                    " VALUES ($1, $2, $3, 'NORMAL', DATE '2026-01-01', $4, $5)",
+                {f.exchange, f.client, f.symbol, f.to, f.rate.toSqlText()});
+    for (const LedgerRow& r : book.ledger)
+        db.exec("INSERT INTO " + company.table("PARTYTRN") +
+                    " (PARTY_CD, ETAX_CLIENT, EXCHANGE, WDATE, TR_DATE, TRN_TYPE, CREDIT, DEBIT, BILLNO, SCRIPCD)"
+                    " VALUES ($1, $2, $3, $4, $4, $5, $6, $7, $8, $9)",
+                {r.account, r.client, r.exchange, r.day, r.type, r.credit ? r.credit->toSqlText() : QString(),
+                 r.debit ? r.debit->toSqlText() : QString(), r.billNo, r.scrip});
     for (const Lot& l : book.lots)
         db.exec("INSERT INTO " + company.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, MKTLOT) VALUES ($1, $2, $3)",
                 {l.exchange, l.contract, l.lot.toSqlText()});
@@ -635,6 +707,168 @@ QStringList rangeStatementRows(TestCompany& company, const NetPositionOptions& o
     return rows;
 }
 
+// "Net Position(conetpos.rpt)": the as-on statement's charges worked out from the legs, the range's from the
+// ledger. A currency pair's values, turnover and mark-to-market are at its factor, as its bill has them; its
+// average rate and exposure stay in its price. A UNIT that is the lot count option posting stores counts as the
+// quantity. Each strike is a position of its own. The figures the design totals are at the paisa they print.
+Decimal paisa(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
+
+QStringList oracleChargesRows(const Book& book, const positions::ChargesOptions& o) {
+    const QDate from = dayOf(o.dateFrom), to = dayOf(o.dateTo), closDay = dayOf(o.closPriceDate);
+    const Exchange& e = book.exchange(o.exchange);
+    struct ChargesKey {
+        QString client, symbol;
+        QDate expiry;
+        QString contract;  // the range's key; empty as on the date
+        Decimal multiplier;
+        QString optionType;
+        Decimal strike, close;
+        auto tie() const { return std::tie(client, symbol, expiry, contract, multiplier, optionType, strike, close); }
+        bool operator<(const ChargesKey& o) const { return tie() < o.tie(); }
+    };
+    struct Sums {
+        Decimal pu, pv, su, sv, nu, nq, nv, nf, qc, qnp, vb, b, tv;
+    };
+    std::map<ChargesKey, Sums> positions;
+    for (const Leg& l : book.legs) {
+        const Contract& k = *l.contract;
+        if (k.exchange != o.exchange) continue;
+        if (!o.client.isEmpty() && l.client != o.client) continue;
+        if (o.index == positions::IndexType::Future && !instrumentOf(k).startsWith("FUT")) continue;
+        if (o.index == positions::IndexType::Option && !instrumentOf(k).startsWith("OPT")) continue;
+        if (o.dateRange) {
+            if (l.date < from || l.date > to) continue;
+            if (!o.includeBfCf && (l.status.isEmpty() || l.status == "BF" || l.status == "CF")) continue;
+            if (!book.client(l.client)) continue;
+        } else {
+            if (k.expiry < from || l.date > from) continue;
+            if (!o.includeBfCf && l.status != "11" && l.status != "12" && l.status != "CL") continue;
+        }
+        const bool future = k.optionType == "FX";
+        const Decimal close = o.dateRange && !future ? Decimal() : book.price(closDay, &k).value_or(Decimal());
+        const Decimal f = l.f.value_or(dec("1")), b = l.b.value_or(Decimal()), v = l.q * l.p * k.multiplier;
+        // The unit quantity, as on the date only.
+        Decimal u = l.q;
+        if (!o.dateRange && l.unit && !l.unit->isZero()) {
+            std::vector<Decimal> lots;
+            for (const Lot& m : book.lots)
+                if (m.exchange == k.exchange && m.contract == k.name) lots.push_back(m.lot.isZero() ? dec("1000") : m.lot);
+            bool lotCount = false;
+            for (const Decimal& lot : lots)
+                lotCount = lotCount || *l.unit == Decimal::divide(l.q, lot, 0, RoundingMode::HalfAwayFromZero);
+            if (!lotCount) u = *l.unit;
+        }
+        Sums& x = positions[{l.client, o.dateRange ? QString() : l.symbol, o.dateRange ? QDate() : k.expiry,
+                             o.dateRange ? k.name : QString(), k.multiplier, k.optionType, k.strike, close}];
+        if (u > Decimal()) x.pu += o.dateRange ? l.q : u;
+        if (u < Decimal()) x.su -= o.dateRange ? l.q : u;
+        x.nu += o.dateRange ? l.q : u;
+        x.nq += l.q;
+        if (l.q > Decimal()) x.pv += v * f + b, x.nv -= v * f + b;
+        if (l.q < Decimal()) x.sv += v.abs() * f - b, x.nv += v.abs() * f - b;
+        if (l.q.isZero()) x.nv -= b;
+        x.nf += l.q * f;
+        x.qc += l.q * close;
+        x.qnp += l.q * l.p;
+        x.vb += v + b;
+        x.b += b;
+        if (l.status == "11" || l.status == "12") x.tv += l.q.abs() * l.p * k.multiplier * f;
+    }
+    // The fee rate as the charge calculator picks it: the client's current row of the symbol, else its current
+    // row without one, else the exchange's so; the row entered last of each.
+    const auto feeOf = [&](const QString& client, const QString& symbol) {
+        const auto applied = book.feeApplied.find(client);
+        if (o.exchange != "MCX" || applied == book.feeApplied.end() || applied->second != "C") return Decimal();
+        for (const QString& who : {client, QString()}) {
+            std::optional<Decimal> ofSymbol, plain, any;
+            for (const FeeRow& f : book.fees) {
+                if (f.exchange != o.exchange || f.client != who || f.to != QDate(2050, 12, 31)) continue;
+                if (f.symbol == symbol && !f.symbol.isEmpty()) ofSymbol = f.rate;
+                if (f.symbol.isEmpty()) plain = f.rate;
+                any = f.rate;
+            }
+            if (ofSymbol) return *ofSymbol;
+            if (plain) return *plain;
+            if (any) return *any;
+        }
+        return Decimal();
+    };
+    const auto ledgerSum = [&](const QString& client, const std::function<bool(const LedgerRow&)>& picks, bool credit) {
+        Decimal sum;
+        for (const LedgerRow& r : book.ledger)
+            if (r.exchange == o.exchange && picks(r)) sum += (credit ? r.credit : r.debit).value_or(Decimal());
+        return sum;
+        Q_UNUSED(client);
+    };
+    const auto inPeriod = [&](const LedgerRow& r) { return r.day >= from && r.day <= to; };
+    const Decimal staxRate = e.newStaxDate.isValid() && from < e.newStaxDate ? e.staxPerOld : e.staxPer;
+    QStringList rows;
+    for (const auto& [k, x] : positions) {
+        if (o.openOnly && x.nu.isZero()) continue;
+        const Client* c = book.client(k.client);
+        const Decimal avg = x.nq.isZero() ? Decimal()
+                            : o.dateRange ? paisa(Decimal::divide(x.vb.abs(), (x.nq * k.multiplier).abs(), 12, RoundingMode::HalfAwayFromZero))
+                                          : paisa(Decimal::divide(x.qnp.abs(), x.nq.abs(), 12, RoundingMode::HalfAwayFromZero));
+        const Decimal mtm = paisa(x.nf * k.multiplier * k.close + x.nv);
+        QStringList fields{k.client, c ? c->name : QString()};
+        if (o.dateRange) {
+            const Decimal expo = (x.nq * k.multiplier * k.close).abs();
+            fields << k.contract << k.strike.toExactText() << k.multiplier.toExactText() << x.pu.toExactText()
+                   << x.pv.toExactText() << x.su.toExactText() << x.sv.toExactText() << x.nu.toExactText()
+                   << x.nv.toExactText() << paisa(k.optionType == "FX" && !x.nq.isZero() ? expo : Decimal()).toExactText()
+                   << paisa(k.strike > Decimal() && x.nq < Decimal() ? expo : Decimal()).toExactText()
+                   << k.close.toExactText() << avg.toExactText() << mtm.toExactText();
+            const QString code = k.client;
+            fields << ledgerSum(code, [&](const LedgerRow& r) { return r.client == code && r.account == "STAXCHG" && inPeriod(r) && r.type == "F"; }, true).toExactText()
+                   << ledgerSum(code, [&](const LedgerRow& r) { return r.client == code && r.account == "FEECTRL" && inPeriod(r) && r.type == "F"; }, true).toExactText()
+                   << ledgerSum(code, [&](const LedgerRow& r) { return r.account == code && r.billNo == "FSTT" && inPeriod(r); }, false).toExactText()
+                   << ledgerSum(code, [&](const LedgerRow& r) { return r.account == code && r.scrip == "F&OSTM"; }, false).toExactText();
+        } else {
+            const Decimal fee = feeOf(k.client, k.symbol), stax = x.b * staxRate;
+            fields << k.symbol << k.expiry.toString("dd-MM-yyyy") << o.exchange << k.multiplier.toExactText()
+                   << x.pu.toExactText() << x.pv.toExactText() << x.su.toExactText() << x.sv.toExactText()
+                   << x.nu.toExactText() << x.nv.toExactText()
+                   << paisa(k.optionType == "FX" && !x.nq.isZero() ? x.qc.abs() : Decimal()).toExactText()
+                   << avg.toExactText() << k.close.toExactText() << mtm.toExactText() << paisa(x.b).toExactText()
+                   << stax.toExactText() << x.tv.toExactText() << fee.toExactText()
+                   << paisa(stax * dec("0.01")).toExactText() << paisa(x.tv * fee * dec("0.01")).toExactText();
+        }
+        rows << fields.join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QStringList chargesRows(TestCompany& company, const positions::ChargesOptions& o) {
+    const QStringList columns =
+        o.dateRange ? QStringList{"CODE", "NAME", "SECURITYNAME", "STRK", "MULTIPLIER", "PURQTY", "PUR_VALUE",
+                                  "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "FUT_EXPO", "OPT_EXPO",
+                                  "CLOSE_RATE", "AVGRATE", "MTM", "BROK", "NSETAX", "STT", "OTHER"}
+                    : QStringList{"CODE", "NAME", "SYMBOL", "EXPIRYDATE", "EXCHANGE", "MULTIPLIER", "PURQTY",
+                                  "PUR_VALUE", "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "FUT_EXPO", "AVGRATE",
+                                  "CLOSE_RATE", "MTM", "BROK", "STAX", "TURNOVER", "TURNPER", "STAX_AMT", "TURN_CHG"};
+    const report::Report report = positions::chargesNetposfo(company.session(), o);
+    QStringList rows;
+    for (int r = 0; r < report.table.rowCount(); ++r) {
+        QStringList fields;
+        for (const QString& name : columns) {
+            const int i = report.table.columnIndex(name);
+            const QVariant value = report.table.row(r).at(i);
+            const report::ColumnType type = report.table.columns().at(size_t(i)).type;
+            if (type == report::ColumnType::Number && !value.isNull()) {
+                fields << Decimal::fromVariant(value)->toExactText();
+            } else if (type == report::ColumnType::Date) {
+                fields << value.toDate().toString("dd-MM-yyyy");
+            } else {
+                fields << value.toString();
+            }
+        }
+        rows << fields.join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 struct Case {
     const char* name;
     std::function<void(NetPositionOptions&)> set;
@@ -769,6 +1003,65 @@ TEST(NetPositionOracle, TheDateRangeWithTaxesOfAGeneratedBookMatchesTheOracle) {
         o.dateTo = o.closPriceDate = "13-03-2026";
         c.set(o);
         expectSameRows(c.name, oracleRangeRows(book, o), rangeStatementRows(company, o));
+    }
+}
+
+TEST(NetPositionOracle, TheNetPositionWithChargesOfAGeneratedBookMatchesTheOracle) {
+    TestCompany company;
+    const Book book = makeBook(kSeed);
+    storeBook(company, book);
+    using positions::ChargesOptions;
+    using positions::IndexType;
+    struct ChargesCase {
+        const char* name;
+        std::function<void(ChargesOptions&)> set;
+    };
+    const std::vector<ChargesCase> cases{
+        {"as on, MCX", [](ChargesOptions&) {}},
+        {"as on the new tax rate's day, BF/CF, futures", [](ChargesOptions& o) {
+             o.dateFrom = "10-03-2026";
+             o.includeBfCf = true;
+             o.index = IndexType::Future;
+         }},
+        {"as on, open only, options, prices of another day", [](ChargesOptions& o) {
+             o.openOnly = true;
+             o.index = IndexType::Option;
+             o.closPriceDate = "12-03-2026";
+         }},
+        {"as on, NCDEX, one client", [](ChargesOptions& o) {
+             o.exchange = "NCDEX";
+             o.dateFrom = o.closPriceDate = "12-03-2026";
+             o.client = "A001";
+         }},
+        {"as on the day before the new rate, BF/CF", [](ChargesOptions& o) {
+             o.dateFrom = o.closPriceDate = "09-03-2026";
+             o.includeBfCf = true;
+         }},
+        {"range, MCX", [](ChargesOptions& o) { o.dateRange = true; }},
+        {"range, MCX, BF/CF, open only", [](ChargesOptions& o) {
+             o.dateRange = true;
+             o.includeBfCf = true;
+             o.openOnly = true;
+             o.dateFrom = "09-03-2026";
+         }},
+        {"range, NCDEX, futures", [](ChargesOptions& o) {
+             o.dateRange = true;
+             o.exchange = "NCDEX";
+             o.index = IndexType::Future;
+         }},
+        {"range, one client, options", [](ChargesOptions& o) {
+             o.dateRange = true;
+             o.client = "B001";
+             o.index = IndexType::Option;
+         }},
+    };
+    for (const ChargesCase& c : cases) {
+        ChargesOptions o;
+        o.exchange = "MCX";
+        o.dateFrom = o.closPriceDate = "11-03-2026";
+        o.dateTo = "13-03-2026";
+        c.set(o);
+        expectSameRows(c.name, oracleChargesRows(book, o), chargesRows(company, o));
     }
 }
 
