@@ -4,6 +4,7 @@
 #include "platform/decimal.h"
 #include "positions/net_position_charges.h"
 #include "positions/net_position_options.h"
+#include "positions/net_position_summary.h"
 #include "positions/net_position_query.h"
 #include "support/test_company.h"
 
@@ -869,6 +870,133 @@ QStringList chargesRows(TestCompany& company, const positions::ChargesOptions& o
     return rows;
 }
 
+// "Net Position Summary": the position rows per client, contract, user id, factor and series, summed by the
+// summary's kind and shown at the grid's places. A line of several positions shows the average of all its legs;
+// with "Include BF/CF" the first day's brought-forward legs count once; the turnover adds each leg's size.
+QStringList oracleSummaryRows(const Book& book, const positions::SummaryOptions& o) {
+    using positions::SummaryKind;
+    const QDate from = dayOf(o.dateFrom), to = dayOf(o.dateTo), closDay = dayOf(o.closDate);
+    struct Position {
+        QString client, name, symbol;
+        QDate expiry;
+        QString exchange, userId;
+        Decimal close, multiplier;
+        std::optional<Decimal> factor;
+        QString branch, group, optionType;
+        Decimal strike;
+        bool firstDay;  // of the first day's brought-forward part
+        auto tie() const {
+            return std::tie(client, name, symbol, expiry, exchange, userId, close, multiplier, factor, branch, group,
+                            optionType, strike, firstDay);
+        }
+        bool operator<(const Position& o) const { return tie() < o.tie(); }
+    };
+    struct Sums {
+        Decimal pu, pv, su, sv, nq, nv, mtm, tv, qp;
+        std::optional<Decimal> brok;
+    };
+    std::map<Position, Sums> positions;
+    const bool withFirstDay = !o.asOn && o.firstBf && !o.includeBfCf;
+    for (const Leg& l : book.legs) {
+        const Contract& k = *l.contract;
+        const bool period = o.asOn ? l.date <= from && k.expiry > from : l.date >= from && l.date <= to;
+        const bool firstDay = withFirstDay && l.status == "BF" && l.date == from;
+        for (const bool part : {false, true}) {
+            if (part ? !firstDay : !period) continue;
+            if (!part) {
+                QStringList statuses{"11", "12", "CL"};
+                if (o.includeBfCf) statuses << "BF" << "CF";
+                else if (o.includeAsEx) statuses << "AS" << "EX";
+                if (!statuses.contains(l.status)) continue;
+            }
+            if ((part || !o.includeBfCf) && (l.symbol == "DINREUR" || l.symbol == "DINRGBP")) continue;
+            if (o.exchange != "ALL" && k.exchange != o.exchange) continue;
+            if (l.client == book.exchange(k.exchange).clearing) continue;
+            const Client* c = book.client(l.client);
+            if (!o.group.isEmpty() && (!c || c->group != o.group)) continue;
+            if (!o.client.isEmpty() && l.client != o.client) continue;
+            if (!o.branch.isEmpty() && (!c || c->branch != o.branch)) continue;
+            if (!o.symbol.isEmpty() && !l.symbol.startsWith(o.symbol)) continue;
+            if (!o.expiry.isEmpty() && k.expiry != dayOf(o.expiry)) continue;
+            const Decimal close = book.price(closDay, &k).value_or(Decimal());
+            std::optional<Decimal> factor = l.f;
+            if (part || !o.includeBfCf) factor = factor.value_or(dec("1"));
+            const QString branch = !c || c->branch.isEmpty() ? "BL" : c->branch;
+            Sums& x = positions[{l.client, c ? c->name : QString(), l.symbol, k.expiry, k.exchange, l.userId, close,
+                                 k.multiplier, factor, branch, c ? c->group : QString(), k.optionType, k.strike, part}];
+            const Decimal f = l.f.value_or(dec("1")), v = l.q * l.p * k.multiplier * f;
+            if (l.q > Decimal()) x.pu += l.q, x.pv += v;
+            if (l.q < Decimal()) x.su -= l.q, x.sv += v;  // the abs of the position's sum, taken below
+            x.nq += l.q;
+            x.nv -= l.q * l.p * k.multiplier;
+            x.mtm += l.q * (k.strike.isZero() ? close : Decimal()) * k.multiplier * f - v - l.b.value_or(Decimal());
+            if (!part && l.status == "11") x.tv += (l.q * l.p * k.multiplier).abs();
+            x.qp += l.q * l.p;
+            if (l.b) x.brok = x.brok.value_or(Decimal()) + *l.b;
+        }
+    }
+    struct Line {
+        QStringList key;
+        Sums sums;
+        bool any = false;
+    };
+    std::map<QStringList, Sums> lines;
+    const auto four = [](const Decimal& d) { return d.rounded(4, RoundingMode::HalfAwayFromZero).toText(4); };
+    for (auto [k, x] : positions) {
+        x.sv = x.sv.abs();
+        QStringList key;
+        if (o.summarised) {
+            key = {k.client, k.name, k.branch, k.group};
+        } else if (o.symbolWise) {
+            key = {k.client, k.name, k.symbol, k.expiry.toString("dd-MM-yyyy"), k.strike.toExactText(), k.optionType,
+                   k.branch, k.group};
+        } else {
+            const QString code = o.kind == SummaryKind::ClientWise ? k.client : o.kind == SummaryKind::UserIdWise ? k.userId : QString();
+            key = {code, o.kind == SummaryKind::ClientWise ? k.name : QString(), k.symbol, k.expiry.toString("dd-MM-yyyy"),
+                   k.exchange, k.strike.toExactText(), k.optionType, k.close.toExactText(), k.branch, k.group};
+        }
+        Sums& line = lines[key];
+        line.pu += x.pu, line.pv += x.pv, line.su += x.su, line.sv += x.sv, line.nq += x.nq, line.nv += x.nv;
+        line.mtm += x.mtm, line.tv += x.tv, line.qp += x.qp;
+        if (x.brok) line.brok = line.brok.value_or(Decimal()) + *x.brok;
+    }
+    QStringList rows;
+    for (const auto& [key, x] : lines) {
+        QStringList cells;
+        if (o.summarised) {
+            cells = {key[0], key[1], x.nq.toExactText(), four(x.mtm), key[2], key[3]};
+        } else if (o.symbolWise) {
+            cells = {key[0], key[1], key[2], key[3], key[4], key[5], x.nq.toExactText(), four(x.mtm), key[6], key[7]};
+        } else {
+            const Decimal avg = x.nq.isZero() ? Decimal()
+                                              : Decimal::divide(x.qp.abs(), x.nq.abs(), 4, RoundingMode::HalfAwayFromZero);
+            const Decimal mtm4 = x.mtm.rounded(4, RoundingMode::HalfAwayFromZero);
+            const Decimal brok2 = x.brok.value_or(Decimal()).rounded(2, RoundingMode::HalfAwayFromZero);
+            cells = {key[0], key[1], key[2], key[3], key[4], key[5], key[6], x.pu.toExactText(), four(x.pv),
+                     x.su.toExactText(), four(x.sv), x.nq.toExactText(), four(x.nv), four(avg), four(dec(key[7])),
+                     (mtm4 + brok2).toText(4), x.brok ? four(*x.brok) : QString(), four(x.mtm), four(x.tv), key[8], key[9]};
+        }
+        rows << cells.join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The grid's rows, each cell as shown; a number written without places (a quantity, a strike) read as its value.
+QStringList summaryGridRows(TestCompany& company, const positions::SummaryOptions& o) {
+    const positions::SummaryGrid grid = positions::netPositionSummary(company.session(), o);
+    const std::set<QString> asStored{"Pur Qty", "Sale Qty", "Net Qty", "StrikePrice", "Strike Price"};
+    QStringList rows;
+    for (const QStringList& row : grid.rows) {
+        QStringList cells;
+        for (int i = 0; i < row.size(); ++i)
+            cells << (asStored.count(grid.headings.value(i)) && !row[i].isEmpty() ? dec(row[i]).toExactText() : row[i]);
+        rows << cells.join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 struct Case {
     const char* name;
     std::function<void(NetPositionOptions&)> set;
@@ -1062,6 +1190,68 @@ TEST(NetPositionOracle, TheNetPositionWithChargesOfAGeneratedBookMatchesTheOracl
         o.dateTo = "13-03-2026";
         c.set(o);
         expectSameRows(c.name, oracleChargesRows(book, o), chargesRows(company, o));
+    }
+}
+
+TEST(NetPositionOracle, TheNetPositionSummaryOfAGeneratedBookMatchesTheOracle) {
+    TestCompany company;
+    const Book book = makeBook(kSeed);
+    storeBook(company, book);
+    using positions::SummaryKind;
+    using positions::SummaryOptions;
+    struct SummaryCase {
+        const char* name;
+        std::function<void(SummaryOptions&)> set;
+    };
+    const std::vector<SummaryCase> cases{
+        {"as on, client wise", [](SummaryOptions&) {}},
+        {"as on the short future's expiry, AS/EX, consolidated", [](SummaryOptions& o) {
+             o.dateFrom = o.closDate = "11-03-2026";
+             o.includeAsEx = true;
+             o.kind = SummaryKind::Consolidated;
+         }},
+        {"range, first BF, by user id", [](SummaryOptions& o) {
+             o.asOn = false;
+             o.kind = SummaryKind::UserIdWise;
+         }},
+        {"range, first BF and BF/CF, client wise", [](SummaryOptions& o) {
+             o.asOn = false;
+             o.includeBfCf = true;
+         }},
+        {"range, first BF, MCX, summarised", [](SummaryOptions& o) {
+             o.asOn = false;
+             o.exchange = "MCX";
+             o.summarised = true;
+         }},
+        {"range, BF/CF, symbol-wise", [](SummaryOptions& o) {
+             o.asOn = false;
+             o.includeBfCf = true;
+             o.symbolWise = true;
+         }},
+        {"range, group G1, symbol SIL, prices of a middle day", [](SummaryOptions& o) {
+             o.asOn = false;
+             o.group = "G1";
+             o.symbol = "SIL";
+             o.closDate = "11-03-2026";
+         }},
+        {"range, branch BR1, one expiry, consolidated", [](SummaryOptions& o) {
+             o.asOn = false;
+             o.firstBf = false;
+             o.branch = "BR1";
+             o.expiry = "31-03-2026";
+             o.kind = SummaryKind::Consolidated;
+         }},
+        {"as on, one client, NCDEX", [](SummaryOptions& o) {
+             o.client = "B001";
+             o.exchange = "NCDEX";
+         }},
+    };
+    for (const SummaryCase& c : cases) {
+        SummaryOptions o;
+        o.dateFrom = "10-03-2026";
+        o.dateTo = o.closDate = "12-03-2026";
+        c.set(o);
+        expectSameRows(c.name, oracleSummaryRows(book, o), summaryGridRows(company, o));
     }
 }
 
