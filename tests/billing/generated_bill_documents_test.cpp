@@ -8,6 +8,7 @@
 
 #include "billing/bill_summary_window.h"
 #include "billing/bills.h"
+#include "billing/client_obligation.h"
 #include "billing/client_bill.h"
 #include "billing/post_bills.h"
 #include "common/master_form_window.h"
@@ -808,6 +809,142 @@ TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheCha
                       .join('|');
     }
     expectSameRows("the paper-note charges", charged, posted);
+}
+
+// ---- The clearing account's day obligation --------------------------------------------------------------
+
+// A day's clearing position file of a few dozen lines, any of whose quantities and values may be empty, parts of a
+// lot and values below zero among them; contracts with and without a closing price, one missing from the master;
+// lines of the day before.
+TEST(GeneratedObligation, EachContractsRowSumsItsLinesFromTheClearingAccountsSide) {
+    TestCompany c;
+    buildPostingDay(c);
+    Generator g;
+    c.db().exec("UPDATE " + c.table("PARTYMST") + " SET GROUPCLIENT = 'CLG' WHERE PAR_CODE = $1", {QString(kClearing)});
+    c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET COMULTIPLIER = 10 WHERE CONTNAME = $1", {contractName("GOLD")});
+    insertRow(c, "COCONTRACTS", {{"CONTNAME", "FUTCOMZINC28JUN2024"}, {"EXCHANGE", kExchange}, {"COMULTIPLIER", "2.5"}});
+    struct Contract {
+        QString name, symbol;
+        QDate expiry;
+        std::optional<QString> multiplier;
+        std::optional<QString> close;  // on kDay
+        bool inMaster = true;
+    };
+    const std::vector<Contract> contracts = {
+        {contractName("GOLD"), "GOLD", expiryOf("GOLD"), "10", "159.7573"},
+        {contractName("SILVER"), "SILVER", expiryOf("SILVER"), std::nullopt, "210"},
+        {contractName("DINREUR"), "DINREUR", expiryOf("DINREUR"), std::nullopt, "92"},
+        {"FUTCOMZINC28JUN2024", "ZINC", QDate(2024, 6, 28), "2.5", std::nullopt},
+        {"FUTCOMCOPPER28JUN2024", "COPPER", QDate(2024, 6, 28), std::nullopt, std::nullopt, false},
+    };
+    struct Line {
+        QDate day;
+        QString client;
+        size_t contract;
+        std::map<QString, std::optional<Decimal>> v;
+    };
+    const QStringList columns = {"BFLONGQTY", "BFSHORTQTY", "BOPEN_QTY", "SOPEN_QTY", "BFLONGVAL",
+                                 "BFSHORTVAL", "BOPEN_VAL",  "SOPEN_VAL", "MTMSETT_VAL"};
+    std::vector<Line> lines;
+    for (int i = 0; i < 60; ++i) {
+        Line l;
+        l.day = g.pick(6) ? kDay : kPrevDay;
+        l.client = QString("P%1").arg(1 + g.pick(5));
+        l.contract = size_t(g.pick(int(contracts.size())));
+        Columns row = {{"PDATE", l.day}, {"EXCHANGE", kExchange}, {"CLIENTCD", l.client},
+                       {"CONTNAME", contracts[l.contract].name}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                       {"SYMBOL", contracts[l.contract].symbol}, {"EXPIRY_DATE", contracts[l.contract].expiry}};
+        for (const QString& column : columns) {
+            std::optional<Decimal> d;
+            if (g.pick(6)) {
+                const bool quantity = column.endsWith("QTY");
+                const QString text = quantity ? QString::number(g.pick(20)) + (g.pick(4) ? "" : ".5")
+                                              : (g.pick(5) ? "" : "-") + g.price(1000).left(8);
+                d = Decimal::fromText(text).rounded(quantity ? 4 : 2, RoundingMode::HalfAwayFromZero);
+            }
+            l.v[column] = d;
+            row.emplace_back(column, d ? QVariant(d->toExactText()) : QVariant());
+        }
+        insertRow(c, "POSITION", row);
+        lines.push_back(l);
+    }
+    struct Case {
+        QDate closing;
+        QString client, group;
+    };
+    const Case cases[] = {{kDay, {}, {}}, {kDay, "P3", {}}, {kDay, {}, "CLG"}, {kDay, {}, "OTHER"}, {kPrevDay, {}, {}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE((k.closing.toString("dd-MM-yyyy") + " client " + k.client + " group " + k.group).toStdString());
+        // Per contract: a term of a line counts only when every value it is made of is there.
+        struct Sums {
+            std::map<QString, std::optional<Decimal>> f;
+            void add(const QString& field, const std::optional<Decimal>& d) {
+                std::optional<Decimal>& sum = f[field];
+                if (d) sum = orZero(sum) + *d;
+            }
+        };
+        std::map<size_t, Sums> rows;
+        const auto both = [](const std::optional<Decimal>& a, const std::optional<Decimal>& b) -> std::optional<Decimal> {
+            if (!a || !b) return std::nullopt;
+            return *a - *b;
+        };
+        for (const Line& l : lines) {
+            if (l.day != kDay || !contracts[l.contract].inMaster) continue;
+            if (!k.client.isEmpty() && l.client != k.client) continue;
+            if (!k.group.isEmpty() && k.group != "CLG") continue;
+            Sums& r = rows[l.contract];
+            const auto& v = l.v;
+            r.add("BFQTY", both(v.at("BFSHORTQTY"), v.at("BFLONGQTY")));
+            r.add("BFVALUE", both(v.at("BFSHORTVAL"), v.at("BFLONGVAL")));
+            r.add("BUY_QTY", orZero(v.at("SOPEN_QTY")));
+            r.add("BUY_VALUE", v.at("SOPEN_VAL"));
+            r.add("SALE_QTY", orZero(v.at("BOPEN_QTY")));
+            r.add("SALE_VALUE", v.at("BOPEN_VAL"));
+            const std::optional<Decimal> bf = both(v.at("BFSHORTQTY"), v.at("BFLONGQTY"));
+            const std::optional<Decimal> day = both(v.at("SOPEN_QTY"), v.at("BOPEN_QTY"));
+            r.add("NET_QTY", bf && day ? std::optional<Decimal>(*bf + *day) : std::nullopt);
+            const auto sum2 = [&](const char* a, const char* b) -> std::optional<Decimal> {
+                if (!v.at(a) || !v.at(b)) return std::nullopt;
+                return *v.at(a) + *v.at(b);
+            };
+            r.add("NET_VALUE", both(sum2("BFSHORTVAL", "SOPEN_VAL"), sum2("BFLONGVAL", "BOPEN_VAL")));
+            r.add("NET_PL", -orZero(v.at("MTMSETT_VAL")));
+        }
+        const QStringList fields = {"BFQTY",     "BFVALUE",  "BUY_QTY", "BUY_VALUE", "SALE_QTY",
+                                    "SALE_VALUE", "NET_QTY", "NET_VALUE", "NET_PL"};
+        QStringList expected;
+        for (auto& [at, r] : rows) {
+            const Contract& ct = contracts[at];
+            const bool priced = k.closing == kDay && ct.close;
+            QStringList cells = {ct.symbol, kClearing, "MCX Clearing", "CLG", priced ? "2024-06-27" : "NULL",
+                                 priced ? Decimal::fromText(*ct.close).toExactText() : "0",
+                                 ct.multiplier ? Decimal::fromText(*ct.multiplier).toExactText() : "0"};
+            for (const QString& f : fields) cells << shown(r.f[f]);
+            expected << cells.join('|');
+        }
+        billing::ObligationRequest request;
+        request.exchange = kExchange;
+        request.tradeDate = "27-06-2024";
+        request.closingDate = k.closing.toString("dd-MM-yyyy");
+        request.client = k.client;
+        request.group = k.group;
+        const report::ReportTable t = billing::ShowObligation(c.session(), request).table;
+        QStringList got;
+        for (int i = 0; i < t.rowCount(); ++i) {
+            const auto at = [&](const char* column) { return t.row(i).at(t.columnIndex(column)); };
+            const QVariant wdate = at("WDATE");
+            QStringList cells = {at("SECNAME").toString().section('-', 1, 1), at("CLIENTCD").toString(),
+                                 at("PAR_NAME").toString(), at("GROUPCLIENT").toString(),
+                                 wdate.isNull() ? "NULL" : wdate.toDate().toString(Qt::ISODate), cell(at("CLOSRATE")),
+                                 cell(at("MULTIPLIER"))};
+            for (const QString& f : fields) cells << cell(at(f.toUtf8().constData()));
+            got << cells.join('|');
+        }
+        if (k.group != "OTHER") {
+            EXPECT_GE(expected.size(), 3);
+        }
+        expectSameRows("the obligation's rows", expected, got);
+    }
 }
 
 }  // namespace
