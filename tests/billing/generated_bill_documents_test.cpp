@@ -9,6 +9,7 @@
 #include "billing/bill_summary_window.h"
 #include "billing/bills.h"
 #include "billing/client_obligation.h"
+#include "billing/mtm_summary.h"
 #include "billing/client_bill.h"
 #include "billing/post_bills.h"
 #include "common/master_form_window.h"
@@ -809,6 +810,82 @@ TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheCha
                       .join('|');
     }
     expectSameRows("the paper-note charges", charged, posted);
+}
+
+// ---- The MTM summary ------------------------------------------------------------------------------------
+
+// The second day's summary against the first: per client and contract, the legs standing at each date valued at
+// its closing price (at each leg's currency factor), less their brokerage and its service tax rounded per
+// contract; SILVER, expired on the first day, stands only then. A euro pair carried over both dates moves by the
+// second day's rate, as its bill brings it forward. The balances are the clients' MCX ledgers as the two postings
+// left them.
+TEST_F(GeneratedBillDay, TheMtmSummaryIsEachClientsPositionsAtBothDatesAndItsLedger) {
+    const QDate d1 = kSecondDay, d0 = kDay;
+    std::map<std::pair<QString, QDate>, Decimal> close;
+    for (const Row& r : c.db().rows("SELECT CONTNAME, WDATE, CLOSPRICE FROM " + c.table("CODAILYPRICE") +
+                                    " WHERE EXCHANGE = 'MCX'"))
+        close[{r.text(0), r.date(1)}] = r.decimal(2);
+    const Decimal rate = Decimal::fromText(c.db().scalarText(
+        "SELECT EURO FROM " + c.table("CONVPRICE") + " WHERE TRDATE = $1::date", {d1}));
+    const Decimal staxPer = Decimal::fromText("12.36");
+    // Per client and date, per contract and multiplier: the quantity and value at the factor, the brokerage.
+    struct Group {
+        Decimal qty, value, brok;
+        Decimal bareQty, factoredQty;  // a pair standing at both dates
+    };
+    std::map<QString, std::map<QDate, std::map<QString, Group>>> groups;
+    for (const Leg& l : day.legs) {
+        if (l.carried() || !day.clients[l.client].settings) continue;
+        const Decimal m1 = l.factor.value_or(Decimal::fromInteger(1));
+        for (const QDate& d : {d1, d0}) {
+            if (l.day > d || l.expiry < d) continue;
+            Group& g = groups[l.client][d][l.name + "|" + l.multiplier.toExactText()];
+            g.qty += l.qty * m1;
+            g.value += l.qty * l.price * m1;
+            g.brok += orZero(l.brok);
+            if (d == d1 && l.symbol == "DINREUR" && l.day <= d0 && l.expiry >= d0) {
+                g.bareQty += l.qty;
+                g.factoredQty += l.qty * m1;
+            }
+        }
+    }
+    std::map<QString, QStringList> expected;
+    for (const auto& [client, dates] : groups) {
+        std::map<QDate, Decimal> mtm;
+        Decimal move;
+        for (const auto& [d, contracts] : dates)
+            for (const auto& [key, g] : contracts) {
+                const QString name = key.section('|', 0, 0);
+                const Decimal multiplier = Decimal::fromText(key.section('|', 1));
+                const Decimal price = close.count({name, d}) ? close.at({name, d}) : Decimal{};
+                const Decimal tax = Decimal::multiply(g.brok, staxPer, 12, RoundingMode::HalfAwayFromZero);
+                mtm[d] += (g.qty * price - g.value) * multiplier - g.brok -
+                          Decimal::divide(tax, Decimal::fromInteger(100), 2, RoundingMode::HalfAwayFromZero);
+                if (d == d1 && !(g.bareQty.isZero() && g.factoredQty.isZero())) {
+                    const Decimal p1 = close.count({name, d1}) ? close.at({name, d1}) : Decimal{};
+                    const Decimal p0 = close.count({name, d0}) ? close.at({name, d0}) : Decimal{};
+                    move += (g.bareQty * rate - g.factoredQty) * (p1 - p0) * multiplier;
+                }
+            }
+        Decimal fin;
+        for (const Row& r : c.db().rows("SELECT COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0) FROM " + c.table("PARTYTRN") +
+                                        " WHERE PARTY_CD = $1::text AND EXCHANGE = 'MCX'",
+                                        {client}))
+            fin += r.decimal(0);
+        expected[client] = {day.clients[client].name, (mtm[d1] - mtm[d0] + move).toExactText(),
+                            mtm[d0].toExactText(), fin.toExactText()};
+    }
+    QStringList want, got;
+    for (const auto& [client, cells] : expected) want << client + "|" + cells.join('|');
+    for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), d1, d0)) {
+        got << QStringList{l.code, l.name, l.mcxMtm.toExactText(), l.mcxMtm1.toExactText(), l.mcxFin.toExactText()}
+                   .join('|');
+        // No client trades or keeps margin accounts on NCDEX here.
+        EXPECT_TRUE(l.ncdexMtm.isZero() && l.ncdexMtm1.isZero() && l.cash.isZero() && l.cash1.isZero())
+            << l.code.toStdString();
+    }
+    EXPECT_GT(want.size(), 10);
+    expectSameRows("the MTM summary", want, got);
 }
 
 // ---- The clearing account's day obligation --------------------------------------------------------------
