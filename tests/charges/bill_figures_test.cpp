@@ -8,6 +8,7 @@
 #include "charges/stt_file.h"
 #include "charges/taxes.h"
 #include "masters/working_days.h"
+#include "support/bill_oracle.h"
 #include "support/charge_bill_writer.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +31,8 @@ const QDate kLater{2024, 5, 31};
 const QDate kFrom{2000, 1, 1};
 const QDate kTo{2050, 12, 31};
 
-using Opt = std::optional<Decimal>;
-
 Decimal D(const char* text) { return Decimal::fromText(text); }
 Decimal cents(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
-Decimal ceilOf(const Decimal& d) { return d.rounded(0, RoundingMode::Ceil); }
-Decimal floorOf(const Decimal& d) { return d.rounded(0, RoundingMode::Floor); }
-// A product past twelve places (a duty of twelve places times a percentage): cut there, far below the paisa.
-Decimal wide(const Decimal& a, const Decimal& b) {
-    return Decimal::multiply(a, b, Decimal::kPlaces, RoundingMode::HalfAwayFromZero);
-}
 QVariant v(const Opt& d) { return d ? QVariant(d->toSqlText()) : QVariant(QString()); }
 QVariant v(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
 
@@ -54,70 +47,11 @@ struct Rng {
     QString pickText(const QStringList& xs) { return xs[below(int(xs.size()))]; }
 };
 
-struct GTrade {
-    QString client, exchange, instrument, symbol, status, brokflag;
-    QDate date, expiry;
-    Decimal qty, price, mult;
-    Opt multi1, brok;
-};
-struct GFixes {
-    QString STAXMETHOD, TRANSACTIONFEEAPPLIED, STAMPDUTYAPPLIED, TAX1APPLIED, STAXTURNFLAG, STAXSTAMPFLAG, STAXTAX1FLAG;
-};
-struct GParty {
-    QString code, branch, state;
-    Opt stampPer;
-    std::optional<GFixes> fixes;
-};
-struct GBranch {
-    QString code;
-    Opt per, max;
-};
-struct GRate {  // TAXMASTER, in the order stored
-    QString exchange, taxType, code, codeType, symbol;
-    QDate from, to;
-    Opt taxper, maxTax;
-};
-struct GFee {  // MARGINTABLE, in the order stored
-    QString exchange, client, symbol, type;
-    QDate from, to;
-    Opt perUnit;
-};
-struct GStax {
-    QString account;
-    QDate from, to;
-    Decimal percent;
-};
-struct GDetail {
-    QString roundOff, onExp;
-};
-// What one round sets for the whole exchange.
-struct GRound {
-    QString turnTaxOnExp, stampRound, firm;
-    Opt paraStampPer, staxOld, staxNew;
-    QDate newStaxDate;
-    std::optional<GDetail> tax1, stamp;
-    bool staxTurn = false;
-};
-
-struct Book {
-    std::vector<GParty> parties;
-    std::vector<GBranch> branches;
-    std::vector<GRate> rates;
-    std::vector<GFee> fees;
-    std::vector<GStax> stax;
-    std::vector<GTrade> trades;
-};
-
-bool valid(const QDate& from, const QDate& to, const QDate& day) {
-    return from.isValid() && to.isValid() && from <= day && day <= to;
-}
 bool in(const QString& x, std::initializer_list<const char*> xs) {
     for (const char* s : xs)
         if (x == QLatin1String(s)) return true;
     return false;
 }
-QString orN(const QString& x) { return x.isEmpty() ? "N" : x; }
-QString orC(const QString& x) { return x.isEmpty() ? "C" : x; }
 
 // --- The generated book ---
 
@@ -280,6 +214,26 @@ Book generate(Rng& r) {
             }
         }
     }
+    // A client whose bills hold close-outs alone (and a brought-forward row): such a bill bears no postage.
+    GParty closing{"RCL", "", "", {}, GFixes{"Charge", "C", "C", "C", "C", "C", "C"}};
+    b.parties.push_back(closing);
+    b.rates.push_back({"MCX", "POSTAGE", "RCL", "CLIENT", {}, kFrom, kTo, D("20"), {}});
+    for (const QDate& day : {kD0, kD1})
+        for (const QString instrument : {"FUTCOM", "OPTCOM"})
+            for (const QString status : {"CL", "BF"})
+                b.trades.push_back({"RCL",
+                                    "MCX",
+                                    instrument,
+                                    "GOLD",
+                                    status,
+                                    "",
+                                    day,
+                                    r.chance(50) ? day : kLater,
+                                    Decimal::fromInteger(-3),
+                                    D("101.25"),
+                                    D("10"),
+                                    {},
+                                    D("1.5")});
     return b;
 }
 
@@ -390,293 +344,12 @@ void storeRound(TestCompany& c, const GRound& x) {
 
 // --- The calculation from the rules ---
 
-struct Bill {
-    QDate day;
-    QString billType, flag, newStamp;
-};
-
-// The one calculation of a client's bill row, from the generated book alone.
-class Oracle {
-public:
-    Oracle(const Book& b, const GRound& x, const Bill& bill) : b_(b), x_(x), bill_(bill) {}
-
-    QStringList row(const GParty& p) const {
-        const bool newPattern = bill_.newStamp == "Y";
-        QStringList out;
-        for (const Decimal& d :
-             {staxBrok(p), turnCharge(p, false), gross(p), brok(p), newPattern ? stampNew(p) : stampOld(p),
-              x_.staxTurn ? staxTurn(p) : Decimal(), staxStamp(p, newPattern), tax1(p), staxTax1(p), postage(p)})
-            out << cents(d).toText(2);
-        return out;
-    }
-
-private:
-    const Book& b_;
-    const GRound& x_;
-    const Bill& bill_;
-
-    std::vector<const GTrade*> tradesOf(const GParty& p) const {
-        std::vector<const GTrade*> out;
-        for (const GTrade& t : b_.trades)
-            if (t.client == p.code && t.exchange == "MCX" && t.date == bill_.day) out.push_back(&t);
-        return out;
-    }
-    static bool fut(const GTrade& t) { return t.instrument.startsWith("FUT"); }
-    static bool opt(const GTrade& t) { return t.instrument.startsWith("OPT"); }
-    // SQL comparisons: an empty side is never equal, never unequal.
-    bool expiresThatDay(const GTrade& t) const { return t.expiry.isValid() && t.expiry == t.date; }
-    bool expiresLater(const GTrade& t) const { return t.expiry.isValid() && t.expiry != t.date; }
-
-    // The bill's trades by bill type. Departure kept by the system: a daily bill takes futures only, whatever the
-    // expiry-day flag; the day's options are the daily option bill's, which charges them itself.
-    bool selected(const GTrade& t, const QString& flag) const {
-        const QString& bt = bill_.billType;
-        if (bt == "DLYMTM") return fut(t) && (flag != "Y" || expiresLater(t));
-        if (bt == "DLYEXP") return fut(t) && expiresThatDay(t);
-        if (bt == "OPTDLY") return opt(t) && !t.status.isEmpty() && !in(t.status, {"EX", "AS"});
-        if (bt == "OPTEXP") return opt(t) && in(t.status, {"EX", "AS"});
-        return true;
-    }
-    bool selected(const GTrade& t) const { return selected(t, bill_.flag); }
-    // The trades that bear the charges: no brought- or carried-forward rows (nor an empty status).
-    bool charged(const GTrade& t) const { return selected(t) && !t.status.isEmpty() && !in(t.status, {"BF", "CF"}); }
-    bool closeOut(const GTrade& t) const { return t.status == "CL"; }
-
-    // The value factor: a currency pair's MULTI1 (1 when empty) for futures bills; the system values an option
-    // bill's rows without it (kept departure, see the report).
-    Decimal factor(const GTrade& t) const {
-        return bill_.billType.startsWith("OPT") ? Decimal::fromInteger(1) : t.multi1.value_or(Decimal::fromInteger(1));
-    }
-
-    // Gross: minus quantity x price x multiplier x factor. Kept departure: each contract (symbol, instrument,
-    // expiry, multiplier) to the paisa as its stock row stores it, the bill the sum of those.
-    Decimal gross(const GParty& p) const {
-        struct Group {
-            QString symbol, instrument;
-            QDate expiry;
-            Decimal mult, value;
-        };
-        std::vector<Group> groups;
-        for (const GTrade* t : tradesOf(p)) {
-            if (!selected(*t)) continue;
-            auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
-                return x.symbol == t->symbol && x.instrument == t->instrument && x.expiry == t->expiry &&
-                       x.mult == t->mult;
-            });
-            if (g == groups.end()) {
-                groups.push_back({t->symbol, t->instrument, t->expiry, t->mult, {}});
-                g = groups.end() - 1;
-            }
-            g->value += t->qty * t->price * t->mult * factor(*t);
-        }
-        Decimal sum;
-        for (const Group& g : groups) sum -= cents(g.value);
-        return sum;
-    }
-
-    Decimal brok(const GParty& p) const {
-        Decimal sum;
-        for (const GTrade* t : tradesOf(p))
-            if (selected(*t)) sum += t->brok.value_or(Decimal());
-        return sum;
-    }
-
-    // The fee per unit: the common row of the symbol and rate type must exist; the client's own row, when there is
-    // one, gives the fee (left to us: of several, the one of the trade's symbol, else the one without, else the
-    // last stored); of each the row stored last. nullopt: no charge.
-    Opt fee(const GParty& p, const GTrade& t) const {
-        const QString type = t.brokflag == "SD" ? "SAME DAY" : "NORMAL";
-        const GFee *common = nullptr, *ofSymbol = nullptr, *noSymbol = nullptr, *last = nullptr;
-        for (const GFee& f : b_.fees) {
-            if (f.exchange != "MCX" || f.type != type || !valid(f.from, f.to, bill_.day)) continue;
-            if (f.client.isEmpty()) {
-                if (!t.symbol.isEmpty() && f.symbol == t.symbol) common = &f;
-            } else if (f.client == p.code) {
-                last = &f;
-                if (!t.symbol.isEmpty() && f.symbol == t.symbol) ofSymbol = &f;
-                if (f.symbol.isEmpty()) noSymbol = &f;
-            }
-        }
-        if (!common) return std::nullopt;
-        const GFee* own = ofSymbol ? ofSymbol : noSymbol ? noSymbol : last;
-        return own ? own->perUnit : common->perUnit;
-    }
-
-    // The transaction charge: close-outs left out for an expiry bill (or, for its service tax, any bill) when
-    // TURNTAXONEXP is "N".
-    Decimal turnCharge(const GParty& p, bool forItsTax) const {
-        if (!p.fixes) return {};
-        const QString applied = p.fixes->TRANSACTIONFEEAPPLIED;
-        if (applied != "C" && applied != "P") return {};
-        const bool closeOutsFree = x_.turnTaxOnExp == "N" && (forItsTax || bill_.billType == "DLYEXP");
-        Decimal sum;
-        for (const GTrade* t : tradesOf(p)) {
-            if (!charged(*t) || (closeOutsFree && closeOut(*t))) continue;
-            if (const Opt f = fee(p, *t)) sum += *f * t->qty.abs();
-        }
-        return applied == "P" ? -sum : sum;
-    }
-
-    Opt staxRate(const QString& account) const {
-        for (const GStax& s : b_.stax)
-            if (s.account == account && valid(s.from, s.to, bill_.day)) return s.percent;
-        return std::nullopt;
-    }
-
-    Decimal staxTurn(const GParty& p) const {
-        if (!p.fixes || orC(p.fixes->STAXTURNFLAG) == "N") return {};
-        return turnCharge(p, true) * staxRate("TRNAC").value_or(Decimal()) / Decimal::fromInteger(100);
-    }
-
-    // The exchange's rate: the old one before the change date, the new one from it; no change date, the new one.
-    Decimal staxPer() const {
-        if (x_.newStaxDate.isValid() && bill_.day < x_.newStaxDate) return x_.staxOld.value_or(Decimal());
-        return x_.staxNew.value_or(Decimal());
-    }
-
-    Decimal staxBrok(const GParty& p) const {
-        if (!p.fixes) return {};
-        const QString method = p.fixes->STAXMETHOD;
-        Decimal sum;
-        for (const GTrade* t : tradesOf(p)) {
-            // A daily bill always leaves the contracts expiring that day out of this tax.
-            if (!selected(*t, bill_.billType == "DLYMTM" ? "Y" : bill_.flag)) continue;
-            const Decimal brokerage = t->brok.value_or(Decimal());
-            if (method == "Charge")
-                sum += brokerage;
-            else if (method == "Pay")
-                sum -= brokerage.abs();
-        }
-        return cents(sum * staxPer() / Decimal::fromInteger(100));
-    }
-
-    const GBranch& branchOf(const GParty& p) const {
-        const QString code = p.branch.isEmpty() ? "HO" : p.branch;
-        return *std::find_if(b_.branches.begin(), b_.branches.end(), [&](const GBranch& x) { return x.code == code; });
-    }
-
-    // Earlier pattern: a percentage of the value traded (kept departures: each leg's value without its sign, a
-    // currency pair's at its factor), rounded up when the exchange says so, held to the branch's ceiling.
-    Decimal stampOld(const GParty& p) const {
-        const GBranch& br = branchOf(p);
-        const Decimal percent = p.stampPer ? *p.stampPer : br.per ? *br.per : x_.paraStampPer.value_or(Decimal());
-        Decimal sum;
-        const QString applied = p.fixes ? p.fixes->STAMPDUTYAPPLIED : QString();
-        if (applied == "C" || applied == "P")
-            for (const GTrade* t : tradesOf(p))
-                if (charged(*t))
-                    sum += (t->qty * t->price * t->mult * factor(*t)).abs() * percent / Decimal::fromInteger(100);
-        if (applied == "P") sum = -sum;
-        Decimal amount = orN(x_.stampRound) == "Y" ? ceilOf(sum) : sum;
-        const Decimal max = br.max.value_or(Decimal());
-        if (!max.isZero() && amount > max) amount = max;
-        return amount;
-    }
-
-    // The rate row of the client, else its state, else its branch ("HO" for none), else the common row; within a
-    // step the row stored last.
-    const GRate* stepped(const GParty& p, const QString& taxType) const {
-        const auto last = [&](auto matches) -> const GRate* {
-            const GRate* found = nullptr;
-            for (const GRate& r : b_.rates)
-                if (r.exchange == "MCX" && r.taxType == taxType && valid(r.from, r.to, bill_.day) && matches(r))
-                    found = &r;
-            return found;
-        };
-        const QString branch = p.branch.isEmpty() ? "HO" : p.branch;
-        if (auto r = last([&](const GRate& r) { return r.code == p.code && in(r.codeType, {"CLIENT", ""}); })) return r;
-        if (auto r =
-                last([&](const GRate& r) { return !p.state.isEmpty() && r.code == p.state && r.codeType == "STATE"; }))
-            return r;
-        if (auto r = last([&](const GRate& r) { return r.code == branch && r.codeType == "BRANCH"; })) return r;
-        return last([&](const GRate& r) { return r.code == "ZZZZZZ"; });
-    }
-
-    Decimal stampNew(const GParty& p) const {
-        if (!p.fixes || !x_.stamp) return {};
-        const QString applied = orN(p.fixes->STAMPDUTYAPPLIED);
-        if (applied == "N") return {};
-        const GRate* rate = stepped(p, "STAMPDUTY");
-        if (!rate || !rate->taxper) return {};
-        const bool closeOutsFree = bill_.billType == "DLYEXP" && orN(x_.stamp->onExp) == "N";
-        Decimal units;
-        for (const GTrade* t : tradesOf(p))
-            if (charged(*t) && !(closeOutsFree && closeOut(*t))) units += t->qty.abs();
-        Decimal amount = cents(units * *rate->taxper);
-        if (orN(x_.stamp->roundOff) == "Y") amount = applied == "P" ? floorOf(amount) : ceilOf(amount);
-        const Decimal max = rate->maxTax.value_or(Decimal());
-        if (!max.isZero() && amount > max) amount = max;
-        return applied == "P" ? -amount : amount;
-    }
-
-    bool ownFlags() const {
-        return x_.firm.startsWith("QEV") || x_.firm.startsWith("ZOLB") || x_.firm.startsWith("KARVU");
-    }
-
-    // Kept departure: the tax is on the duty as billed (after its rounding and ceiling), in both patterns.
-    Decimal staxStamp(const GParty& p, bool newPattern) const {
-        if (!p.fixes) return {};
-        const QString flag = orC(ownFlags() ? p.fixes->STAXSTAMPFLAG : p.fixes->STAXTURNFLAG);
-        if (flag == "N" || orN(p.fixes->STAMPDUTYAPPLIED) == "N") return {};
-        const Decimal duty = newPattern ? stampNew(p) : stampOld(p);
-        return wide(duty, staxRate("STPAC").value_or(Decimal()) / Decimal::fromInteger(100));
-    }
-
-    const GRate* tax1Row(const GParty& p) const {
-        const auto last = [&](const QString& code) -> const GRate* {
-            const GRate* found = nullptr;
-            for (const GRate& r : b_.rates)
-                if (r.exchange == "MCX" && r.taxType == "TAX1" && valid(r.from, r.to, bill_.day) && r.code == code)
-                    found = &r;
-            return found;
-        };
-        const GRate* own = last(p.code);
-        return own ? own : last("ZZZZZZ");
-    }
-
-    Decimal tax1(const GParty& p) const {
-        if (!p.fixes || !x_.tax1) return {};
-        const QString applied = orN(p.fixes->TAX1APPLIED);
-        if (applied == "N") return {};
-        const GRate* rate = tax1Row(p);
-        if (!rate || !rate->taxper) return {};
-        const bool closeOutsFree = bill_.billType == "DLYEXP" && orN(x_.tax1->onExp) == "N";
-        Decimal amount;
-        for (const GTrade* t : tradesOf(p))
-            if (charged(*t) && !(closeOutsFree && closeOut(*t)) && !t->symbol.isEmpty() && t->symbol == rate->symbol)
-                amount += cents(t->qty.abs() * *rate->taxper);
-        if (orN(x_.tax1->roundOff) == "Y") amount = ceilOf(amount);
-        return applied == "P" ? -amount : amount;
-    }
-
-    // Kept departure: the tax on the additional tax as billed (not on the value traded at its rate as a
-    // percentage), rounded up like the tax itself, with its sign.
-    Decimal staxTax1(const GParty& p) const {
-        if (!p.fixes) return {};
-        if (orC(ownFlags() ? p.fixes->STAXTAX1FLAG : p.fixes->STAXTURNFLAG) == "N") return {};
-        const Decimal tax = tax1(p);
-        Decimal stax = wide(tax.abs(), staxRate("TAX1AC").value_or(Decimal()) / Decimal::fromInteger(100));
-        if (x_.tax1 && orN(x_.tax1->roundOff) == "Y") stax = ceilOf(stax);
-        return tax.isNegative() ? -stax : stax;
-    }
-
-    Decimal postage(const GParty& p) const {
-        const GRate* rate = stepped(p, "POSTAGE");
-        if (!rate) return {};
-        for (const GTrade* t : tradesOf(p))
-            if (charged(*t) && !closeOut(*t)) return rate->taxper.value_or(Decimal());
-        return {};
-    }
-};
-
-const QStringList kColumns = {"STAX",      "NSETAX",     "GROSSAMT", "BROK",      "STAMP",
-                              "STAX_TURN", "STAX_STAMP", "TAX1",     "STAX_TAX1", "POSTCHRG"};
-
 TEST(BillFigures, EveryColumnOfAGeneratedBookAgreesWithTheRules) {
     TestCompany c;
     Rng r;
     const Book book = generate(r);
     store(c, book);
+    const Book loaded = LoadBook(c);  // the same book as read back, for the bill posting's test of the same figures
     QStringList clients;
     for (const GParty& p : book.parties) clients << p.code;
     int mismatches = 0;
@@ -684,6 +357,8 @@ TEST(BillFigures, EveryColumnOfAGeneratedBookAgreesWithTheRules) {
     for (int n = 0; n < 4; ++n) {
         const GRound round = generateRound(r, n);
         storeRound(c, round);
+        GRound loadedRound = LoadRound(c);
+        loadedRound.staxTurn = round.staxTurn;  // the run's argument, not the table's
         for (const QDate& day : {kD0, kD1}) {
             for (const auto& [billType, flag] : std::vector<std::pair<QString, QString>>{
                      {"DLYMTM", "Y"}, {"DLYMTM", "N"}, {"DLYEXP", "N"}, {"OPTDLY", "N"}, {"OPTEXP", "Y"}}) {
@@ -700,11 +375,10 @@ TEST(BillFigures, EveryColumnOfAGeneratedBookAgreesWithTheRules) {
                     }
                     const std::vector<Row> rows =
                         c.db().rows("SELECT CLIENTID, BILLNO, BDATE, BILLDATE, EXCHANGE, BILLTYPE, " +
-                                    kColumns.join(", ") + " FROM " + c.table("COBILL"));
+                                    kBillChargeColumns.join(", ") + " FROM " + c.table("COBILL"));
                     QHash<QString, const Row*> stored;
                     for (const Row& row : rows) stored.insert(row.text("CLIENTID"), &row);
                     ASSERT_EQ(stored.size(), clients.size());
-                    const Oracle oracle(book, round, bill);
                     const QString where = QString("seed %1 round %2 %3 %4 flag %5 new stamp %6")
                                               .arg(kSeed)
                                               .arg(n)
@@ -718,15 +392,18 @@ TEST(BillFigures, EveryColumnOfAGeneratedBookAgreesWithTheRules) {
                         EXPECT_EQ(got.date("BILLDATE"), run.postingDate);
                         EXPECT_EQ(got.text("EXCHANGE"), "MCX");
                         EXPECT_EQ(got.text("BILLTYPE"), billType);
-                        const QStringList expected = oracle.row(p);
-                        for (int k = 0; k < kColumns.size(); ++k) {
-                            const QString figure = got.text(kColumns[k]);
-                            if (expected[k] != "0.00") ++charged[kColumns[k]];
+                        const QStringList expected = BillChargeFigures(book, round, bill, p);
+                        const GParty& again = *std::find_if(loaded.parties.begin(), loaded.parties.end(),
+                                                            [&](const GParty& x) { return x.code == p.code; });
+                        EXPECT_EQ(BillChargeFigures(loaded, loadedRound, bill, again), expected) << where.toStdString();
+                        for (int k = 0; k < kBillChargeColumns.size(); ++k) {
+                            const QString figure = got.text(kBillChargeColumns[k]);
+                            if (expected[k] != "0.00") ++charged[kBillChargeColumns[k]];
                             if (figure == expected[k]) continue;
                             ++mismatches;
                             ADD_FAILURE() << where.toStdString() << " client " << p.code.toStdString() << " "
-                                          << kColumns[k].toStdString() << ": expected " << expected[k].toStdString()
-                                          << ", stored " << figure.toStdString();
+                                          << kBillChargeColumns[k].toStdString() << ": expected "
+                                          << expected[k].toStdString() << ", stored " << figure.toStdString();
                         }
                     }
                     if (mismatches > 40) FAIL() << "too many mismatches; the first are above";
@@ -734,7 +411,7 @@ TEST(BillFigures, EveryColumnOfAGeneratedBookAgreesWithTheRules) {
             }
         }
     }
-    for (const QString& column : kColumns)  // the book is not one of empty bills
+    for (const QString& column : kBillChargeColumns)  // the book is not one of empty bills
         EXPECT_GT(charged.value(column), 15) << column.toStdString() << " is 0 on nearly every bill";
 }
 
