@@ -243,9 +243,11 @@ void generateDay(TestCompany& c) {
         const int trades = 3 + g.pick(10);
         for (int t = 0; t < trades; ++t) {
             const QString symbol = g.of(std::vector<QString>{"GOLD", "GOLD", "SILVER", "DINREUR"});
-            const int size = 1 + g.pick(5);
-            const QString qty = QString::number(g.pick(2) ? size : -size);
-            const QString price = g.price(symbol == "GOLD" ? 100 : symbol == "SILVER" ? 200 : 90);
+            // Parts of a lot now and then; a GOLD price below zero now and then, as crude oil once traded.
+            const QString size = QString::number(1 + g.pick(5)) + (g.pick(6) ? "" : ".5");
+            const QString qty = g.pick(2) ? size : "-" + size;
+            const QString price = (symbol == "GOLD" && g.pick(10) == 0 ? "-" : "") +
+                                  g.price(symbol == "GOLD" ? 100 : symbol == "SILVER" ? 200 : 90);
             Columns more = {{"TRN_BROK", g.brokerage()},
                             {"MULTIPLIER", multiplier[symbol]},
                             {"TRADE_TIME", g.time()},
@@ -496,13 +498,15 @@ TEST_F(GeneratedBillDay, EachBillFromTheLedgerShowsItsLegsSumsAndTheNetItPosted)
         Decimal buyTurn, saleTurn, totalBuy, totalSale;
         for (const Leg& l : day.legs) {
             if (!takes(kind, l, b)) continue;
+            // The quantity without its sign times the price with its own: a price below zero turns over less.
             const Decimal v = l.value(true);
+            const Decimal turned = l.qty.abs() * l.price * l.multiplier * l.factor.value_or(Decimal::fromInteger(1));
             if (l.qty > Decimal{}) {
-                if (!l.carried()) buyTurn += v;
-                totalBuy += v + orZero(l.brok);
+                if (!l.carried()) buyTurn += turned;
+                totalBuy += turned + orZero(l.brok);
             } else if (l.qty.isNegative()) {
-                if (!l.carried()) saleTurn += v.abs();
-                totalSale += v.abs() - orZero(l.brok);
+                if (!l.carried()) saleTurn += turned;
+                totalSale += turned - orZero(l.brok);
             }
             // The grid joins the settings, the contract and the master; the sums read the trade book alone.
             if (!cl.settings || !cl.master || !day.lot.count(l.name)) continue;
@@ -519,8 +523,8 @@ TEST_F(GeneratedBillDay, EachBillFromTheLedgerShowsItsLegsSumsAndTheNetItPosted)
                                          (bought ? withBrok : Decimal{}).toExactText(),
                                          (sold ? withBrok : Decimal{}).toExactText(),
                                          l.status,
-                                         (bought && !l.carried() ? v.abs() : Decimal{}).toExactText(),
-                                         (sold && !l.carried() ? v.abs() : Decimal{}).toExactText(),
+                                         (bought && !l.carried() ? turned : Decimal{}).toExactText(),
+                                         (sold && !l.carried() ? turned : Decimal{}).toExactText(),
                                          orZero(b.charge.at("STAX")).toExactText(),
                                          orZero(b.charge.at("POSTCHRG")).toExactText()}
                                  .join('|');
