@@ -585,7 +585,8 @@ TEST(McxSpanGenerated, EveryFigureOfTheRunFollowsTheRules) {
             for (const auto& [key, rows] : bySymbol) {
                 const auto value = work.MTMValue(key.first, key.second, "05-01-2010", run.near.isValid() ? "x" : "");
                 ASSERT_FALSE(value.refused()) << value.refusal().text.toStdString();
-                EXPECT_EQ(value.value(), exposureMargin(d, rows, run.near.isValid()))
+                EXPECT_EQ(value.value().toExactText().toStdString(),
+                          exposureMargin(d, rows, run.near.isValid()).toExactText().toStdString())
                     << "exposure of " << key.first.toStdString() << " " << key.second.toStdString() << ", seed "
                     << seed;
             }
