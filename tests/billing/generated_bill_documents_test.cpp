@@ -790,6 +790,37 @@ TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheCha
             << billBrok[key].toExactText().toStdString() << " (seed " << kSeed << ")";
     }
 
+    // The day-trade query of the firm layouts, for each note: the client's own trades of the day (neither carried
+    // nor closed out), by contract and time, the value negated (a purchase pays) at the currency factor, the amount
+    // less the brokerage, empty where the trade has none.
+    for (const auto& [key, no] : day.noteNo) {
+        const QString client = key.section('|', 0, 0);
+        const QDate date = QDate::fromString(key.section('|', 1), Qt::ISODate);
+        QStringList want;
+        for (const Leg& l : day.legs) {
+            if (l.client != client || l.day != date || !(l.status == "11" || l.status == "12")) continue;
+            const Decimal v = -l.value(true);
+            want << QStringList{l.name, l.time, l.qty.isNegative() ? "SELL" : "BUY", l.qty.abs().toExactText(),
+                                l.price.toExactText(), shown(l.brok), v.toExactText(),
+                                l.brok ? (v - *l.brok).toExactText() : QStringLiteral("NULL")}
+                        .join('|');
+        }
+        const NoteQuery q = Query(c.session(), "MCX", client, date.toString("dd-MM-yyyy"));
+        QStringList rows;
+        QString last;
+        for (const Row& r : c.db().rows(q.sql, q.params)) {
+            QStringList cells;
+            for (const char* column : {"SECURITYNAME", "TRADE_TIME", "BUYSALE", "TRNQTY", "TRADEPRICE", "TRN_BROK",
+                                       "VALUE", "AMOUNT"})
+                cells << cell(r.isNull(column) ? QVariant() : QVariant(r.text(column)));
+            const QString order = cells[0] + "|" + cells[1];
+            EXPECT_LE(last, order) << "the trades of " << key.toStdString() << " by contract and time";
+            last = order;
+            rows << cells.join('|');
+        }
+        expectSameRows("the day-trade query", want, rows);
+    }
+
     // The paper-note charge: once a client-day of the register, for clients of the master with settings whose
     // contract type is "Normal" or empty (blanks trimmed, the case as written).
     QStringList charged;
