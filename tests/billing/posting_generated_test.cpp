@@ -332,6 +332,32 @@ TEST(MarginPostingGenerated, TheLedgerRowsOfTwoPostedDaysFollowTheRules) {
         }
         expectSame(storedLines(c, "COMarg"), texts(daily), "daily margin rows", seed);
         expectSame(storedLines(c, "F&OADMG"), texts(extra), "additional margin rows", seed);
+
+        // The posting report of Tuesday: per account with a master row, Tuesday's debits beside the credits dated
+        // Monday (the reversal of Monday's margin, and Monday's total on the control account).
+        std::map<QString, std::pair<Decimal, Decimal>> perAccount;
+        for (const Line& l : daily) {
+            if (!l.etaxClient.isEmpty()) continue;
+            const bool named = l.party == kControl || clientOf(l.party).party;
+            if (named && l.valueDate == kTuesday && l.debit && !l.debit->isZero())
+                perAccount[l.party].first += *l.debit;
+            if (named && l.valueDate == kMonday && l.credit && !l.credit->isZero())
+                perAccount[l.party].second += *l.credit;
+        }
+        QStringList expectedReport, report;
+        for (const auto& [account, amounts] : perAccount)
+            expectedReport << QStringList{account, account == kControl ? QString(kControl) : "Client " + account,
+                                          amounts.first.toText(2), amounts.second.toText(2)}
+                                  .join('|');
+        const report::Report posted = billing::MarginPostingReport(c.session(), "MCX", kTuesday, kMonday);
+        for (int i = 0; i < posted.table.rowCount(); ++i) {
+            const QVariantList cells = posted.table.row(i);
+            report << QStringList{cells[4].toString(), cells[5].toString(),
+                                  Decimal::fromText(cells[6].toString()).toText(2),
+                                  Decimal::fromText(cells[7].toString()).toText(2)}
+                          .join('|');
+        }
+        expectSame(report, expectedReport, "margin posting report", seed);
     }
 }
 

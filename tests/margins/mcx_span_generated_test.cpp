@@ -577,6 +577,23 @@ TEST(McxSpanGenerated, EveryFigureOfTheRunFollowsTheRules) {
             QStringList expected{"2010-01-04 MCX MG13 C1 13.00 - 13.00 -", "2010-01-05 NCDEX MG13 C1 14.00 - 14.00 -"};
             for (const auto& [client, line] : posted) expected << line;
             expectSame(postingRows(c), expected, "FOMARGIN", seed);
+            // Show and the report: SPAN less the benefit per client (and symbol), clients with an account only.
+            for (bool bySymbol : {false, true}) {
+                std::map<std::pair<QString, QString>, Decimal> sums;
+                for (const auto& [key, m] : margins)
+                    if (d.parties.count(key.first))
+                        sums[{key.first, bySymbol ? key.second : QString()}] += m.span - m.benefit.value_or(Decimal());
+                QStringList shown, expectedLines;
+                for (const auto& [key, span] : sums)
+                    expectedLines << QStringList{key.first, "Party " + key.first, key.second, span.toText(2), "0.00",
+                                                 span.toText(2)}
+                                         .join('|');
+                for (const margins::SpanMarginLine& l : margins::McxMarginLines(c.session(), kAsOn, bySymbol))
+                    shown << QStringList{l.code, l.name, l.symbol, l.span.toText(2), l.exposure.toText(2),
+                                         l.total.toText(2)}
+                                 .join('|');
+                expectSame(shown, expectedLines, "margin lines", seed);
+            }
 
             // The exposure margin of every client and symbol of the run, on its lots.
             std::map<std::pair<QString, QString>, Rows> bySymbol;

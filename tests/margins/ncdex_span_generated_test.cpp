@@ -516,6 +516,27 @@ TEST(NcdexSpanGenerated, TheRunAndEveryFigureOfAClientAndSymbolFollowTheRules) {
         expectSame(rows(c, "SELECT WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE, TOTALMGN, INITMARGIN FROM " +
                                c.table("FOMARGIN")),
                    expectedPosting, "FOMARGIN", seed);
+        // Show and the report: the margins per lot per client (and symbol), clients with an account only.
+        for (bool bySymbol : {false, true}) {
+            std::map<std::pair<QString, QString>, Decimal> sums;
+            for (const Open& o : open) {
+                const auto perLot = d.marginPerLot.find(o.symbol);
+                if (perLot == d.marginPerLot.end() || !d.parties.count(o.client)) continue;
+                sums[{o.client, bySymbol ? o.symbol : QString()}] +=
+                    perLot->second ? (o.qty * *perLot->second).abs().rounded(2, RoundingMode::HalfAwayFromZero)
+                                   : Decimal();
+            }
+            QStringList shown, expectedLines;
+            for (const auto& [key, span] : sums)
+                expectedLines << QStringList{key.first, "Party " + key.first, key.second, span.toText(2),
+                                             "0.00",    span.toText(2)}
+                                     .join('|');
+            for (const margins::SpanMarginLine& l : margins::ClientwiseMarginLines(c.session(), kAsOn, bySymbol))
+                shown << QStringList{l.code,           l.name, l.symbol, l.span.toText(2), l.exposure.toText(2),
+                                     l.total.toText(2)}
+                             .join('|');
+            expectSame(shown, expectedLines, "margin lines", seed);
+        }
 
         // Every figure of each client and symbol of the run, with and without a near expiry.
         std::map<std::pair<QString, QString>, std::vector<const Open*>> bySymbol;
