@@ -38,7 +38,7 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
     sel.from = kFirstLedgerDay;
     sel.to = QDate::fromString(f.onDate, kDateFormat);
     // The layer leaves out the daily and additional margin rows, and always the "Op.Bal" rows: the settings' openings
-    // stand for them. A voucher's line narrated so is no opening and is added back below.
+    // stand for them. A voucher's line narrated so is no opening: the layer lists it.
     sel.margin = f.includeMargin ? MarginRows::In : MarginRows::OutOfBatchLedger;
     sel.companionAccountsOut = !f.includeMargin;
     const LedgerQuery q(s, sel);
@@ -63,11 +63,6 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
         " SUM(u.MGN) AS LASTMGN, SUM(u.CR - u.DR) AS FINBAL\n FROM (\n"
         "SELECT l.PARTY_CD, m.PAR_NAME, " + branch + ", SUM(l.DEBIT) AS DR, SUM(l.CREDIT) AS CR, 0 AS OPB, 0 AS MGN\n"
         "  FROM (" + lines + ") l JOIN " + master + " m ON m.PAR_CODE = l.PARTY_CD\n WHERE true" + gate + "\n GROUP BY l.PARTY_CD, m.PAR_NAME, m.BRANCHIND\n"
-        "UNION ALL\n"
-        "SELECT v.PARTY_CD, m.PAR_NAME, " + branch + ", COALESCE(v.DEBIT, 0), COALESCE(v.CREDIT, 0), 0, 0\n  FROM " +
-        s.table("PARTYTRN") + " v JOIN " + master + " m ON m.PAR_CODE = v.PARTY_CD\n"
-        " WHERE v.NARR LIKE 'Op.Bal%' AND v.TRN_TYPE = 'V' AND v.WDATE <= " + p.shared("onDate", sel.to, "date") +
-        accounts + andIf(q.exchangeCondition(p, "v.EXCHANGE")) + "\n"
         "UNION ALL\n"
         "SELECT x.PARTY_CD, m.PAR_NAME, " + branch + ", 0, 0, COALESCE(x.OPBAL, 0), 0\n  FROM " +
         s.table("PARTYMST_FIXES") + " x JOIN " + master + " m ON m.PAR_CODE = x.PARTY_CD\n"

@@ -160,6 +160,12 @@ QString LedgerQuery::openingRow(const QString& alias) const {
     return sel_.openingNarration == OpeningNarration::OpB ? rows : rows + " AND " + alias + ".NARR LIKE 'Op.Bal%'";
 }
 
+QString LedgerQuery::openingPosting(const QString& alias) const {
+    // A voucher's line narrated like an opening (an "Op.Bal transfer" journal) is an entry of its day: listed, and
+    // in the opening only of a period after it.
+    return openingRow(alias) + " AND COALESCE(" + alias + ".TRN_TYPE, '') <> 'V'";
+}
+
 QString LedgerQuery::openingSql(SqlParams& p) const {
     if (sel_.ignoreOpening) return "SELECT NULL::text AS PARTY_CD, NULL::numeric AS OPENING WHERE false";
     const QString from = bind(p, "ledger.from", sel_.from, "date");
@@ -179,7 +185,7 @@ QString LedgerQuery::openingSql(SqlParams& p) const {
     // Opening rows dated inside the period are no lines: they count here.
     const QString inside = "SELECT p.PARTY_CD, COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)\n"
                            "  FROM " + s_.table("PARTYTRN") + " p" + master + "p.PARTY_CD\n WHERE " +
-                           andAll({openingRow("p"), "p.WDATE BETWEEN " + from + " AND " + to,
+                           andAll({openingPosting("p"), "p.WDATE BETWEEN " + from + " AND " + to,
                                    openingRowConditions(p, "p"), accountCondition(p, "m"), active});
     return "SELECT o.PARTY_CD, SUM(o.OPENING) AS OPENING FROM (\n" + before + "\nUNION ALL\n" + inside +
            "\n) o GROUP BY o.PARTY_CD";
@@ -276,7 +282,7 @@ QString LedgerQuery::lineConditions(SqlParams& p) const {
              bind(p, "ledger.to", sel_.to, "date");
     if (sel_.margin != MarginRows::In) c << "COALESCE(p.BILLNO, '') NOT IN (" + marginBills(sel_.margin) + ")";
     // Opening-balance postings stand in the opening, never among the lines.
-    c << "NOT COALESCE(" + openingRow("p") + ", false)";
+    c << "NOT COALESCE(" + openingPosting("p") + ", false)";
     if (sel_.flaggedXOut) c << "COALESCE(p.TRN_FLAG, '') <> 'X'";
     c << exchangeCondition(p, "p.EXCHANGE");
     c << kindCondition(sel_.kind);

@@ -107,8 +107,9 @@ struct LedgerQueryLine {
 
 // Builds a ledger's statements from a selection. Every value is bound; the statements name the company's
 // tables. Opening-balance rows (by their narration) are never listed: they stand in the opening, also when
-// dated inside the period, so every row counts once. A line without a narration, type, bill number or flag is
-// listed and counts in the opening like any other.
+// dated inside the period, so every row counts once. A voucher's line narrated like one is no opening: it is
+// listed on its day. A line without a narration, type, bill number or flag is listed and counts in the opening
+// like any other.
 class LedgerQuery {
 public:
     LedgerQuery(const Session& s, LedgerSelection selection);
@@ -153,6 +154,7 @@ private:
     bool openingFromDayTotals() const;
     bool movementsFromDayTotals() const;
     QString openingRow(const QString& alias) const;
+    QString openingPosting(const QString& alias) const;
     QString rowFilters(SqlParams& p, const QString& alias) const;
     QString accountsOfMaster(SqlParams& p, const QString& inner, const QString& columns) const;
     QString openingRowConditions(SqlParams& p, const QString& alias) const;

@@ -216,6 +216,20 @@ TEST(ClientFinancialLedger, TheCommandRefusesWhatTheWindowRefuses) {
     }
 }
 
+// A journal narrated like an opening ("Op.Bal transfer") is a voucher of its day, not the account's opening: it is
+// listed on its date and stays out of the opening of a period it falls in, whose opening is the balance before it.
+TEST(ClientFinancialLedger, AVoucherNarratedLikeAnOpeningIsALineOfItsDay) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") +
+                " (PARTY_CD, WDATE, VALUE_DATE, NARR, BILLNO, DEBIT, CREDIT, TRN_TYPE, EXCHANGE) VALUES"
+                " ('A003', '2024-06-15', '2024-06-15', 'Op.Bal transfer', 'JV4-1506', 300.00, 0, 'V', 'MCX')");
+    const ClientFinLedger june = ShowFin(c.session(), juneOf("A003"));
+    EXPECT_EQ(june.openingText.toStdString(), "7.77") << "the one receipt of May";
+    EXPECT_EQ(lines(june), "15-06-2024 JV4-1506 300.00 0.00 -292.23 row opens -");
+    EXPECT_EQ(june.closing.toText(2).toStdString(), "-292.23");
+}
+
 TEST(PendingCheques, ListsTheUnreleasedLinesOfTheClient) {
     TestCompany c;
     test::loadLedgerFixture(c);
