@@ -1,7 +1,8 @@
-// Every column of every bill a posting run writes, on a generated futures day, against the rules worked out in the
-// test: the charges from the trade book as the run leaves it (its brought-forward, carried-forward and close-out
-// rows included), then the minimum brokerage, its service tax, the net amount and its rounding. Deterministic:
-// one fixed seed; a mismatch names it, the round, the bill, the column and both figures.
+// Every column of every bill a posting run writes on a generated day of futures and options (daily, expiry, daily
+// option and option expiry bills), against the rules worked out in the test: the charges from the trade book as the
+// run leaves it (its brought-forward, carried-forward, close-out, exercise and assignment rows included), then the
+// minimum brokerage, its service tax, the net amount and its rounding. Deterministic: one fixed seed; a mismatch
+// names it, the round, the bill, the column and both figures.
 
 #include "posting_day.h"
 
@@ -91,6 +92,9 @@ void generateDay(TestCompany& c, Rng& r) {
     insertRow(c, "PARTYMST", {{"PAR_CODE", "PCL"}, {"PAR_NAME", "Client PCL"}});
     addTrade(c, "PCL", "SILVER", "4", "190.25", {{"TRADE_DATE", kPrevDay}, {"TRADESTATUS", "CF"}, {"POSTINGFLAG", "Y"}},
              false);
+    insertRow(c, "COSYMBOLCLOSPRICE",
+              {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"SYMBOL", "GOLD"}, {"CLOSPRICE", "1050"}});
+    insertRow(c, "COCONTRACTS", {{"CONTNAME", "OPTCOMGOLD27JUN2024"}, {"EXCHANGE", kExchange}, {"MKTLOT", "1"}});
     const QStringList fractions = {"", ".5", ".005", ".0050", ".125", ".3333", ".9999", ".0001", ".075", ".6667"};
     for (int i = 1; i <= 12; ++i) {
         const QString code = QString("P%1").arg(i, 2, 10, QChar('0'));
@@ -125,6 +129,20 @@ void generateDay(TestCompany& c, Rng& r) {
                       {"MULTI1", symbol == "DINREUR" ? QVariant("91") : QVariant()}},  // the day's euro rate
                      false);
         }
+        // Options on GOLD expiring that day (settled at 1050), exercised or assigned by the option run.
+        for (int k = r.below(3); k > 0; --k) {
+            const int q = 1 + r.below(6);
+            const QString optionType = r.pick({"CE", "PE"});
+            addTrade(c, code, "GOLD", QString::number(r.chance(50) ? q : -q),
+                     QString::number(5 + r.below(60)) + r.pick(fractions),
+                     {{"INSTRUMENT_TYPE", "OPTCOM"},
+                      {"EXPIRYDATE", kDay},
+                      {"SECURITYNAME", "OPTCOMGOLD27JUN2024"},
+                      {"STRIKEPRICE", r.pick({"1000", "1100"})},
+                      {"OPTIONTYPE", optionType},
+                      {"TRN_BROK", QString("%1.%2").arg(r.below(10)).arg(r.below(100), 2, 10, QChar('0'))}},
+                     false);
+        }
     }
 }
 
@@ -135,8 +153,8 @@ void generateDay(TestCompany& c, Rng& r) {
 struct Completion {
     QString totMinBrok, staxTotMinBrok, netAmt;
 };
-Completion completionOf(const Book& book, const GRound& round, const GParty& p, const QStringList& charges,
-                        TestCompany& c) {
+Completion completionOf(const Book& book, const GRound& round, const GParty& p, const QString& billType,
+                        const QStringList& charges, TestCompany& c) {
     Completion out;
     const Decimal brok = Decimal::fromText(charges[3]);
     // The minimum: the client's own row with a rate, else the common row (as bill posting reads it).
@@ -156,7 +174,8 @@ Completion completionOf(const Book& book, const GRound& round, const GParty& p, 
     // A bill with a trade of its own of the day (not one the run brought forward, carried or closed).
     bool traded = false;
     for (const GTrade& t : book.trades)
-        traded = traded || (t.client == p.code && t.date == kDay && t.instrument.startsWith("FUT") &&
+        traded = traded || (t.client == p.code && t.date == kDay &&
+                            t.instrument.startsWith(billType.startsWith("OPT") ? "OPT" : "FUT") &&
                             (t.status == "11" || t.status == "12"));
     Decimal top, topTax;
     const bool topped = onScheme && traded && minimum && !minimum->isZero() && brok < *minimum && !brok.isNegative();
@@ -185,7 +204,8 @@ TEST(BillRowFigures, EveryColumnOfAPostedGeneratedDayAgreesWithTheRules) {
     buildPostingDay(c);
     Rng r;
     generateDay(c, r);
-    int bills = 0, mismatches = 0;
+    int mismatches = 0;
+    QHash<QString, int> bills;    // by bill type
     QHash<QString, int> charged;  // bills with a figure other than 0 (or empty), by column
     for (int n = 0; n < 3; ++n) {
         const QString netRound = r.pick({"Y", "N"});
@@ -198,7 +218,7 @@ TEST(BillRowFigures, EveryColumnOfAPostedGeneratedDayAgreesWithTheRules) {
                         " WHERE EXCHANGE = 'MCX'",
                     {r.chance(50) ? QVariant(r.chance(50) ? kDay : kPostDay) : QVariant(), r.pick({"Y", "N"}),
                      r.pick({"Y", "N"})});
-        for (const QString billType : {"DLYMTM", "DLYEXP"}) {
+        for (const QString billType : {"DLYMTM", "DLYEXP", "OPTDLY", "OPTEXP"}) {
             Answers answers;
             BillPostingRun run(c.session(), dialogsOf(answers));
             const auto outcome = run.run(requestOf(billType));
@@ -215,13 +235,13 @@ TEST(BillRowFigures, EveryColumnOfAPostedGeneratedDayAgreesWithTheRules) {
             for (const Row& row : c.db().rows("SELECT CLIENTID, " + all.join(", ") + " FROM " + c.table("COBILL") +
                                                   " WHERE BDATE = $1::date AND BILLTYPE = $2::text ORDER BY CLIENTID",
                                               {kDay, billType})) {
-                ++bills;
+                ++bills[billType];
                 const QString client = row.text("CLIENTID");
                 const auto p = std::find_if(book.parties.begin(), book.parties.end(),
                                             [&](const GParty& x) { return x.code == client; });
                 ASSERT_NE(p, book.parties.end()) << client.toStdString();
                 QStringList expected = BillChargeFigures(book, round, bill, *p);
-                const Completion done = completionOf(book, round, *p, expected, c);
+                const Completion done = completionOf(book, round, *p, billType, expected, c);
                 expected << done.totMinBrok << done.staxTotMinBrok << done.netAmt;
                 for (int k = 0; k < all.size(); ++k) {
                     if (!expected[k].isEmpty() && expected[k] != "0.00") ++charged[all[k]];
@@ -235,7 +255,8 @@ TEST(BillRowFigures, EveryColumnOfAPostedGeneratedDayAgreesWithTheRules) {
             }
         }
     }
-    EXPECT_GT(bills, 60);
+    for (const QString billType : {"DLYMTM", "DLYEXP", "OPTDLY", "OPTEXP"})
+        EXPECT_GT(bills.value(billType), 12) << billType.toStdString();
     for (const QString& column : kBillChargeColumns + QStringList{"TOTMINBROK", "STAX_TOTMINBROK", "NETAMT"})
         EXPECT_GT(charged.value(column), 5) << column.toStdString() << " is 0 on nearly every bill";
 }
