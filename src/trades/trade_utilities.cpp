@@ -165,6 +165,23 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
                         {name, r.exchange});
         }
     }
+    // A file of another day stages its lines of this day with its own day: left there, they would reject this day's
+    // trades, deleted now, from every reimport.
+    for (const Row& run : s.con3.rows("SELECT DISTINCT upper(STAGING) FROM " + runs +
+                                          " WHERE STAGING IS NOT NULL ORDER BY 1")) {
+        const QString name = run.text(0);
+        if (shared.contains(name, Qt::CaseInsensitive) || name.compare(*second, Qt::CaseInsensitive) == 0) continue;
+        const std::optional<QString> table = stagingTable(s, name);
+        if (!table || !ColumnExists(s, name, "IMPORT_RUN")) continue;
+        const int gone = s.con3.execAffected("DELETE FROM " + *table + " WHERE EXCHANGE = $1::text AND TRADE_DATE ="
+                                             " $2::date AND ($3::text IS NULL OR USERID = $3::text)",
+                                             {r.exchange, *day, r.userId});
+        if (gone == 0) continue;
+        removed += gone;
+        s.con3.exec("DELETE FROM " + runs + " r WHERE upper(r.STAGING) = $1::text AND r.EXCHANGE = $2::text"
+                        " AND NOT EXISTS (SELECT 1 FROM " + *table + " t WHERE t.IMPORT_RUN = r.RUN_ID)",
+                    {name, r.exchange});
+    }
     if (const std::optional<QString> table = stagingTable(s, *second)) {
         s.con3.exec("DROP TABLE " + *table);
         ++removed;
