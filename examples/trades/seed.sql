@@ -91,13 +91,14 @@ SELECT c, s, d::date FROM (VALUES ('FEB10', 'GOLD', '2010-02-05'), ('MAR10', '',
 WHERE NOT EXISTS (SELECT 1 FROM :owner.EXPMASTER e WHERE e.EXPCODE = v.c);
 
 -- The exchanges added here take the accounts of the company's first exchange where they name none (on the demo
--- company: its clearing bank, and its charges' and daily margin's control accounts).
+-- company: its clearing bank, and its charges' and daily margin's control accounts and its share-difference account).
 UPDATE :owner.PARA p
 SET COMCLGBANK = COALESCE(NULLIF(p.COMCLGBANK, ''), f.COMCLGBANK), STAXCD = COALESCE(NULLIF(p.STAXCD, ''), f.STAXCD),
     NSETAXCD = COALESCE(NULLIF(p.NSETAXCD, ''), f.NSETAXCD),
     STAXTURN_CONTROL = COALESCE(NULLIF(p.STAXTURN_CONTROL, ''), f.STAXTURN_CONTROL),
     STAMPDUTYCONTROL = COALESCE(NULLIF(p.STAMPDUTYCONTROL, ''), f.STAMPDUTYCONTROL),
     STAXSTAMP_CONTROL = COALESCE(NULLIF(p.STAXSTAMP_CONTROL, ''), f.STAXSTAMP_CONTROL),
-    CODLYMARGINCONTROL = COALESCE(NULLIF(p.CODLYMARGINCONTROL, ''), f.CODLYMARGINCONTROL)
+    CODLYMARGINCONTROL = COALESCE(NULLIF(p.CODLYMARGINCONTROL, ''), f.CODLYMARGINCONTROL),
+    SHDIFFACCOUNT = COALESCE(NULLIF(p.SHDIFFACCOUNT, ''), f.SHDIFFACCOUNT)
 FROM (SELECT * FROM :owner.PARA ORDER BY ROW_ID LIMIT 1) f
 WHERE p.EXCHANGE IN ('DGCX', 'VTQ', 'NDF', 'BFX', 'CME');

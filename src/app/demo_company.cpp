@@ -15,7 +15,8 @@ struct Head {
 };
 
 // The clearing bank and the firm's own bank under the bank sub-group (voucher entry lists banks by it): a pay-in or
-// pay-out moves money between the two. The charges' and the daily margin's control accounts.
+// pay-out moves money between the two. The charges' and the daily margin's control accounts, and the share-difference
+// account, which brings the bills' contract side (the stock book) into the trial balance.
 constexpr Head kHeads[] = {
     {"CLGBANK", "Clearing Bank", "Current Assets", "Bank Accounts"},
     {"FIRMBANK", "Firm's Bank Account", "Current Assets", "Bank Accounts"},
@@ -25,6 +26,7 @@ constexpr Head kHeads[] = {
     {"STAMPAC", "Stamp Duty", "Current Liabilities", ""},
     {"STAMPSTAX", "Service Tax on Stamp Duty", "Current Liabilities", ""},
     {"MARGINAC", "Daily Margin Control", "Current Liabilities", ""},
+    {"SHDIFF", "Difference other than Brokerage A/c", "Current Liabilities", ""},
 };
 
 }  // namespace
@@ -44,7 +46,8 @@ void AddDemoMasters(Session& s) {
                 " STAXTURN_CONTROL = COALESCE(NULLIF(STAXTURN_CONTROL, ''), 'STAXTURNAC'),"
                 " STAMPDUTYCONTROL = COALESCE(NULLIF(STAMPDUTYCONTROL, ''), 'STAMPAC'),"
                 " STAXSTAMP_CONTROL = COALESCE(NULLIF(STAXSTAMP_CONTROL, ''), 'STAMPSTAX'),"
-                " CODLYMARGINCONTROL = COALESCE(NULLIF(CODLYMARGINCONTROL, ''), 'MARGINAC')");
+                " CODLYMARGINCONTROL = COALESCE(NULLIF(CODLYMARGINCONTROL, ''), 'MARGINAC'),"
+                " SHDIFFACCOUNT = COALESCE(NULLIF(SHDIFFACCOUNT, ''), 'SHDIFF')");
     tx.commit();
 }
 

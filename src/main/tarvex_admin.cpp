@@ -164,8 +164,8 @@ int setupDemoCommand(ProtectedSettings& settings) {
         AddDemoMasters(s);
     }));
     std::printf("A demo company \"%s\" was created in schema %s (financial year 01-04-2009 to 31-03-2010), with the"
-                " clearing bank CLGBANK, the firm's bank FIRMBANK and the charges' and daily margin's control accounts in its"
-                " exchange parameters.\n",
+                " clearing bank CLGBANK, the firm's bank FIRMBANK, the charges' and daily margin's control accounts and the"
+                " share-difference account SHDIFF in its exchange parameters.\n",
                 qPrintable(request.name), qPrintable(request.owner));
     std::printf("The guest user %s signs in with \"Default\".\n",
                 qPrintable(settings.value(ProtectedSettings::kGuestUserId)));

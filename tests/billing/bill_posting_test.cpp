@@ -1,5 +1,6 @@
 #include "posting_day.h"
 
+#include "accounts/trial_balance.h"
 #include "app/demo_company.h"
 #include "billing/post_bills.h"
 #include "brokerage/recalculation.h"
@@ -1391,14 +1392,15 @@ TEST(PostedDay, EveryBillAndEveryBookRowIsTheHandWorkedFigure) {
 }
 
 // The demo company's masters take a new user through a day: the clearing code's bill has its clearing bank, every
-// charge its control account.
+// charge its control account, and the bills' brokerage, which the stock book holds, the share-difference account
+// that brings it into the trial balance.
 TEST(DemoCompany, ItsMastersLetADayBePosted) {
     TestCompany c;
     Session& s = c.session();
     s.LoginUserId = "ADMIN";
     c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = $1 WHERE EXCHANGE = 'MCX'", {QString(kClearing)});
     for (const QString code : {"C001", kClearing}) insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}});
-    addTrade(c, "C001", "GOLD", "2", "100.5");
+    addTrade(c, "C001", "GOLD", "2", "100.5", {{"TRN_BROK", "0.40"}, {"BROKRECAL", "Y"}});
     insertRow(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CONTNAME", contractName("GOLD")},
                                   {"CLOSPRICE", "101"}, {"EXPIRYDATE", expiryOf("GOLD")}});
     AddDemoMasters(s);
@@ -1409,7 +1411,16 @@ TEST(DemoCompany, ItsMastersLetADayBePosted) {
         << said.join("\n").toStdString() << c.ui().texts().join("\n").toStdString();
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(PARTY_CD || ' ' || DEBIT || ' ' || CREDIT, ', ' ORDER BY PARTY_CD) FROM " +
                                 c.table("PARTYTRN") + " WHERE ETAX_CLIENT IS NULL"),
-              "C001 0.00 1.00, CLGBANK 1.00 0.00");
+              "C001 0.00 0.60, CLGBANK 1.00 0.00");
+    TrialBalanceOptions asOn;
+    asOn.exchange = kExchange;
+    asOn.to = kDay;
+    Decimal debits, credits;
+    for (const TrialLine& line : TrialBalanceLines(s, asOn)) {
+        debits = debits + line.debit;
+        credits = credits + line.credit;
+    }
+    EXPECT_EQ(debits.toText(2), credits.toText(2)) << "the trial balance of the day tallies";
 }
 
 }  // namespace
