@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace tarvex {
@@ -87,22 +88,57 @@ namespace {
 // A day or month typed as one digit ("1-07-2024") is no date until the picker is left, and until then the picker
 // still holds the date it had. A key that may run a command (a function key, Alt or Ctrl with a key) first makes the
 // picker take what it shows, as leaving it would, so that the command never works on the date typed over.
+// A whole date typed in one go ("15-01-2010" or "15012010") is the date, whichever section the click left the cursor
+// in: the picker's sections alone would take its digits as a year, or drop them.
 class TypedDateFirst : public QObject {
 public:
     explicit TypedDateFirst(QDateEdit* picker) : QObject(picker), picker_(picker) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::ShortcutOverride) return false;
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        const bool command = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ||
-                             (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
-        if (command) picker_->interpretText();
-        return false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
+            typed_.clear();
+            return false;
+        }
+        if (watched != picker_) return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return typedKey(static_cast<const QKeyEvent*>(event));
+        case QEvent::ShortcutOverride: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const bool command = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ||
+                                 (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
+            if (command) picker_->interpretText();
+            return false;
+        }
+        default:
+            return false;
+        }
     }
 
 private:
+    // True when the key ends a whole date typed, which the picker then holds in place of the key.
+    bool typedKey(const QKeyEvent* key) {
+        const QString text = key->text();
+        const bool dateCharacter = text.size() == 1 && (text[0].isDigit() || text[0] == u'-') &&
+                                   !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (!dateCharacter) {
+            typed_.clear();
+            return false;
+        }
+        typed_ += text;
+        static const QRegularExpression whole("^(\\d{2})-?(\\d{2})-?(\\d{4})$");
+        const QRegularExpressionMatch m = whole.match(typed_);
+        if (!m.hasMatch() || (typed_.size() != 8 && typed_.size() != 10)) return false;
+        const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        typed_.clear();
+        if (!date.isValid()) return false;
+        picker_->setDate(date);
+        return true;
+    }
+
     QDateEdit* picker_;
+    QString typed_;  // the date characters typed since the picker took the focus or was clicked
 };
 
 }  // namespace
@@ -112,7 +148,10 @@ QDateEdit* datePicker(QWidget* parent, const QString& name) {
     picker->setObjectName(name);
     picker->setDisplayFormat(kDateFormat.toString());
     picker->setCalendarPopup(true);
-    picker->installEventFilter(new TypedDateFirst(picker));
+    auto* typed = new TypedDateFirst(picker);
+    picker->installEventFilter(typed);
+    // A click on another section starts what is typed afresh; the click reaches the picker's text, not the picker.
+    if (auto* text = picker->findChild<QLineEdit*>()) text->installEventFilter(typed);
     return picker;
 }
 
