@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,27 @@ TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
         EXPECT_EQ(w->windowTitle(), caption->second);
     }
     EXPECT_TRUE(company.ui().messages.empty()) << company.ui().texts().join('|').toStdString();
+}
+
+// A window that shows its report on itself opens with room to read a page of it.
+TEST(RegisteredWindows, AWindowThatShowsItsReportOpensWithRoomForAPage) {
+    test::TestCompany company;
+    Session& s = company.session();
+    registerAllWindows();
+    int viewers = 0;
+    for (const QString& name : windowRegistry().names()) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QWidget> w(windowRegistry().create(name, s, nullptr));
+        const auto* page = w->findChild<QScrollArea*>("ReportPage");
+        if (!page) continue;
+        ++viewers;
+        w->show();
+        QApplication::processEvents();
+        EXPECT_GE(page->height(), 360);
+        EXPECT_GE(page->width(), 600);
+        w->hide();
+    }
+    EXPECT_GT(viewers, 0);
 }
 
 // What a new user meets: the demo company's masters, signed in as ADMIN or as a user every item is opened to, each

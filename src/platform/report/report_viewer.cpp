@@ -85,6 +85,9 @@ ReportViewer::ReportViewer(UiPort& ui, QWidget* parent) : QWidget(parent), ui_(u
     layout->addLayout(bar);
 
     scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("ReportPage"));
+    // Room to read a page: a window that holds the viewer among its boxes opens no smaller than this.
+    scroll_->setMinimumSize(600, 360);
     scroll_->setBackgroundRole(QPalette::Dark);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     view_ = new PageView(scroll_);
