@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <random>
 #include <tuple>
 
@@ -232,11 +234,18 @@ TEST(BillRowFigures, EveryColumnOfAPostedGeneratedDayAgreesWithTheRules) {
                                       .arg(n)
                                       .arg(billType, bill.flag, bill.newStamp, netRound);
             const QStringList all = kBillChargeColumns + QStringList{"TOTMINBROK", "STAX_TOTMINBROK", "NETAMT"};
-            for (const Row& row : c.db().rows("SELECT CLIENTID, " + all.join(", ") + " FROM " + c.table("COBILL") +
+            QSet<QString> billed;
+            for (const Row& row : c.db().rows("SELECT CLIENTID, BILLNO, BILLDATE, EXCHANGE, " + all.join(", ") +
+                                                  " FROM " + c.table("COBILL") +
                                                   " WHERE BDATE = $1::date AND BILLTYPE = $2::text ORDER BY CLIENTID",
                                               {kDay, billType})) {
                 ++bills[billType];
                 const QString client = row.text("CLIENTID");
+                EXPECT_FALSE(billed.contains(client)) << where.toStdString() << " " << client.toStdString() << " twice";
+                billed.insert(client);
+                EXPECT_EQ(row.text("BILLNO"), billType + "/" + client + "-2706") << where.toStdString();
+                EXPECT_EQ(row.date("BILLDATE"), requestOf(billType).postingDate) << where.toStdString();
+                EXPECT_EQ(row.text("EXCHANGE"), kExchange) << where.toStdString();
                 const auto p = std::find_if(book.parties.begin(), book.parties.end(),
                                             [&](const GParty& x) { return x.code == client; });
                 ASSERT_NE(p, book.parties.end()) << client.toStdString();
