@@ -3,6 +3,7 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "positions/net_position_charges.h"
+#include "positions/net_position_lots.h"
 #include "positions/net_position_options.h"
 #include "positions/net_position_summary.h"
 #include "positions/net_position_query.h"
@@ -103,6 +104,7 @@ struct FeeRow {
     QString exchange, client, symbol;
     QDate to;
     Decimal rate;
+    QDate from = QDate(2026, 1, 1);
 };
 
 // A ledger row as the postings write them.
@@ -115,6 +117,11 @@ struct LedgerRow {
 
 // A small random book over five days: two exchanges, clients of every brokerage and tax setting, futures of
 // three expiries, a currency pair at the day's factor, options of several strikes under one name.
+struct TaxSpan {
+    QString exchange;
+    QDate from, to;
+};
+
 struct Book {
     std::vector<Exchange> exchanges;
     std::vector<Client> clients;
@@ -281,13 +288,15 @@ Book makeBook(unsigned seed) {
             if (k.exchange == l.contract->exchange && k.contract == l.contract->name) lot = k.lot;
         l.unit = Decimal::divide(l.q, lot ? *lot : dec("1000"), 0, RoundingMode::HalfAwayFromZero);
     }
-    book.feeApplied = {{"A001", "C"}, {"B001", "C"}, {"C001", "N"}, {"D001", "C"}};
+    book.feeApplied = {{"A001", "C"}, {"B001", "C"}, {"C001", "P"}, {"D001", "C"}};
     const QDate current{2050, 12, 31};
     book.fees = {{"MCX", "", "", current, dec("0.05")},          {"MCX", "", "GOLD", current, dec("0.07")},
                  {"MCX", "", "", QDate(2026, 2, 28), dec("0.9")}, {"MCX", "A001", "", current, dec("0.03")},
                  {"MCX", "A001", "", current, dec("0.035")},      {"MCX", "B001", "DINREUR", current, dec("0.11")},
                  {"MCX", "B001", "", current, dec("0.06")},           {"MCX", "A001", "GOLD", current, dec("0.02")},
-                 {"MCX", "D001", "", QDate(2026, 2, 28), dec("0.8")}, {"NCDEX", "", "", current, dec("0.4")}};
+                 {"MCX", "D001", "", QDate(2026, 2, 28), dec("0.8")}, {"NCDEX", "", "", current, dec("0.4")},
+                 // A rate of two days only (a leg's own fee goes by its trade date).
+                 {"MCX", "C001", "", QDate(2026, 3, 11), dec("0.25"), QDate(2026, 3, 10)}};
     for (const QDate& day : book.days)
         for (const Client& c : book.clients)
             for (const Exchange& e : book.exchanges) {
@@ -361,8 +370,16 @@ void storeBook(TestCompany& company, const Book& book) {
     for (const FeeRow& f : book.fees)
         db.exec("INSERT INTO " + company.table("MARGINTABLE") +
                     " (EXCHANGE, CLIENTCODE, SYMBOL, TYPE, DATEFROM, DATETO, TRANSACTION_FEE_PERLAKH)"
-                    " VALUES ($1, $2, $3, 'NORMAL', DATE '2026-01-01', $4, $5)",
-                {f.exchange, f.client, f.symbol, f.to, f.rate.toSqlText()});
+                    " VALUES ($1, $2, $3, 'NORMAL', $6, $4, $5)",
+                {f.exchange, f.client, f.symbol, f.to, f.rate.toSqlText(), f.from});
+    // The fee's tax type covers every day but MCX's 12-03-2026: a trade of a day it does not cover has no lots.
+    db.exec("DELETE FROM " + company.table("STAXMST"));
+    for (const auto& [exchange, from, to] : std::vector<std::tuple<QString, QDate, QDate>>{
+             {"MCX", QDate(2026, 1, 1), QDate(2026, 3, 11)}, {"MCX", QDate(2026, 3, 13), QDate(2050, 12, 31)},
+             {"NCDEX", QDate(2026, 1, 1), QDate(2050, 12, 31)}})
+        db.exec("INSERT INTO " + company.table("STAXMST") + " (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER)"
+                    " VALUES ($1, 'FEECTRL', $2, $3, 1)",
+                {exchange, from, to});
     for (const LedgerRow& r : book.ledger)
         db.exec("INSERT INTO " + company.table("PARTYTRN") +
                     " (PARTY_CD, ETAX_CLIENT, EXCHANGE, WDATE, TR_DATE, TRN_TYPE, CREDIT, DEBIT, BILLNO, SCRIPCD)"
@@ -997,6 +1014,173 @@ QStringList summaryGridRows(TestCompany& company, const positions::SummaryOption
     return rows;
 }
 
+// "Net Position(Actual Qty)": lots are the position's units over the contract's latest market lot, values in
+// money at the legs' factors; a "Pay" client's brokerage counts at its size; the fee goes by each leg's trade
+// date; each series is a position of its own; mark-to-market, brokerage, service tax and stamp duty are at the
+// paisa the report prints.
+QStringList oracleLotsRows(const Book& book, const NetPositionOptions& o) {
+    const QDate from = dayOf(o.dateFrom), to = dayOf(o.dateTo), closDay = dayOf(o.closPriceDate);
+    const Exchange& e = book.exchange(o.exchange);
+    const std::vector<TaxSpan> taxSpans{{"MCX", QDate(2026, 1, 1), QDate(2026, 3, 11)},
+                                        {"MCX", QDate(2026, 3, 13), QDate(2050, 12, 31)},
+                                        {"NCDEX", QDate(2026, 1, 1), QDate(2050, 12, 31)}};
+    struct LotsKey {
+        QString client, symbol;
+        QDate expiry;
+        Decimal multiplier, close, lot, strike;
+        QString optionType;
+        auto tie() const { return std::tie(client, symbol, expiry, multiplier, close, lot, strike, optionType); }
+        bool operator<(const LotsKey& o) const { return tie() < o.tie(); }
+    };
+    struct Sums {
+        Decimal pu, su, nu, nqf, pv, sv, expo, mtm, brok, stax, tv, stamp, fee;
+    };
+    std::map<LotsKey, Sums> combined;
+    enum class Part { Ordinary, FirstBf, LastCf };
+    for (const Part part : {Part::Ordinary, Part::FirstBf, Part::LastCf}) {
+        if ((part == Part::FirstBf && !o.firstBf()) || (part == Part::LastCf && !o.lastCf())) continue;
+        std::map<LotsKey, Sums> groups;  // the part's groups, the symbol as stored
+        for (const Leg& l : book.legs) {
+            const Contract& k = *l.contract;
+            if (k.exchange != o.exchange || l.remark == "PS03") continue;
+            if (!o.expiryDate.isEmpty() && k.expiry != dayOf(o.expiryDate)) continue;
+            const Client* c = book.client(l.client);
+            if (!o.branch.isEmpty() && (!c || c->branch != o.branch)) continue;
+            if (!o.group.isEmpty() && (!c || c->group != o.group)) continue;
+            if (!o.contract.isEmpty() && k.name != o.contract) continue;
+            if (!o.clientFrom.isEmpty() && (l.client < o.clientFrom || l.client > o.clientTo)) continue;
+            if (!o.symbol.isEmpty() && l.symbol != o.symbol) continue;
+            if (!o.showExchange && l.client == e.clearing) continue;
+            // The client's settings of the exchange and the contract's master row are required.
+            const Client* withSettings = nullptr;
+            for (const Client& any : book.clients)
+                if (any.code == l.client && any.settings.count(k.exchange)) withSettings = &any;
+            if (!withSettings) continue;
+            std::optional<Decimal> lot;
+            for (const Lot& m : book.lots)
+                if (m.exchange == k.exchange && m.contract == k.name) lot = m.lot;
+            if (!lot) continue;
+            if (part == Part::Ordinary) {
+                if (o.dates() == DateSelection::AsOnDate ? (l.date > from || k.expiry < from) : (l.date < from || l.date > to))
+                    continue;
+                if (!o.includeBfCf() && (l.status.isEmpty() || l.status == "BF" || l.status == "CF")) continue;
+                if (!o.includeCl && (l.status.isEmpty() || l.status == "CL")) continue;
+                bool covered = false;
+                for (const TaxSpan& t : taxSpans) covered = covered || (t.exchange == k.exchange && l.date >= t.from && l.date <= t.to);
+                if (!covered) continue;
+            } else if (part == Part::FirstBf ? (l.status != "BF" || l.date != from) : (l.status != "CF" || l.date != to)) {
+                continue;
+            }
+            const Settings s = withSettings->settings.at(k.exchange);
+            const QString method = s.brokerage.isEmpty() ? "Charge" : s.brokerage;
+            const Decimal close = book.price(closDay, &k).value_or(Decimal());
+            const Decimal f = l.f.value_or(dec("1")), b = l.b.value_or(Decimal());
+            const Decimal value = l.q * l.p * k.multiplier * f;  // NETPRICE is the trade price in this book
+            Sums& x = groups[{l.client, l.symbol, k.expiry, k.multiplier, close, *lot, k.strike, k.optionType}];
+            if (l.q > Decimal()) x.pu += l.q;
+            if (l.q < Decimal()) x.su -= l.q;
+            x.nu += l.q;
+            x.nqf += l.q * f;
+            if (part == Part::Ordinary) {
+                const Decimal adjusted = method == "Pay" ? value - b.abs() : method == "Charge" ? value + b : value;
+                if (l.q > Decimal()) x.pv += o.mktRateBasis ? value : adjusted.abs();
+                if (l.q < Decimal()) x.sv += o.mktRateBasis ? value.abs() : adjusted.abs();
+                x.mtm += l.q * f * close * k.multiplier - value - (o.mktRateBasis ? Decimal() : b);
+                x.brok += method == "Charge" ? b : method == "Pay" ? -b.abs() : Decimal();
+                const Decimal staxBase = s.stax.isEmpty() || s.stax == "Charge" ? b : s.stax == "Pay" ? -b.abs() : Decimal();
+                const Decimal rate = e.newStaxDate.isValid() && l.date > e.newStaxDate ? e.staxPer : e.staxPerOld;
+                x.stax += staxBase * rate * dec("0.01");
+                const Decimal turnover = l.status == "11" || l.status == "12" ? value.abs() : Decimal();
+                x.tv += turnover;
+                if (l.status == "11" && (s.stamp == "C" || s.stamp == "P")) {
+                    const Decimal stamp = value.abs() * e.stampPer * dec("0.01");
+                    x.stamp += s.stamp == "C" ? stamp : -stamp;
+                }
+                // One fee row a leg: the client's own covering the day, else the exchange's; the latest entered.
+                std::optional<Decimal> own, common;
+                for (const FeeRow& r : book.fees) {
+                    if (r.exchange != k.exchange || r.from > l.date || r.to < l.date) continue;
+                    if (r.client == l.client) own = r.rate;
+                    if (r.client.isEmpty()) common = r.rate;
+                }
+                const Decimal rateOfRow = own ? *own : common.value_or(Decimal());
+                const auto applied = book.feeApplied.find(l.client);
+                const QString flag = k.exchange == "MCX" && applied != book.feeApplied.end() ? applied->second : QString();
+                const Decimal fee = flag == "C" ? rateOfRow : flag == "P" ? -rateOfRow : Decimal();
+                x.fee += turnover * fee * dec("0.01");
+            } else {
+                if (l.q > Decimal()) x.pv += value;
+                if (l.q < Decimal()) x.sv += value;  // the abs of the group's sum, taken below
+                x.mtm += l.q * f * close * k.multiplier - value;
+                x.brok += s.stax == "Charge" ? b : s.stax == "Pay" ? -b.abs() : Decimal();
+            }
+        }
+        for (const auto& [key, sums] : groups) {
+            Sums x = sums;
+            if (part != Part::Ordinary) x.sv = x.sv.abs();
+            if (part == Part::Ordinary) x.expo = (x.nu * key.close * key.multiplier).abs();
+            if (o.openOnly() && x.nu.isZero()) continue;
+            if (o.zeroOnly() && !x.nu.isZero()) continue;
+            LotsKey k = key;
+            k.symbol = k.symbol.trimmed();
+            Sums& y = combined[k];
+            y.pu += x.pu, y.su += x.su, y.nu += x.nu, y.nqf += x.nqf, y.pv += x.pv, y.sv += x.sv, y.expo += x.expo;
+            y.mtm += x.mtm, y.brok += x.brok, y.stax += x.stax, y.tv += x.tv, y.stamp += x.stamp, y.fee += x.fee;
+        }
+    }
+    const auto lots = [](const Decimal& units, const Decimal& lot) {
+        return Decimal::divide(units, lot, 8, RoundingMode::HalfAwayFromZero).toExactText();
+    };
+    QStringList rows;
+    for (const auto& [k, x] : combined) {
+        if (o.openOnly() && x.nu.isZero()) continue;
+        if (o.zeroOnly() && !x.nu.isZero()) continue;
+        const Client* c = book.client(k.client);
+        const QString branch = !c || c->branch.isEmpty() ? "HO" : c->branch;
+        const Decimal avg = x.nu.isZero() ? Decimal()
+                                          : Decimal::divide((x.sv - x.pv).abs(), (x.nqf * k.multiplier).abs(), 8,
+                                                            RoundingMode::HalfAwayFromZero);
+        rows << QStringList{k.client, c ? c->name : QString(), branch, c ? c->group : QString(), k.symbol,
+                            k.expiry.toString("dd-MM-yyyy"), k.multiplier.toExactText(), lots(x.pu, k.lot),
+                            x.pv.toExactText(), lots(x.su, k.lot), x.sv.toExactText(), lots(x.nu, k.lot),
+                            avg.toExactText(), (x.sv - x.pv).toExactText(), k.close.toExactText(),
+                            paisa(x.mtm).toExactText(), paisa(x.brok).toExactText(), paisa(x.stax).toExactText(),
+                            x.tv.toExactText(), paisa(x.stamp).toExactText(), x.fee.toExactText(), x.expo.toExactText()}
+                    .join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QStringList lotsReportRows(TestCompany& company, const NetPositionOptions& o) {
+    const QStringList columns{"CODE", "NAME", "BRANCH", "GROUPCLIENT", "symbol", "EXPIRYDATE", "MULTIPLIER", "purqty",
+                              "pur_value", "saleqty", "sale_value", "net_qty", "AVGRATE", "net_value", "close_rate",
+                              "mtm", "brok", "stax", "turnover", "stamp", "turnper", "expo"};
+    const QStringList divided{"purqty", "saleqty", "net_qty", "AVGRATE"};
+    const Outcome<report::Report> report = positions::lotsNetposfo(company.session(), o);
+    const report::ReportTable& table = report.value().table;
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList fields;
+        for (const QString& name : columns) {
+            const int i = table.columnIndex(name);
+            const QVariant value = table.row(r).at(i);
+            const report::ColumnType type = table.columns().at(size_t(i)).type;
+            if (type == report::ColumnType::Number && !value.isNull()) {
+                const Decimal d = *Decimal::fromVariant(value);
+                fields << (divided.contains(name) ? d.rounded(8, RoundingMode::HalfAwayFromZero) : d).toExactText();
+            } else if (type == report::ColumnType::Date) {
+                fields << value.toDate().toString("dd-MM-yyyy");
+            } else {
+                fields << value.toString();
+            }
+        }
+        rows << fields.join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 struct Case {
     const char* name;
     std::function<void(NetPositionOptions&)> set;
@@ -1252,6 +1436,63 @@ TEST(NetPositionOracle, TheNetPositionSummaryOfAGeneratedBookMatchesTheOracle) {
         o.dateTo = o.closDate = "12-03-2026";
         c.set(o);
         expectSameRows(c.name, oracleSummaryRows(book, o), summaryGridRows(company, o));
+    }
+}
+
+TEST(NetPositionOracle, TheNetPositionInLotsOfAGeneratedBookMatchesTheOracle) {
+    TestCompany company;
+    const Book book = makeBook(kSeed);
+    storeBook(company, book);
+    const auto range = [](NetPositionOptions& o, const QString& from, const QString& to) {
+        o.chooseDates(DateSelection::DateRange);
+        o.dateFrom = from;
+        o.dateTo = o.closPriceDate = to;
+    };
+    const std::vector<Case> cases{
+        {"as on, MCX", [](NetPositionOptions&) {}},
+        {"as on the uncovered day, CL, BF/CF, the clearing account", [](NetPositionOptions& o) {
+             o.dateFrom = o.closPriceDate = "12-03-2026";
+             o.includeCl = true;
+             o.setIncludeBfCf(true);
+             o.showExchange = true;
+         }},
+        {"range, 1st BF and Last CF, mkt rate", [&](NetPositionOptions& o) {
+             range(o, "10-03-2026", "13-03-2026");
+             o.setFirstBf(true);
+             o.setLastCf(true);
+             o.mktRateBasis = true;
+         }},
+        {"range, 1st BF, CL, open only", [&](NetPositionOptions& o) {
+             range(o, "09-03-2026", "12-03-2026");
+             o.setFirstBf(true);
+             o.includeCl = true;
+             o.setOpenOnly(true);
+         }},
+        {"range, Last CF, zero only, prices of a middle day", [&](NetPositionOptions& o) {
+             range(o, "09-03-2026", "13-03-2026");
+             o.setFirstBf(true);
+             o.setLastCf(true);
+             o.setZeroOnly(true);
+             o.closPriceDate = "11-03-2026";
+         }},
+        {"range, NCDEX, the clearing account, clients A to C", [&](NetPositionOptions& o) {
+             o.exchange = "NCDEX";
+             range(o, "09-03-2026", "13-03-2026");
+             o.includeCl = true;
+             o.showExchange = true;
+             o.clientFrom = "A001";
+             o.clientTo = "C999";
+         }},
+        {"range, group G1, one contract", [&](NetPositionOptions& o) {
+             range(o, "09-03-2026", "13-03-2026");
+             o.group = "G1";
+             o.contract = "GOLDMAROPT";
+         }},
+    };
+    for (const Case& c : cases) {
+        NetPositionOptions o = asOn("MCX", "11-03-2026");
+        c.set(o);
+        expectSameRows(c.name, oracleLotsRows(book, o), lotsReportRows(company, o));
     }
 }
 
