@@ -2,6 +2,7 @@
 // leg by leg in exact decimals.
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "positions/client_net_position.h"
 #include "positions/net_position_charges.h"
 #include "positions/net_position_lots.h"
 #include "positions/net_position_options.h"
@@ -1181,6 +1182,48 @@ QStringList lotsReportRows(TestCompany& company, const NetPositionOptions& o) {
     return rows;
 }
 
+// "Client Net": each account's net units per symbol and expiry on the date, over every exchange chosen, the
+// exchanges' clearing member codes left out unless asked for.
+QStringList oracleClientNetRows(const Book& book, const positions::ClientNetRequest& r) {
+    std::map<std::tuple<QString, QString, QDate>, Decimal> nets;
+    for (const Leg& l : book.legs) {
+        const Contract& k = *l.contract;
+        if (l.date > r.onDate || k.expiry < r.onDate) continue;
+        if (l.status.isEmpty() || l.status == "BF" || l.status == "CF" || l.status == "CL") continue;
+        if (r.exchange != "All" && k.exchange != r.exchange) continue;
+        if (!r.client.isEmpty() && l.client != r.client) continue;
+        // The typed box is read without its blanks; the legs' symbols are compared as stored.
+        if (!r.symbol.trimmed().isEmpty() && l.symbol != r.symbol.trimmed()) continue;
+        bool clearing = false;
+        for (const Exchange& e : book.exchanges) clearing = clearing || e.clearing == l.client;
+        if (clearing && !r.clearingCodes) continue;
+        if (!book.client(l.client)) continue;
+        nets[{l.client, l.symbol, k.expiry}] += l.q;
+    }
+    QStringList rows;
+    for (const auto& [key, net] : nets) {
+        const auto& [client, symbol, expiry] = key;
+        if (net.isZero()) continue;
+        rows << QStringList{client, book.client(client)->name, symbol, expiry.toString("dd-MM-yyyy"), net.toExactText()}
+                    .join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QStringList clientNetRows(TestCompany& company, const positions::ClientNetRequest& r) {
+    const report::Report report = positions::clntnetpos(company.session(), r);
+    QStringList rows;
+    for (int i = 0; i < report.table.rowCount(); ++i) {
+        const QVariantList& row = report.table.row(i);
+        rows << QStringList{row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
+                            row.at(3).toDate().toString("dd-MM-yyyy"), Decimal::fromVariant(row.at(4))->toExactText()}
+                    .join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 struct Case {
     const char* name;
     std::function<void(NetPositionOptions&)> set;
@@ -1494,6 +1537,20 @@ TEST(NetPositionOracle, TheNetPositionInLotsOfAGeneratedBookMatchesTheOracle) {
         c.set(o);
         expectSameRows(c.name, oracleLotsRows(book, o), lotsReportRows(company, o));
     }
+}
+
+TEST(NetPositionOracle, TheClientNetOfAGeneratedBookMatchesTheOracle) {
+    TestCompany company;
+    const Book book = makeBook(kSeed);
+    storeBook(company, book);
+    using positions::ClientNetRequest;
+    const std::vector<std::pair<const char*, ClientNetRequest>> cases{
+        {"All, on the short future's expiry", {"All", QDate(2026, 3, 11)}},
+        {"MCX, the clearing codes", {"MCX", QDate(2026, 3, 12), {}, {}, true}},
+        {"All, one client", {"All", QDate(2026, 3, 13), "B001"}},
+        {"NCDEX, a symbol typed with a blank, the clearing codes", {"NCDEX", QDate(2026, 3, 10), {}, "SILVER ", true}},
+    };
+    for (const auto& [name, request] : cases) expectSameRows(name, oracleClientNetRows(book, request), clientNetRows(company, request));
 }
 
 }  // namespace
