@@ -3,6 +3,7 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "positions/client_net_position.h"
+#include "positions/net_position_actual.h"
 #include "positions/net_position_charges.h"
 #include "positions/net_position_lots.h"
 #include "positions/net_position_options.h"
@@ -1224,6 +1225,118 @@ QStringList clientNetRows(TestCompany& company, const positions::ClientNetReques
     return rows;
 }
 
+// "Net Position on Actual Basis": a contract's legs walked in entry order, the smaller side squared first in,
+// first out. The crossing leg's excess comes off at the value's own basis (net price times multiplier), and the
+// open remainder (that excess and the later legs of the larger side) is averaged weighted by its quantities and
+// valued with the multiplier, so that the open value is the legs' own; a "Pay" client's service tax goes by the
+// size of the brokerage stored negative. Each leg takes the price of its own series.
+std::vector<QString> oracleActualFigures(const Book& book, const positions::ActualOptions& o, const QString& contract) {
+    const Exchange& e = book.exchange(o.exchange);
+    std::vector<const Leg*> rows;
+    Decimal bought, sold;
+    for (const Leg& l : book.legs) {
+        const Contract& k = *l.contract;
+        if (k.exchange != o.exchange || l.client != o.client || k.name != contract) continue;
+        const bool statusOk = !l.status.isEmpty() && l.status != "BF" && l.status != "CF";
+        const bool period = statusOk && (o.dateRange ? l.date >= o.dateFrom && l.date <= o.dateTo
+                                                     : k.expiry >= o.dateFrom && l.date <= o.dateTo && l.status != "CL");
+        const bool brought = o.firstBf && l.status == "BF" && l.date == o.dateFrom;
+        if (!period && !brought) continue;
+        for (const bool part : {period, brought}) {
+            if (!part) continue;
+            if (l.q > Decimal()) bought += l.q;
+            if (l.q < Decimal()) sold -= l.q;
+        }
+        // The walk's period rows need the client's settings of the exchange; its brought-forward rows do not.
+        bool settings = false;
+        for (const Client& any : book.clients) settings = settings || (any.code == l.client && any.settings.count(k.exchange));
+        if ((period && settings) || brought) rows.push_back(&l);
+    }
+    // In entry order (the book's legs are stored in it); a brought-forward row bears no service tax.
+    std::vector<std::pair<const Leg*, bool>> walk;
+    for (const Leg* l : rows) walk.push_back({l, l->status == "BF"});
+    Decimal squaredQty, balanceQty, purchaseValue, saleValue, averageRate, balanceValue, closingRate, multiplier = dec("1"),
+                                                                                                  serviceTax;
+    Decimal openQty, openValue;
+    if (!walk.empty()) {
+        const Leg& first = *walk.front().first;
+        closingRate = book.price(o.closingDate, first.contract).value_or(Decimal());
+        multiplier = first.contract->multiplier;
+    }
+    const auto staxOf = [&](const Leg& l, bool broughtRow) {
+        if (broughtRow) return Decimal();
+        Settings s;
+        for (const Client& any : book.clients)
+            if (any.code == l.client && any.settings.count(l.contract->exchange)) s = any.settings.at(l.contract->exchange);
+        Decimal b = l.b.value_or(Decimal());
+        b = s.stax == "Charge" ? b : s.stax == "Pay" ? -b.abs() : Decimal();
+        const Decimal rate = e.newStaxDate.isValid() && l.date > e.newStaxDate ? e.staxPer : e.staxPerOld;
+        return b * rate * dec("0.01");
+    };
+    // A purchase's value as it stands, a sale's turned round: a sale at a price below zero costs the client, and
+    // its actual P/L (sale less purchase value) shows it so, where the absolute value would show it as a gain.
+    const auto valueOf = [](const Leg& l) {
+        const Decimal v = l.q * l.p * l.contract->multiplier;
+        return l.q < Decimal() ? -v : v;
+    };
+    if (bought == sold) {
+        for (const auto& [l, brought] : walk) {
+            if (l->q > Decimal()) purchaseValue += valueOf(*l);
+            if (l->q < Decimal()) saleValue += valueOf(*l);
+            serviceTax += staxOf(*l, brought);
+        }
+        squaredQty = bought;
+    } else {
+        const bool boughtMore = bought > sold;
+        const Decimal smaller = boughtMore ? sold : bought;
+        if (smaller.isZero()) {
+            balanceQty = boughtMore ? bought : -sold;
+            for (const auto& [l, brought] : walk) {
+                openQty += l->q.abs();
+                openValue += l->q.abs() * l->p;
+                serviceTax += staxOf(*l, brought);
+            }
+        } else {
+            Decimal running;
+            bool squared = false;
+            for (const auto& [l, brought] : walk) {
+                const bool largerSide = boughtMore ? l->q > Decimal() : l->q < Decimal();
+                const Decimal qty = largerSide ? l->q.abs() : Decimal();
+                Decimal& squaredValue = boughtMore ? purchaseValue : saleValue;
+                running += qty;
+                if (largerSide && !squared) squaredValue += valueOf(*l);
+                if (!largerSide && !l->q.isZero()) (boughtMore ? saleValue : purchaseValue) += valueOf(*l);
+                if (!qty.isZero() && squared) openQty += qty, openValue += qty * l->p;
+                if (running == smaller) {
+                    squared = true;
+                } else if (running > smaller && !squared) {
+                    squared = true;
+                    const Decimal excess = running - smaller;
+                    squaredValue -= excess * l->p * l->contract->multiplier;  // NETPRICE is the trade price here
+                    openQty += excess, openValue += excess * l->p;
+                }
+                serviceTax += staxOf(*l, brought);
+            }
+            balanceQty = bought - sold;
+        }
+        squaredQty = smaller;
+        if (!openQty.isZero()) {
+            averageRate = Decimal::divide(openValue, openQty, 8, RoundingMode::HalfAwayFromZero);
+            balanceValue = Decimal::divide(balanceQty * openValue * multiplier, openQty, 6, RoundingMode::HalfAwayFromZero);
+        }
+    }
+    return {squaredQty.toExactText(), sold.toExactText(), balanceQty.toExactText(), purchaseValue.toExactText(),
+            saleValue.toExactText(), averageRate.toExactText(), balanceValue.toExactText(), closingRate.toExactText(),
+            multiplier.toExactText(), serviceTax.toExactText()};
+}
+
+std::vector<QString> actualFigures(const positions::ActualFigures& f) {
+    const auto at = [](const Decimal& d, int places) { return d.rounded(places, RoundingMode::HalfAwayFromZero).toExactText(); };
+    return {f.squaredQty.toExactText(), f.soldQty.toExactText(), f.balanceQty.toExactText(), f.purchaseValue.toExactText(),
+            f.saleValue.toExactText(), at(f.averageRate, 8), at(f.balanceValue, 6), f.closingRate.toExactText(),
+            f.multiplier.toExactText(), f.serviceTax.toExactText()};
+}
+
 struct Case {
     const char* name;
     std::function<void(NetPositionOptions&)> set;
@@ -1551,6 +1664,35 @@ TEST(NetPositionOracle, TheClientNetOfAGeneratedBookMatchesTheOracle) {
         {"NCDEX, a symbol typed with a blank, the clearing codes", {"NCDEX", QDate(2026, 3, 10), {}, "SILVER ", true}},
     };
     for (const auto& [name, request] : cases) expectSameRows(name, oracleClientNetRows(book, request), clientNetRows(company, request));
+}
+
+TEST(NetPositionOracle, TheActualBasisOfAGeneratedBookMatchesTheOracle) {
+    TestCompany company;
+    const Book book = makeBook(kSeed);
+    storeBook(company, book);
+    using positions::ActualOptions;
+    std::vector<ActualOptions> runs;
+    for (const QString& client : {"A001", "B001", "C001", "D001", "NCDCLR"})
+        for (const QString& exchange : {"MCX", "NCDEX"}) {
+            runs.push_back({exchange, client, QDate(2026, 3, 10), QDate(2026, 3, 12), QDate(2026, 3, 12), false, false});
+            runs.push_back({exchange, client, QDate(2026, 3, 10), QDate(2026, 3, 13), QDate(2026, 3, 11), true, true});
+            runs.push_back({exchange, client, QDate(2026, 3, 9), QDate(2026, 3, 11), QDate(2026, 3, 13), true, false});
+        }
+    const QStringList names{"squared", "sold", "balance", "purchase value", "sale value", "average", "balance value",
+                            "closing rate", "multiplier", "service tax"};
+    int contracts = 0;
+    for (const ActualOptions& o : runs)
+        for (const QString& contract : positions::actualContracts(company.session(), o)) {
+            ++contracts;
+            const std::vector<QString> expected = oracleActualFigures(book, o, contract);
+            const std::vector<QString> actual = actualFigures(positions::NETPOSACT(company.session(), o, contract));
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(actual[i].toStdString(), expected[i].toStdString()) << "seed " << kSeed << ", " << o.client.toStdString() << " "
+                                                  << o.exchange.toStdString() << " " << contract.toStdString()
+                                                  << (o.dateRange ? " range" : " as on") << (o.firstBf ? " 1st BF" : "")
+                                                  << ": " << names[qsizetype(i)].toStdString();
+        }
+    EXPECT_GT(contracts, 40);
 }
 
 }  // namespace
