@@ -185,7 +185,7 @@ Book makeBook(unsigned seed) {
     Book book;
     for (int d = 9; d <= 13; ++d) book.days.push_back(QDate(2026, 3, d));
     book.exchanges = {{"MCX", "MCXCLR", dec("12.36"), dec("10.3"), dec("0.002"), QDate(2026, 3, 10)},
-                      {"NCDEX", "NCDCLR", dec("18"), dec("15"), dec("0.01"), QDate()}};
+                      {"NCDEX", "NCDCLR", dec("18"), dec("15"), dec("0.01"), QDate(2026, 3, 12)}};
     book.clients = {
         {"A001", "Alpha", "", "G1", {{"MCX", {"Charge", "Charge", "C"}}, {"NCDEX", {"Charge", "", "P"}}}},
         {"B001", "Beta", "BR1", "G2", {{"MCX", {"Pay", "Pay", "P"}}, {"NCDEX", {"Pay", "Charge", "C"}}}},
@@ -241,9 +241,17 @@ Book makeBook(unsigned seed) {
             const auto& settings = book.clients.at(1).settings;
             if (l.client == "B001" && settings.count(k.exchange) && settings.at(k.exchange).brokerage == "Pay")
                 brok = -brok;
+            else if (rnd.chance(3))
+                brok = -brok;  // a brokerage taken back
             l.b = brok;
         }
         if (!k.currency && rnd.chance(5)) l.f = dec("1");
+        // Now and then a size far past the usual: a price and a quantity whose product needs more than 64 bits
+        // in ten-thousandths.
+        if (!k.currency && k.optionType == "FX" && rnd.chance(4)) {
+            l.q = l.q * dec("48000.5");
+            l.p = rnd.number(303000, 420000, 4);
+        }
         l.status = rnd.pick(statuses);
         l.userId = rnd.pick(userIds);
         if (rnd.chance(3)) l.remark = "PS03";
@@ -583,7 +591,15 @@ QStringList oracleRows(const Book& book, const NetPositionOptions& o) {
         const QString branch = c.branch.isEmpty() ? "HO" : c.branch;
         const QString order1 = o.order == ReportOrder::ClientName ? c.name : o.order == ReportOrder::ClientCode ? c.code : branch;
         const QString order2 = o.order == ReportOrder::ClientName ? c.name : o.order == ReportOrder::ClientCode ? c.code : c.group;
-        rows << QStringList{order1, order2, k.userId, k.client, c.name, branch, c.group, k.symbol,
+        // With the financial balance, each row carries the client's ledger balance of the exchange over every
+        // date, and the user id box in place of the legs' user id; the average keeps its factor.
+        Decimal balance;
+        if (o.showFinancialBal)
+            for (const LedgerRow& r : book.ledger)
+                if (r.account == k.client && r.exchange == k.exchange)
+                    balance += r.credit.value_or(Decimal()) - r.debit.value_or(Decimal());
+        rows << QStringList{order1, order2, o.showFinancialBal ? o.userId : k.userId, balance.toExactText(), k.client,
+                            c.name, branch, c.group, k.symbol,
                             k.expiry.toString("dd-MM-yyyy"), k.exchange, k.multiplier.toExactText(),
                             x.purQty.toExactText(), x.purValue.toExactText(), x.saleQty.toExactText(),
                             x.saleValue.toExactText(), x.netQty.toExactText(), avg.toExactText(),
@@ -597,7 +613,7 @@ QStringList oracleRows(const Book& book, const NetPositionOptions& o) {
     return rows;
 }
 
-const QStringList kColumns{"RepOrder1", "RepOrder2", "USERID", "CODE", "NAME", "BRANCH", "GROUPCLIENT", "symbol",
+const QStringList kColumns{"RepOrder1", "RepOrder2", "USERID", "finbal", "CODE", "NAME", "BRANCH", "GROUPCLIENT", "symbol",
                            "EXPIRYDATE", "EXCHANGE", "MULTIPLIER", "purqty", "pur_value", "saleqty", "sale_value",
                            "net_qty", "avgrate", "net_value", "close_rate", "mtm", "brok", "stax", "turnover", "stamp",
                            "expo", "totalmgn", "optiontype", "strikeprice"};
@@ -1421,6 +1437,17 @@ TEST(NetPositionOracle, EveryFigureOfAGeneratedBookMatchesTheOracle) {
              o.dateFrom = o.closPriceDate = "12-03-2026";
              o.setAutoBf(true);
              o.prevPriceDate = "11-03-2026";
+         }},
+        {"range, All, the financial balance, one user id, Auto BF", [&](NetPositionOptions& o) {
+             o.exchange = "All";
+             range(o, "10-03-2026", "12-03-2026");
+             o.showFinancialBal = true;
+             o.userId = "U1";
+             o.setAutoBf(true);
+         }},
+        {"as on, the financial balance by user id", [](NetPositionOptions& o) {
+             o.showFinancialBal = true;
+             o.useridWise = true;
          }},
         {"range, All, clients B to D of group G1, by user id", [&](NetPositionOptions& o) {
              o.exchange = "All";
