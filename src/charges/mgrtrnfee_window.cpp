@@ -203,7 +203,11 @@ void mgrtrnfee::ChooseRange() {
     shown_ = range ? std::optional(charges::ShowRange(session(), chain, *range)) : std::nullopt;
     const auto row = range ? charges::LoadFee(session(), keyOf(*this), *range) : std::nullopt;
     if (!row) {
+        // The symbol is part of the selection being entered: emptied, the rates typed next would be saved in a
+        // common row without symbol, which prices no trade.
+        const QString symbol = Text3->text();
         REF();
+        Text3->setText(symbol);
         return;
     }
     const std::pair<QLineEdit*, QString> shown[] = {

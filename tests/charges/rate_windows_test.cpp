@@ -654,6 +654,24 @@ TEST(MgrTrnFeeWindow, AClientsRangeNeedsTheClientAndTheListLoadsARow) {
     EXPECT_EQ(list.result(), QDialog::Rejected);
 }
 
+// A symbol typed and then the range list entered, as Tab takes the user there: the symbol stayed emptied when the
+// range had no row yet, so the fee typed next was stored as a common row without symbol, which prices no trade.
+TEST(MgrTrnFeeWindow, ASymbolsFirstRateKeepsItsSymbolWhenTheRangeListIsEntered) {
+    TestCompany c;
+    c.session().exchange = "NCDEX";
+    mgrtrnfee w(c.session());
+    w.setText("Combo1", "Common");
+    w.ChooseClientType();
+    w.Text3->setText("GUARSEED");
+    w.RebuildRanges();
+    EXPECT_EQ(w.Text3->text(), "GUARSEED");
+    w.Text12->setText("0.01");
+    w.Save();
+    EXPECT_EQ(rowsOf(c, "SELECT EXCHANGE, COALESCE(SYMBOL, '-'), TYPE, TRANSACTION_FEE_PERUNIT FROM " +
+                            c.table("MARGINTABLE")),
+              QStringList({"NCDEX|GUARSEED|NORMAL|0.01000000"}));
+}
+
 // A margin shown for one client stayed in its box when the next client's row left that column empty, and the
 // save then stored it in that client's row.
 TEST(MgrTrnFeeWindow, AColumnTheLoadedRowLeavesEmptyEmptiesItsBox) {
