@@ -749,7 +749,9 @@ QStringList rangeStatementRows(TestCompany& company, const NetPositionOptions& o
 // quantity. Each strike is a position of its own. The figures the design totals are at the paisa they print.
 Decimal paisa(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
 
-QStringList oracleChargesRows(const Book& book, const positions::ChargesOptions& o) {
+// `userFlag` and `restriction`: the session's branch restriction ("BRANCH" a branch, "SUBBRANCH" a group).
+QStringList oracleChargesRows(const Book& book, const positions::ChargesOptions& o, const QString& userFlag = {},
+                              const QString& restriction = {}) {
     const QDate from = dayOf(o.dateFrom), to = dayOf(o.dateTo), closDay = dayOf(o.closPriceDate);
     const Exchange& e = book.exchange(o.exchange);
     struct ChargesKey {
@@ -772,6 +774,9 @@ QStringList oracleChargesRows(const Book& book, const positions::ChargesOptions&
         if (!o.client.isEmpty() && l.client != o.client) continue;
         if (o.index == positions::IndexType::Future && !instrumentOf(k).startsWith("FUT")) continue;
         if (o.index == positions::IndexType::Option && !instrumentOf(k).startsWith("OPT")) continue;
+        const Client* account = book.client(l.client);
+        if (userFlag == "BRANCH" && (!account || account->branch != restriction)) continue;
+        if (userFlag == "SUBBRANCH" && (!account || account->group != restriction)) continue;
         if (o.dateRange) {
             if (l.date < from || l.date > to) continue;
             if (!o.includeBfCf && (l.status.isEmpty() || l.status == "BF" || l.status == "CF")) continue;
@@ -1510,6 +1515,7 @@ TEST(NetPositionOracle, TheNetPositionWithChargesOfAGeneratedBookMatchesTheOracl
     struct ChargesCase {
         const char* name;
         std::function<void(ChargesOptions&)> set;
+        QString userFlag = {}, restriction = {};
     };
     const std::vector<ChargesCase> cases{
         {"as on, MCX", [](ChargesOptions&) {}},
@@ -1549,6 +1555,8 @@ TEST(NetPositionOracle, TheNetPositionWithChargesOfAGeneratedBookMatchesTheOracl
              o.client = "B001";
              o.index = IndexType::Option;
          }},
+        {"as on, a user of branch BR1", [](ChargesOptions&) {}, "BRANCH", "BR1"},
+        {"range, a user of sub-branch G1", [](ChargesOptions& o) { o.dateRange = true; }, "SUBBRANCH", "G1"},
     };
     for (const ChargesCase& c : cases) {
         ChargesOptions o;
@@ -1556,7 +1564,10 @@ TEST(NetPositionOracle, TheNetPositionWithChargesOfAGeneratedBookMatchesTheOracl
         o.dateFrom = o.closPriceDate = "11-03-2026";
         o.dateTo = "13-03-2026";
         c.set(o);
-        expectSameRows(c.name, oracleChargesRows(book, o), chargesRows(company, o));
+        company.session().USERFLAG = c.userFlag;
+        company.session().BRANCHNAME = c.userFlag == "BRANCH" ? c.restriction : QString();
+        company.session().subbranchname = c.userFlag == "SUBBRANCH" ? c.restriction : QString();
+        expectSameRows(c.name, oracleChargesRows(book, o, c.userFlag, c.restriction), chargesRows(company, o));
     }
 }
 
