@@ -908,7 +908,10 @@ void LotBrokerage(Session& s, const QDate& day, const QString& exchange, const Q
     // Kept off this update by the transaction's own switch: a schema statement would end the run's transaction.
     schema::disableTrnBrokForTransaction(s);
     s.con3.exec("UPDATE " + s.table("COTRNMAST") +
-                    " t SET TRN_BROK = abs(t.TRN_QTY) / COALESCE(NULLIF(c.MKTLOT, 0), 1) * " + amount + " * " + sign +
+                    // Divided last, so that a part lot's share is exact wherever it ends on a half of the fourth
+                    // place: the quotient taken first is cut, 27.02954999... for 2.5 / 3 of 32.43546.
+                    " t SET TRN_BROK = abs(t.TRN_QTY) * " + amount + " * " + sign +
+                    " / COALESCE(NULLIF(c.MKTLOT, 0), 1)" +
                     // Of a contract the master lists twice, the lot of the row entered last.
                     ", BROKRECAL = 'Y' FROM " + LatestContractRows(s, "MKTLOT") +
                     " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND t.TRADE_DATE = $1::date"

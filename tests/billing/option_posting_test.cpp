@@ -191,6 +191,29 @@ TEST_F(OptionPosting, AClientStoredTwiceIsOnTheLotSchemeFromItsOneMasterRowsDate
     }
 }
 
+// A part of a lot is charged its exact share of the amount, to the trade book's four places.
+TEST_F(OptionPosting, LotBrokerageOfAPartLotIsItsExactShare) {
+    struct Case {
+        const char *qty, *lot, *amount, *brokerage;
+    };
+    const Case cases[] = {
+        {"2.5", "3", "32.435460", "27.0296"},  // 27.02955 exactly: half away from zero
+        {"-7", "3", "50", "116.6667"},
+        {"5", "4", "0.000020", "0.0000"},  // 0.000025 is no half of the fourth place
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.amount);
+        Transaction tx(c.db());  // left uncommitted: each case on the fixture's day
+        c.db().exec("UPDATE " + T("COCONTRACTS") + " SET MKTLOT = $1 WHERE CONTNAME = $2", {k.lot, optionName("GOLD")});
+        c.db().exec("UPDATE " + T("FIXBROKMAST") + " SET FIXAMT = $1 WHERE CLIENTCD = 'C002'", {k.amount});
+        option("C002", "GOLD", "CE", "1000", k.qty, "20", {{"TRADESTATUS", "CL"}});
+        billing::LotBrokerage(c.session(), kDay, kExchange, {}, "('CL')", "OPT%");
+        EXPECT_EQ(rows("SELECT TRN_BROK FROM " + T("COTRNMAST") + " WHERE SECURITYNAME = $1 AND TRADESTATUS = 'CL'",
+                       {optionName("GOLD")}),
+                  QStringList{k.brokerage});
+    }
+}
+
 // C002 is on the lot scheme with an introduction date; C001 has none, so counts as introduced in 2050.
 TEST_F(OptionPosting, LotBrokerageReachesAZeroPricedRowOnceAnotherRowChoosesTheClient) {
     c.db().exec("UPDATE " + T("COCONTRACTS") + " SET MKTLOT = 2 WHERE CONTNAME = $1", {optionName("GOLD")});
