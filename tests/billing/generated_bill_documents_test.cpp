@@ -221,6 +221,16 @@ void generateDay(TestCompany& c) {
     insertRow(c, "PARTYMST", {{"PAR_CODE", "PHYCTL"}, {"PAR_NAME", "Paper notes"}});
     insertRow(c, "TAX_DETAIL", {{"EXCHANGE", kExchange}, {"TAXTYPE", "POSTAGE"}, {"NARRATION", "Courier"}});
     c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET MKTLOT = 2 WHERE CONTNAME = $1", {contractName("DINREUR")});
+    // Stamp duty of 0.002 % of the value with 10 % service tax on it, and a transaction fee a unit, for the clients
+    // who are charged them or paid them back.
+    c.db().exec("UPDATE " + c.table("PARA") + " SET STAMPDUTYPER = 0.002, STAMPDUTY_ROUND = 'N' WHERE EXCHANGE = 'MCX'");
+    insertRow(c, "STAXMST", {{"EXCHANGE", kExchange}, {"TAXTYPE", "STAMPAC"}, {"DATEFROM", QDate(2024, 4, 1)},
+                             {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "10"}});
+    for (const auto& [symbol, fee] : {std::pair{"GOLD", "1.75"}, std::pair{"SILVER", "0.0125"}, std::pair{"DINREUR", "0.5"}})
+        insertRow(c, "MARGINTABLE", {{"EXCHANGE", kExchange}, {"SYMBOL", symbol}, {"DATEFROM", QDate(2024, 4, 1)},
+                                     {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"},
+                                     {"TRANSACTION_FEE_PERUNIT", fee}});
+    const std::vector<QString> applied = {"C", "N", "P"};
     int tradeNo = 7000;
     for (int i = 1; i <= 11; ++i) {
         const QString code = QString("G%1").arg(i, 2, 10, QChar('0'));
@@ -229,8 +239,9 @@ void generateDay(TestCompany& c) {
                                       {"TOTMINBROK", i % 4 == 0 ? "Y" : "N"}});
         insertRow(c, "PARTYMST_FIXES",
                   {{"PARTY_CD", code}, {"EXCHANGE", kExchange}, {"BROKERAGEMETHOD", methods[size_t(i % methods.size())]},
-                   {"STAXMETHOD", staxMethods[size_t(i % staxMethods.size())]}, {"STAMPDUTYAPPLIED", "N"},
-                   {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"}});
+                   {"STAXMETHOD", staxMethods[size_t(i % staxMethods.size())]},
+                   {"STAMPDUTYAPPLIED", applied[size_t(i % 3)]}, {"TRANSACTIONFEEAPPLIED", applied[size_t(i / 3 % 3)]},
+                   {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"}});
         std::map<QString, QString> multiplier;
         for (const QString symbol : {"GOLD", "SILVER", "DINREUR"}) multiplier[symbol] = g.of(multipliers);
         if (g.pick(3) == 0) {
@@ -610,6 +621,22 @@ TEST_F(GeneratedBillDay, TheBillSummaryGridAddsUpTheBillsAndItsTotalLineTheCells
         }
         QStringList expected;
         std::vector<Decimal> totals(9);
+        // The exported summary's "Total": each amount column's sum, in the design's columns ("Format- I" takes
+        // the bill's taxes and charges as one column).
+        std::map<QString, Decimal> sums;
+        for (auto& [key, g] : groups) {
+            for (const auto& [column, d] : g.column) sums[column] += orZero(d);
+            (g.net.isNegative() ? sums["DEBIT"] : sums["CREDIT"]) += g.net.abs();
+        }
+        Decimal charges;
+        for (const char* column : {"STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP", "TAX1", "STAX_TAX1"})
+            charges += sums[column];
+        const QStringList defaultTotal = {sums["GROSSAMT"].toText(2), sums["BROK"].toText(2), sums["STAX"].toText(2),
+                                          sums["NSETAX"].toText(2), sums["STAX_TURN"].toText(2), sums["STAMP"].toText(2),
+                                          sums["STAX_STAMP"].toText(2), sums["TAX1"].toText(2),
+                                          sums["STAX_TAX1"].toText(2), sums["DEBIT"].toText(2), sums["CREDIT"].toText(2)};
+        const QStringList format1Total = {sums["GROSSAMT"].toText(2), sums["BROK"].toText(2), charges.toText(2),
+                                          sums["DEBIT"].toText(2), sums["CREDIT"].toText(2)};
         for (auto& [key, g] : groups) {
             const QString code = key.section('|', 0, 0);
             const auto two = [](const std::optional<Decimal>& d, bool blank) {
@@ -644,6 +671,19 @@ TEST_F(GeneratedBillDay, TheBillSummaryGridAddsUpTheBillsAndItsTotalLineTheCells
         for (int i = 0; i < 9; ++i)
             EXPECT_EQ(w.Grid1->text(total, 5 + i), totals[size_t(i)].rounded(2, RoundingMode::HalfEven).toExactText())
                 << "total of column " << 5 + i << " (seed " << kSeed << ")";
+        // The exports of every bill kind, one day and a period.
+        if (!k.prefix.isEmpty()) continue;
+        for (QRadioButton* fosumm::*design : {&fosumm::Option4, &fosumm::Option5}) {
+            (w.*design)->setChecked(true);
+            w.Export();
+            QFile f(reportTextPath());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QStringList printed;
+            for (const QString& line : QString::fromLatin1(f.readAll()).split("\r\n"))
+                if (line.mid(11).startsWith("Total "))
+                    printed = line.mid(41).remove(',').split(' ', Qt::SkipEmptyParts);
+            EXPECT_EQ(printed, design == &fosumm::Option4 ? defaultTotal : format1Total) << "seed " << kSeed;
+        }
     }
 }
 
