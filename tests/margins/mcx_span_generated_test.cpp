@@ -93,7 +93,11 @@ Day generate(unsigned seed) {
                  {"CRUDE", 4, "", true},
                  {"COPPER", 2, "FX", true},
                  {"SILVER", std::nullopt, ""}};
-    d.pairs = {{"GOLD", "GOLDM", 1, 10}, {"ZINC", "ZINCM", r.pick(1, 3), r.among<long long>({2, 3, 5})}};
+    // Pairs sharing a symbol: the walks of GOLD, and of ZINCM, add up. Stored, and walked, in the order of their
+    // symbols (the run's own choice of an order the written rule leaves open).
+    d.pairs = {{"GOLD", "GOLDM", 1, 10},
+               {"GOLD", "ZINCM", 1, r.among<long long>({1, 4})},
+               {"ZINC", "ZINCM", r.pick(1, 3), r.among<long long>({2, 3, 5})}};
     const std::vector<QString> rates{"250", "270.5", "12.25", "0.5", "0"};
     for (const Symbol& s : d.symbols) {
         if (r.chance(80)) d.spreadRates[s.name] = dec(r.among(rates));
