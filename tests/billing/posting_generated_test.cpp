@@ -7,6 +7,8 @@
 #include "support/table_rows.h"
 #include "support/test_company.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -305,7 +307,7 @@ TEST(MarginPostingGenerated, TheLedgerRowsOfTwoPostedDaysFollowTheRules) {
             for (bool controlSide : {false, true})
                 for (const Line& l : extra)
                     if (l.wdate == reverse && (l.party == kControl) == controlSide &&
-                        !l.narr.contains("Rev ADD.Margin")) {
+                        !l.narr.contains("Rev ADD.Margin") && !l.narr.contains(QRegularExpression("RevAdln."))) {
                         Line v = base;
                         v.party = l.party;
                         v.valueDate = reverse;
@@ -320,6 +322,27 @@ TEST(MarginPostingGenerated, TheLedgerRowsOfTwoPostedDaysFollowTheRules) {
 
         postDaily(kMonday, kFriday, kMonday);
         postAdditional(kMonday, kFriday, kMonday);
+        // Rows of Monday's bill entered by hand: one marked "RevAdln" and more is never taken back, one marked
+        // "RevAdln" alone is.
+        for (const char* narr : {"RevAdln", "RevAdln Nov"})
+            for (const QString& party : {QString("K1"), QString(kControl)}) {
+                const Line l{.party = party,
+                             .narr = narr,
+                             .billNo = "F&OADMG",
+                             .exchange = "MCX",
+                             .wdate = kMonday,
+                             .debit = party == kControl ? Decimal() : dec("123.45"),
+                             .credit = party == kControl ? dec("123.45") : Decimal()};
+                insertRow(c, "PARTYTRN",
+                          {{"PARTY_CD", l.party},
+                           {"NARR", l.narr},
+                           {"BILLNO", l.billNo},
+                           {"EXCHANGE", l.exchange},
+                           {"WDATE", l.wdate},
+                           {"DEBIT", l.debit->toSqlText()},
+                           {"CREDIT", l.credit->toSqlText()}});
+                extra.push_back(l);
+            }
         postDaily(kTuesday, kMonday, kTuesday.addDays(1));
         postAdditional(kTuesday, kMonday, kTuesday.addDays(1));
         // Ranks over the rows of each bill number: rebase the oracle's numbers the same way.
