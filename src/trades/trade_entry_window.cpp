@@ -328,6 +328,9 @@ void tradedit::resetGrid() {
     Grid1->resetRows(0);
     Grid1->appendRow(BlankEntryRow());
     filling_ = false;
+    // The totals of the trades no longer listed go with them, as at opening.
+    Text7->clear();
+    Text8->clear();
 }
 
 std::vector<EntryRow> tradedit::dataRows() const {

@@ -1134,10 +1134,13 @@ TEST_F(TradeEntry, WindowRecodesRefreshesAndListsDuplicates) {
 
     e.child<QLineEdit>("Text12")->setText("03-06-2024");
     e.w->LoadDayTrades();
+    EXPECT_EQ(e.child<QLineEdit>("Text7")->text() + "|" + e.child<QLineEdit>("Text8")->text(), "10|10");
     e.child<QLineEdit>("Text1")->setText("B2");
     e.w->Update();
     EXPECT_EQ(c.ui().texts(), QStringList{"2 Codes Updated!"});
     EXPECT_EQ(e.w->grid()->rowCount(), 1);
+    // The emptied grid totals nothing: the totals of the trades it listed are gone with them.
+    EXPECT_EQ((e.child<QLineEdit>("Text7")->text() + e.child<QLineEdit>("Text8")->text()).toStdString(), "");
     EXPECT_EQ(bookRows(c, "CLIENTCODE"), (QStringList{"B2", "B2"}));
 
     c.ui().clear();
