@@ -242,6 +242,7 @@ GeneratedBooks generateBooks(TestCompany& c, unsigned long long seed) {
             r.billNo = g.number;
             r.chq = l.chq;
             r.type = "V";
+            r.flag = "V";
             r.exchange = g.exchange;
             r.controlNo = g.controlNo;
             if (g.type == "JV") {
@@ -310,7 +311,7 @@ GeneratedBooks generateBooks(TestCompany& c, unsigned long long seed) {
             st.DEBIT = l.CREDIT;
             st.CREDIT = l.DEBIT;
             stockLines.push_back(st);
-            b.ledger.push_back({client, day, day, {}, l.NARR, l.BILLNO, {}, *l.DEBIT, *l.CREDIT, "F", exchange, 0});
+            b.ledger.push_back({client, day, day, {}, l.NARR, l.BILLNO, {}, *l.DEBIT, *l.CREDIT, "F", exchange, 0, "S"});
             b.stock.push_back({day, client, l.BILLNO, *st.DEBIT, *st.CREDIT, exchange});
         }
         for (int i = 0; i < 12; ++i) {
@@ -330,8 +331,41 @@ GeneratedBooks generateBooks(TestCompany& c, unsigned long long seed) {
                 l.CREDIT = clientSide ? Decimal() : amount;
                 lines.push_back(l);
                 b.ledger.push_back(
-                    {l.PARTY_CD, day, day, {}, l.NARR, "COMarg", {}, *l.DEBIT, *l.CREDIT, "M", exchange, 0});
+                    {l.PARTY_CD, day, day, {}, l.NARR, "COMarg", {}, *l.DEBIT, *l.CREDIT, "M", exchange, 0, {}});
             }
+        }
+        // Rows an older system left: no type, no narration, no exchange, a row flagged "X".
+        struct Odd {
+            const char* account;
+            QDate day;
+            const char* narr;
+            const char* bill;
+            const char* type;
+            const char* flag;
+            const char* exchange;
+        };
+        const Odd odd[] = {{"C02", QDate(2024, 4, 20), "Old bill", "DLYMTM/C02-2004", "", "", "MCX"},
+                           {"C04", QDate(2024, 5, 5), "", "JV9-0505", "V", "V", "MCX"},
+                           {"C03", QDate(2024, 6, 1), "Written off", "JV8-0106", "V", "X", "NCDEX"},
+                           {"C05", QDate(2024, 6, 20), "No exchange", "", "", "", ""},
+                           {"BANK1", QDate(2024, 5, 31), "Bank charges", "BC-3105", "", "", "MCX"},
+                           {"EXP2", QDate(2024, 4, 25), "Old brokerage", "", "", "", "MCX"}};
+        for (const Odd& o : odd) {
+            const Decimal amount = rng.amount();
+            const bool owes = rng.chance(50);
+            LedgerLine l;
+            l.PARTY_CD = o.account;
+            l.WDATE = l.VALUE_DATE = o.day;
+            l.NARR = o.narr;
+            l.BILLNO = o.bill;
+            l.TRN_TYPE = o.type;
+            l.TRN_FLAG = o.flag;
+            l.EXCHANGE = o.exchange;
+            l.DEBIT = owes ? amount : Decimal();
+            l.CREDIT = owes ? Decimal() : amount;
+            lines.push_back(l);
+            b.ledger.push_back({o.account, o.day, o.day, {}, o.narr, o.bill, {}, *l.DEBIT, *l.CREDIT, o.type,
+                                o.exchange, 0, o.flag});
         }
         batch.postLedgerLines(lines);
         batch.postStockLines(stockLines);

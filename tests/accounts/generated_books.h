@@ -40,6 +40,7 @@ struct GenLedgerRow {
     QString type;
     QString exchange;
     long long controlNo = 0;
+    QString flag;
 };
 
 struct GenVoucherLine {

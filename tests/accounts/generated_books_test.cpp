@@ -106,14 +106,15 @@ void expectSameRows(const std::string& what, const QStringList& actual, const QS
 void GeneratedBooksTest::PostingWritesTheRowsTheVoucherLinesGive() {
     QStringList actual, expected;
     for (const Row& r : c.db().rows("SELECT PARTY_CD, WDATE, VALUE_DATE, REALDATE, NARR, BILLNO, CHQNO, DEBIT, CREDIT,"
-                                    " TRN_TYPE, EXCHANGE FROM " + c.table("PARTYTRN")))
+                                    " TRN_TYPE, TRN_FLAG, EXCHANGE FROM " + c.table("PARTYTRN")))
         actual << QStringList{r.text("PARTY_CD"), day(r.date("WDATE")), day(r.date("VALUE_DATE")),
                               day(r.date("REALDATE")), r.text("NARR"), r.text("BILLNO"), r.text("CHQNO"),
-                              d2(r.decimal("DEBIT")), d2(r.decimal("CREDIT")), r.text("TRN_TYPE"), r.text("EXCHANGE")}
+                              d2(r.decimal("DEBIT")), d2(r.decimal("CREDIT")), r.text("TRN_TYPE"), r.text("TRN_FLAG"),
+                              r.text("EXCHANGE")}
                       .join('|');
     for (const GenLedgerRow& r : b.ledger)
         expected << QStringList{r.account, day(r.date), day(r.valueDate), day(r.realDate), r.narr, r.billNo, r.chq,
-                                d2(r.debit), d2(r.credit), r.type, r.exchange}
+                                d2(r.debit), d2(r.credit), r.type, r.flag, r.exchange}
                         .join('|');
     expectSameRows(where("ledger rows"), actual, expected);
     // A voucher waiting or cancelled keeps "UnPosted"; a cancelled one is marked so.
@@ -182,7 +183,9 @@ void GeneratedBooksTest::ClientLedgerFiguresAgainstTheLedgerRows() {
             bool anyBefore = false;
             for (const GenLedgerRow& r : b.ledger) {
                 if (r.account != account || !inExchange(r, k.exchange)) continue;
-                if (!k.showMargin && (r.type.isEmpty() || r.type == "M")) continue;
+                // A row without a type is no margin memo: it counts, as it is listed (the books would not carry
+                // one period's closing into the next otherwise).
+                if (!k.showMargin && r.type == "M") continue;
                 const bool openingRowInside = openingPosting(r) && r.date >= from && r.date <= to;
                 if (r.date < from || openingRowInside) opening += net(r), anyBefore = true;
             }
@@ -420,7 +423,7 @@ void GeneratedBooksTest::FinancialLedgerRowsAgainstTheLedgerRows() {
                             .join('|');
         }
         for (const GenLedgerRow& r : b.ledger) {
-            if (!rowIn(r) || r.date < from || r.date > to || openingPosting(r)) continue;
+            if (!rowIn(r) || r.date < from || r.date > to || openingPosting(r) || r.flag == "X") continue;
             if (k.activeOnly && !movingDayTotal[r.account]) continue;
             QString narr = r.narr, bill = r.billNo;
             if (!QString(k.home).isEmpty() && r.exchange != k.home && r.billNo.startsWith("DLY")) {
@@ -546,10 +549,12 @@ void GeneratedBooksTest::BankBookLinesAndBalanceAgainstTheVouchers() {
                 if (l.code == k.bank) {
                     // The bank named as a line's account of another bank's voucher: the line's own amounts.
                     // The contra of such a line is the voucher's own bank (Format-2 names it; the ledger way
-                    // carries the line's narration as the ledger row's).
+                    // carries the line's narration as the ledger row's). A line of nothing on either side is also
+                    // the bank's own side of it, which the ledger way matches first: its contra is the line's account.
                     const QString contraName = k.format2 ? b.nameOf(v.bankCash) : l.narr;
-                    expected << QStringList{day(v.date), v.bankCash, contraName, l.narr, d2(dr), d2(cr), v.number,
-                                            l.chq, d2(cr - dr)}
+                    const bool nil = dr.isZero() && cr.isZero() && !k.format2;
+                    expected << QStringList{day(v.date), nil ? l.code : v.bankCash, contraName, l.narr, d2(dr), d2(cr),
+                                            v.number, l.chq, d2(cr - dr)}
                                     .join('|');
                     moved += cr - dr;
                 }
@@ -611,6 +616,10 @@ void GeneratedBooksTest::CashBookRowsBesideTheirMirrorLines() {
                                     .join('|');
                 }
             }
+            for (const GenLedgerRow& r : b.ledger)
+                if (r.type == "V" && r.controlNo == 0 && r.account == account && r.date >= o.from && r.date <= o.to &&
+                    inExchange(r, exchange))
+                    expected << QStringList{day(r.date), "", "", d2(r.debit), d2(r.credit), r.billNo}.join('|');
             const BankBookStatement st = CashBookQuery(s(), o);
             QStringList actual;
             QDate last;
@@ -695,7 +704,8 @@ void GeneratedBooksTest::ComplianceBalancesMarginsAndShortfallsAgainstTheLedger(
         const auto balanceOf = [&](const QString& code, const QString& exchange, const QDate& on) {
             Decimal sum;
             for (const GenLedgerRow& r : b.ledger)
-                if (r.account == code && r.date <= on && !r.type.isEmpty() && r.type != "M" &&
+                // Only margin memos are left out; a row without a type (an older bill) is part of the balance.
+                if (r.account == code && r.date <= on && r.type != "M" &&
                     (all || r.exchange == exchange))
                     sum += net(r);
             return sum;
@@ -917,7 +927,8 @@ void GeneratedBooksTest::ProfitAndLossAndBalanceSheetsAgainstTheLedger() {
                 for (const GenLedgerRow& r : b.ledger) {
                     const test::GenAccount* a = b.account(r.account);
                     if (!a || (a->group != "Expenditure" && a->group != "Revenue") || !inExchange(r, exchange)) continue;
-                    if (!withOpening && (r.type.isEmpty() || r.type == "O")) continue;
+                    // Only the opening rows are left out; a row without a type (an older entry) counts.
+                    if (!withOpening && r.type == "O") continue;
                     if (r.date > o.to || (!asOn && r.date < o.from)) continue;
                     byName[a->name] += net(r);
                 }
