@@ -152,6 +152,12 @@ void GeneratedBooksTest::ClientLedgerFiguresAgainstTheLedgerRows() {
         {"01-03-2024", "30-06-2024", "All", true, false, false, "Date Wise Summary"},
         {"01-03-2024", "30-06-2024", "NCDEX", false, false, false, "Voucher All"},
     };
+    cases.push_back({"01-04-2024", "31-07-2024", "All", true, false, false, "Margin"});
+    cases.push_back({"01-04-2024", "31-07-2024", "MCX", false, false, false, "Margin"});
+    cases.push_back({"01-04-2024", "31-08-2024", "All", true, false, false, "Expiry Bills"});
+    cases.push_back({"01-04-2024", "31-08-2024", "NCDEX", true, false, false, "Cash Book Entries"});
+    cases.push_back({"01-04-2024", "31-08-2024", "All", true, false, false, "Credit Entries"});
+    cases.push_back({"01-04-2024", "31-08-2024", "All", true, false, false, "Daily MTM Bills"});
     // Periods that begin and end on days of entries.
     cases.push_back({day(entryDay(0.25)), day(entryDay(0.75)), "All", true, false, false, ""});
     cases.push_back({day(entryDay(0.4)), day(entryDay(0.6)), "MCX", false, false, false, ""});
@@ -201,6 +207,11 @@ void GeneratedBooksTest::ClientLedgerFiguresAgainstTheLedgerRows() {
                 if (sel == "Debit Entries") return !r.debit.isZero();
                 if (sel == "Voucher All") return r.type == "V";
                 if (sel == "CoBills") return r.billNo.startsWith("DLYMTM") || r.billNo.startsWith("DLYEXP");
+                if (sel == "Margin") return r.billNo == "COMarg";
+                if (sel == "Expiry Bills") return r.billNo.startsWith("DLYEXP") || r.billNo.startsWith("MTMEDY");
+                if (sel == "Cash Book Entries") return r.billNo.startsWith("C") && r.type == "V";
+                if (sel == "Credit Entries") return !r.credit.isZero();
+                if (sel == "Daily MTM Bills") return r.billNo.startsWith("DLYMTM");
                 return true;
             };
             std::vector<const GenLedgerRow*> rows;
