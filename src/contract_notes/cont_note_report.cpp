@@ -190,6 +190,8 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
     const QString charged = "f.STAXMETHOD IN ('Pay', 'Charge')";
     // A rupee-converted contract's value carries its currency factor, as the trade book and the bill value it.
     const QString value = "t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
+    // A trade the brokerage run never priced is charged none, as its bill counts it: its net is its value.
+    const QString brok = "COALESCE(t.TRN_BROK, 0)";
     QString sql =
         "SELECT t.TRADE_DATE, c.CONTNO, m.PAR_CODE, m.PAR_NAME, m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4,"
         " m.PINCODE, m.ITAXNO, t.ORDERNO, t.TRADENO, t.TRADE_TIME,"
@@ -198,20 +200,20 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         " CASE WHEN " + bought + " THEN " + value + " ELSE 0 END AS PurValue,"
         // The brokerage and the net of a trade in the paisa the note prints, so the note's totals are the sums
         // of its lines.
-        " CASE WHEN " + bought + " THEN round(t.TRN_BROK, 2) ELSE 0 END AS PurBrok,"
+        " CASE WHEN " + bought + " THEN round(" + brok + ", 2) ELSE 0 END AS PurBrok,"
         " CASE WHEN " + bought + " THEN round(" + value +
-        "  + CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END, 2) ELSE 0 END AS PurNet,"
+        "  + CASE WHEN " + charged + " THEN " + brok + " ELSE 0 END, 2) ELSE 0 END AS PurNet,"
         " t.SECURITYNAME,"
         " CASE WHEN " + sold + " THEN -t.TRN_QTY ELSE 0 END AS SaleQty,"
         " CASE WHEN " + sold + " THEN t.TRADEPRICE ELSE 0 END AS SalePrice,"
         " CASE WHEN " + sold + " THEN -" + value + " ELSE 0 END AS SaleValue,"
-        " CASE WHEN " + sold + " THEN round(t.TRN_BROK, 2) ELSE 0 END AS SaleBrok,"
+        " CASE WHEN " + sold + " THEN round(" + brok + ", 2) ELSE 0 END AS SaleBrok,"
         " CASE WHEN " + sold + " THEN round(-" + value +
-        "  - CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END, 2) ELSE 0 END AS SaleNet,"
+        "  - CASE WHEN " + charged + " THEN " + brok + " ELSE 0 END, 2) ELSE 0 END AS SaleNet,"
         " b.STAX, b.NSETAX, b.STAX_TURN, b.STAMP, b.STAX_STAMP, k.QTY AS UNIT, t.MULTIPLIER, t.NETPRICE,"
         // The contract as the note prints it: an option's name holds neither its strike nor its type.
         " CASE WHEN t.INSTRUMENT_TYPE LIKE 'OPT%' THEN concat_ws(' ', t.SECURITYNAME, trim_scale(t.STRIKEPRICE),"
-        " t.OPTIONTYPE) ELSE t.SECURITYNAME END AS CONTRACT, round(t.TRN_BROK, 2) AS BROKERAGE"
+        " t.OPTIONTYPE) ELSE t.SECURITYNAME END AS CONTRACT, round(" + brok + ", 2) AS BROKERAGE"
         " FROM " + s.table("COTRNMAST") + " t"
         // One master row and one settings row of a client, so that a code stored twice prints no trade twice.
         " JOIN " + OneClientRows(s, "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, PINCODE, ITAXNO") +

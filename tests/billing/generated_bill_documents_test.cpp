@@ -755,13 +755,14 @@ TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheCha
         const bool charged = cl.staxMethod == "Pay" || cl.staxMethod == "Charge";
         // A trade's value carries its currency factor; a net without brokerage is the value itself, multiplier
         // and factor included; the brokerage and the nets in the paisa the note prints.
-        // A trade without brokerage has no brokerage figure, and no net for Pay and Charge.
+        // A trade without brokerage is charged none, as its bill counts it.
         const Decimal v = l.value(true);
-        const std::optional<Decimal> brok = l.brok ? std::optional<Decimal>(cents(*l.brok)) : std::nullopt;
+        const Decimal stored = l.brok.value_or(Decimal{});
+        const std::optional<Decimal> brok = cents(stored);
         std::optional<Decimal> net = cents(v), saleNet = cents(-v);
         if (charged) {
-            net = l.brok ? std::optional<Decimal>(cents(v + *l.brok)) : std::nullopt;
-            saleNet = l.brok ? std::optional<Decimal>(cents(-v - *l.brok)) : std::nullopt;
+            net = cents(v + stored);
+            saleNet = cents(-v - stored);
         }
         const auto when = [](bool side, const std::optional<Decimal>& d) {
             return side ? shown(d) : QStringLiteral("0");

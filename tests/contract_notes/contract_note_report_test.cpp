@@ -88,6 +88,26 @@ TEST(ContractNoteDesign, TradeSetKeepsTradesWithEveryJoinOnceEach) {
     EXPECT_EQ(ShowCont(c.session(), one).value().table.rowCount(), 2);
 }
 
+// A trade the brokerage run never priced (no brokerage stored) is charged none: its net is its value, as the bill
+// counts it, where the note printed no net and left the trade's whole value out of its totals.
+TEST(ContractNoteDesign, ATradeWithoutBrokerageNetsAtItsValue) {
+    TestCompany c;
+    buildDay(c);
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRN_BROK = NULL WHERE CLIENTCODE = 'C001'");
+    const Outcome<report::Report> shown = ShowCont(c.session(), kSelection);
+    ASSERT_FALSE(shown.refused());
+    const report::ReportTable& t = shown.value().table;
+    QStringList c001;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        if (t.row(i).at(t.columnIndex("PAR_CODE")).toString() != "C001") continue;
+        QStringList cells;
+        for (const char* column : {"PurBrok", "PurValue", "PurNet", "SaleBrok", "SaleValue", "SaleNet", "BROKERAGE"})
+            cells << plain(t.row(i).at(t.columnIndex(column)).toString());
+        c001 << cells.join(" ");
+    }
+    EXPECT_EQ(c001, (QStringList{"0 100 100 0 0 0 0", "0 100 100 0 0 0 0", "0 0 0 0 100 100 0"}));
+}
+
 // The master may list a contract twice: each trade still prints once, its brokerage its bill's, in the unit of
 // the row entered last.
 TEST(ContractNoteDesign, AContractListedTwiceInTheMasterPrintsEachTradeOnce) {
