@@ -449,10 +449,11 @@ void tradeimp::finish(const trades::ImportResult& result) {
         Text6->setText(QString::number(result.rejected));
         listDisabledClients(result.disabledClients);
     } else {
-        // The counts shown while the run worked were of rows it then rolled back: a run that booked nothing
-        // imported and rejected nothing.
+        // The counts and the bar shown while the run worked were of rows it then rolled back: a run that booked
+        // nothing imported and rejected nothing, and is not part done.
         Text3->setText("0");
         Text6->setText("0");
+        progressBar->setValue(0);
     }
     // Also the list a refusal names: the contracts or client codes the masters lack.
     if (!result.missingContracts.empty()) listMissingContracts(result.missingContracts);

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <QEventLoop>
+#include <QFile>
+#include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTableWidget>
 
@@ -120,6 +123,41 @@ TEST(TradeImportWindow, ImportsOnItsOwnThreadAndShowsTheCounts) {
     EXPECT_EQ(win.box("Text3")->text(), "0");
     EXPECT_EQ(win.box("Text6")->text(), "5");
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+}
+
+// A refused file books nothing, so the bar does not stay where the reading left it: it shows the run undone.
+TEST(TradeImportWindow, ARefusedRunLeavesTheBarEmpty) {
+    QTemporaryDir dir;
+    const QString badPrice = dir.filePath("bad_price.csv");
+    {
+        QFile f(badPrice);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1001,A,B,FUTCOM,GOLD,05FEB2010,,,,,,,TM1,U1,1,5,16500.50,,C100,,,,,15 JAN 2010 10:15:32,2001,0\n"
+                "1002,A,B,FUTCOM,GOLD,05FEB2010,,,,,,,TM1,U1,1,5,16500.50x,,C100,,,,,15 JAN 2010 10:16:00,2002,0\n");
+    }
+    const struct {
+        const char* why;
+        const char* date;
+        QString file;
+        const char* told;
+    } cases[] = {
+        {"a file of another day", "16-01-2010", tradeFixture("dgcx_15012010.csv"), "File Doesn't belong to given date"},
+        {"a line with a bad price", "15-01-2010", badPrice, "Line 2"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        Window win(c);
+        win.chooseDgcxSample();
+        win.box("Text1")->setText(k.date);
+        win.box("Text2")->setText(k.file);
+        ASSERT_TRUE(win.proceed());
+        ASSERT_EQ(c.ui().texts().size(), 1);
+        EXPECT_TRUE(c.ui().texts()[0].contains(k.told)) << c.ui().texts()[0].toStdString();
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+        EXPECT_EQ(win.child<QProgressBar>("progressBar")->value(), 0);
+    }
 }
 
 // With "Calculate Brokerage" ticked, "Imp. Records" ends showing the clients priced, as the run last wrote it.
