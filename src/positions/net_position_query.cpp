@@ -268,9 +268,10 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         purValue = "sum(" + bought.arg(qpmf + " + " + brk) + ")";
         saleValue = "abs(sum(" + sold.arg(qpmf + " + " + brk) + "))";
         mtm = netQty + " * " + c + " * " + m + " * " + f + " - sum(" + qpmf + " + " + brk + ")";
-        // Signed by the service-tax method, as the firm's statement has always done it.
+        // Signed by the service-tax method, as the firm's statement has always done it; what is paid is stored
+        // negative and shows negative, as in the day's trades.
         if (first)
-            brok = "sum(CASE fx.STAXMETHOD WHEN 'Charge' THEN " + brk + " WHEN 'Pay' THEN -" + brk + " ELSE 0 END)";
+            brok = "sum(CASE fx.STAXMETHOD WHEN 'Charge' THEN " + brk + " WHEN 'Pay' THEN -abs(" + brk + ") ELSE 0 END)";
         marker = first ? "1" : "2";
         break;
     }

@@ -519,7 +519,7 @@ QStringList oracleRows(const Book& book, const NetPositionOptions& o) {
             x.mtm = l.q * cl * k.multiplier * f - vb;
             const QString staxMethod = settingsOf(*c, k.exchange).stax;
             if (first && staxMethod == "Charge") x.brok = b;
-            if (first && staxMethod == "Pay") x.brok = -b;
+            if (first && staxMethod == "Pay") x.brok = -b.abs();  // paid, stored negative, shows negative
             Key key = keyOf(l, cl);
             owners[key] = c;
             key.symbol = l.symbol;

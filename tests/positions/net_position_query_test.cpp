@@ -270,6 +270,21 @@ TEST_F(NetPositionQuery, APayClientsBrokerageStoredNegativeShowsNegative) {
               QStringList{"5694.00|6006.00|312.00|-12.00|-1.48"});
 }
 
+// The same holds for a brought-forward leg of the first day, as in the position in lots: B001's +1 with 5 paid adds
+// -5 to the day's -12, and does not take 5 off what was paid as if it were charged.
+TEST_F(NetPositionQuery, APayClientsBroughtForwardBrokerageShowsNegative) {
+    company.db().exec("INSERT INTO " + company.table("COTRNMAST") + " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE,"
+                      " INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE,"
+                      " NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS) VALUES (101, DATE '2026-03-10', 'MCX', 'B001',"
+                      " 'FUTCOM', 'GOLD', DATE '2026-04-30', 0, 'FX', 'GOLDAPR', 1, 190, 190, 10, -5, 'BF')");
+    NetPositionOptions o = test::openingOptions();
+    range10To11(o);
+    o.setFirstBf(true);
+    o.contract = "GOLDAPR";
+    o.clientFrom = o.clientTo = "B001";
+    EXPECT_EQ(rows(o, {"net_qty", "brok"}), QStringList{"1.00|-17.00"});
+}
+
 // C001's EURINR future at factor 1.1 (+2 @ 90.5 on 10-03-2026, closing at 91.5), with the rows bill posting writes
 // at that factor: brought forward +1 @ 90 on 10-03, carried forward -3 @ 91.5 on 11-03. The brought-forward,
 // carried-forward and automatic brought-forward sets value their legs with the factor, as the day's trades are:
