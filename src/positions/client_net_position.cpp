@@ -37,9 +37,10 @@ report::Layout clientNetLayout(const QDate& onDate) {
 
 report::Report clntnetpos(Session& s, const ClientNetRequest& r) {
     // Not grouped by exchange: with "All" a client's two exchanges add into one row. A PARA row without a
-    // clearing member code leaves out nothing.
+    // clearing member code leaves out nothing. Some trade files leave blanks about the symbol: a leg is of its
+    // symbol as the picker lists it, trimmed.
     const QString sql =
-        "SELECT t.CLIENTCODE AS clientcode, p.PAR_NAME AS name, t.SYMBOL AS symbol, t.EXPIRYDATE AS expirydate,"
+        "SELECT t.CLIENTCODE AS clientcode, p.PAR_NAME AS name, trim(t.SYMBOL) AS symbol, t.EXPIRYDATE AS expirydate,"
         " sum(t.TRN_QTY) AS \"SUM(TRN_QTY)\" FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
         " p ON p.PAR_CODE = t.CLIENTCODE"
         " WHERE t.TRADE_DATE <= $1::date AND t.EXPIRYDATE >= $1::date"
@@ -47,11 +48,11 @@ report::Report clntnetpos(Session& s, const ClientNetRequest& r) {
         " AND t.TRADESTATUS NOT IN ('BF', 'CF', 'CL')"
         " AND ($2::text = 'All' OR t.EXCHANGE = $2::text)"
         " AND (COALESCE($3::text, '') = '' OR t.CLIENTCODE = $3::text)"
-        " AND (COALESCE($4::text, '') = '' OR t.SYMBOL = $4::text)"
+        " AND (COALESCE($4::text, '') = '' OR trim(t.SYMBOL) = $4::text)"
         " AND ($5::boolean OR NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " a WHERE a.COMCMID = t.CLIENTCODE))"
-        " GROUP BY t.CLIENTCODE, p.PAR_NAME, t.SYMBOL, t.EXPIRYDATE HAVING sum(t.TRN_QTY) <> 0"
+        " GROUP BY t.CLIENTCODE, p.PAR_NAME, trim(t.SYMBOL), t.EXPIRYDATE HAVING sum(t.TRN_QTY) <> 0"
         // By client code; symbol and expiry after it so that the rows read the same each time.
-        " ORDER BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE";
+        " ORDER BY t.CLIENTCODE, trim(t.SYMBOL), t.EXPIRYDATE";
     report::Report out;
     out.layout = clientNetLayout(r.onDate);
     out.table = report::ReportTable::fromQuery(

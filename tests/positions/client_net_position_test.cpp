@@ -105,6 +105,18 @@ TEST(ClientNetView, NetsEachClientsSymbolAndExpiryOnTheDate) {
               QStringList({"A1|GOLD|05-07|8", "A1|GOLD|05-08|-5", "B1|GOLD|10-06|2", "MCXCM|GOLD|05-07|-5"}));
 }
 
+// Some trade files leave a blank after the symbol: such a leg is still of its symbol, in the one row and when the
+// symbol is typed or picked (the picker lists it trimmed).
+TEST(ClientNetView, ASymbolStoredWithATrailingBlankNetsWithItsSymbol) {
+    NetDay d;
+    d.trade("A1", "-3");
+    d.trade("A1", "-1", kJuly, "MCX", kOn, "11", "GOLD ");
+    for (const QString& typed : {QString(), QString("GOLD"), QString("GOLD ")}) {
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_EQ(d.rows({"All", kOn, {}, typed, false}), QStringList{"A1|GOLD|05-07|-4"});
+    }
+}
+
 // Trade files may hold parts of a lot: the page prints each net quantity at the places it has (a net of 0.25 is
 // listed, and must not read 0), a whole one without places.
 // An old company may hold a client's code twice in the master, a copy of its row or one under another name: each

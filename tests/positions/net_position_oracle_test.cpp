@@ -1214,13 +1214,13 @@ QStringList oracleClientNetRows(const Book& book, const positions::ClientNetRequ
         if (l.status.isEmpty() || l.status == "BF" || l.status == "CF" || l.status == "CL") continue;
         if (r.exchange != "All" && k.exchange != r.exchange) continue;
         if (!r.client.isEmpty() && l.client != r.client) continue;
-        // The typed box is read without its blanks; the legs' symbols are compared as stored.
-        if (!r.symbol.trimmed().isEmpty() && l.symbol != r.symbol.trimmed()) continue;
+        // The typed box and the legs' symbols are read without their blanks.
+        if (!r.symbol.trimmed().isEmpty() && l.symbol.trimmed() != r.symbol.trimmed()) continue;
         bool clearing = false;
         for (const Exchange& e : book.exchanges) clearing = clearing || e.clearing == l.client;
         if (clearing && !r.clearingCodes) continue;
         if (!book.client(l.client)) continue;
-        nets[{l.client, l.symbol, k.expiry}] += l.q;
+        nets[{l.client, l.symbol.trimmed(), k.expiry}] += l.q;
     }
     QStringList rows;
     for (const auto& [key, net] : nets) {
