@@ -314,13 +314,12 @@ void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters
     if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
 }
 
-void FillMultipliers(const ImportMasters& masters, const IndirectList<PreTrade>& legs, const QDate& onlyDay) {
+void FillMultipliers(const ImportMasters& masters, const IndirectList<PreTrade>& legs) {
     QStringList duplicates;
     inPiecesOfLegs(legs.size(), duplicates, [&](QStringList& found, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             BookRow& r = legs[i].row;
-            const auto it = onlyDay.isValid() && r.tradeDate != onlyDay ? masters.multipliers.constEnd()
-                                                                         : masters.multipliers.constFind(r.securityName);
+            const auto it = masters.multipliers.constFind(r.securityName);
             if (it == masters.multipliers.constEnd()) {
                 r.multiplier.reset();
                 continue;

@@ -61,9 +61,9 @@ enum class ProClientStep { ByCtclId, ByUserId, ProCode };
 void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
                     const IndirectList<PreTrade>& legs, const std::function<void(ProClientStep)>& atStep = {});
 
-// The contract multiplier of every leg (empty for a contract the master lacks), or, with `onlyDay`, of the legs of
-// that trade date, the others left without. Throws DuplicateEntry.
-void FillMultipliers(const ImportMasters& masters, const IndirectList<PreTrade>& legs, const QDate& onlyDay = {});
+// The contract multiplier of every leg, a leg of another day in the file as well (empty for a contract the master
+// lacks): each day's bill needs its trades' multipliers. Throws DuplicateEntry.
+void FillMultipliers(const ImportMasters& masters, const IndirectList<PreTrade>& legs);
 
 // The expiry and contract name of legs named by their contract month; none found leaves the name "FUTCOM" and the
 // symbol. Two expiries for one month are refused (DuplicateEntry).

@@ -790,10 +790,13 @@ void Run::applyFirmRule(const FirmRule* rule) {
 void Run::priceBrokerage() {
     step(ImportStep::Brokerage);
     if (!pricer_) throw std::runtime_error("Brokerage cannot be calculated by this import.");
-    std::vector<BookRow*> priced;
+    // Each day by its own slabs and same-day matching: a line of another day books under its date and is billed
+    // there, so it is priced as that day's trades are.
+    std::map<QDate, std::vector<BookRow*>> byDay;
     for (PreTrade& t : legs_)
-        if (!t.row.clientCode.isEmpty() && t.row.tradeDate == day_) priced.push_back(&t.row);
-    result_.clientsPriced = pricer_(s_, exchange_, day_, priced);
+        if (!t.row.clientCode.isEmpty()) byDay[t.row.tradeDate].push_back(&t.row);
+    result_.clientsPriced = 0;
+    for (auto& [day, priced] : byDay) result_.clientsPriced += pricer_(s_, exchange_, day, priced);
     result_.brokeragePriced = true;
     progress_.counts(result_.clientsPriced, result_.rejected);
 }
@@ -1059,7 +1062,7 @@ ImportResult Run::run() {
                                                  : ImportStep::ProClientCode);
         });
     step(ImportStep::Multiplier);
-    FillMultipliers(masters_, legs_, set_.extras.multiplierByRowExchange ? QDate() : day_);
+    FillMultipliers(masters_, legs_);
     if (req_.calculateBrokerage && set_.extras.pricesBrokerage) priceBrokerage();
     writeRows();
     if (set_.extras.storesClosingPrices && sawTheDay_) replaceClosingPrices();

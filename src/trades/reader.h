@@ -172,8 +172,6 @@ struct ClientPolicy {
 // The steps beside the trades themselves: multipliers, brokerage, closing prices and the masters' gaps.
 struct ExtrasPolicy {
     bool multiplierFlags;       // MULTI1 and MULTI2 set to 1
-    // Every staged leg takes its contract's multiplier; otherwise only the legs of the trade date do.
-    bool multiplierByRowExchange;
     bool pricesBrokerage;       // "Calculate Brokerage" is heeded
     // The day's closing prices of the exchange are replaced by the sheet's, in the run's transaction, once the sheet
     // has passed every check and holds lines of the day.

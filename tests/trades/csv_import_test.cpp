@@ -436,6 +436,31 @@ TEST(CsvImport, BrokerageIsPricedInMemoryOnClientRowsOnly) {
     EXPECT_EQ(unpriced, QStringList());
 }
 
+// A line of another day books under its own date with its contract's multiplier and, when asked, its brokerage,
+// as the day's lines do: that day's bill then finds every trade priced.
+TEST(CsvImport, ALineOfAnotherDayBooksWithItsMultiplierAndBrokerage) {
+    QTemporaryDir dir;
+    TestCompany c;
+    addDgcxCsvMasters(c);
+    for (const char* code : {"CL1", "C200"}) addClientSettings(c, code, "DGCX");
+    c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                " (EXCHANGE, SLB_CLIENTCD, SLBFROM, SLBTO, SLB_BROKTYPE, FIXEDBROK, FIXMIN, BROKTYPE)"
+                " VALUES ('DGCX', 'COMMON', DATE '2010-01-01', DATE '2010-12-31', 'NN', 0.02, 0, 'Value')");
+    trades::ImportRequest r = csvFile();
+    r.file = test::writeTempFile(
+        dir, "two_days.csv",
+        "1001,A,B,FUTCOM,GOLD,05FEB2010,,,,,,,TM1,U1,1,5,16500.50,,C100,,,,,15 JAN 2010 10:15:32,2001,0\n"
+        "1101,A,B,FUTCOM,GOLD,05FEB2010,,,,,,,TM1,U2,2,3,16600,,C200,,,,,16 JAN 2010 09:30:00,2101,0\n");
+    r.calculateBrokerage = true;
+    const trades::ImportResult result = runImport(c, r);
+    ASSERT_TRUE(result.completed) << result.message.toStdString();
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', CLIENTCODE, to_char(TRADE_DATE, 'DD'),"
+                                " trim_scale(MULTIPLIER), TRN_BROK > 0), ',' ORDER BY TRN_SLNO) FROM " +
+                                c.table("COTRNMAST") + " WHERE CLIENTCODE <> 'CLR'")
+                  .toStdString(),
+              "CL1 15 100 t,C200 16 100 t");
+}
+
 namespace {
 
 // At the transfer step the run lets another workstation begin and waits until that one waits for a lock or ends.

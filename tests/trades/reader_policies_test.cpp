@@ -194,7 +194,6 @@ void printPolicies(Table& t, const ReaderSettings& s) {
     t.row("duplicates", s.duplicates);
     const ExtrasPolicy& e = s.extras;
     t.row("extras.multiplierFlags", e.multiplierFlags);
-    t.row("extras.multiplierByRowExchange", e.multiplierByRowExchange);
     t.row("extras.pricesBrokerage", e.pricesBrokerage);
     t.row("extras.storesClosingPrices", e.storesClosingPrices);
     t.row("extras.mapsSgxSymbols", e.mapsSgxSymbols);

@@ -100,7 +100,7 @@ trades::ReaderSettings fixtureSettings() {
                     .proCtclChars = 7, .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
                     .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = {}},
         .duplicates = DuplicateTest::StagedKey,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,
@@ -146,11 +146,8 @@ const SettingCase kCases[] = {
     // in place of no test: the file's two identical lines are two trades, and a second import books nothing
     {"duplicate test", "no", [](auto& s) { s.duplicates = trades::DuplicateTest::SameFile; }, Seen::Counts,
      "8 0 / 0 8"},
-    {"multiplier by row exchange", "yes", [](auto& s) { s.extras.multiplierByRowExchange = true; }, Seen::Multipliers,
-     "100 100 100 100 100 100 100"},
-    // the trade of the 4th takes none
-    {"multiplier by row exchange", "no", [](auto& s) { s.extras.multiplierByRowExchange = false; }, Seen::Multipliers,
-     "100 100 100 100 100 100 -"},
+    // the trade of the 4th, booked under its own day, takes its contract's as the day's do
+    {"multiplier", "every staged leg's", [](auto&) {}, Seen::Multipliers, "100 100 100 100 100 100 100"},
     {"CTCL pass", "none",
      [](auto& s) { s.clients.chain = trades::ClientChain::TradingMember; s.clients.terminalCtclChars = 0; }, Seen::Clients,
      "CL1 PE PE C300 - - TMC"},

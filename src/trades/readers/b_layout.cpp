@@ -51,7 +51,7 @@ ReaderSettings settings() {
                     .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoMapping,
                     .firmRules = {}},
         .duplicates = DuplicateTest::SameFile,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = true, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = true, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::EveryLine,

@@ -54,7 +54,7 @@ ReaderSettings settings() {
                     .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
                     .proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty, .firmRules = {}},
         .duplicates = DuplicateTest::StagedKey,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,

@@ -72,7 +72,7 @@ ReaderSettings settings() {
                     .firmRules = {}},
         // The file has no trade numbers of its own: re-imports are told by the staged values.
         .duplicates = DuplicateTest::SameFile,
-        .extras = {.multiplierFlags = false, .multiplierByRowExchange = true, .pricesBrokerage = false,
+        .extras = {.multiplierFlags = false, .pricesBrokerage = false,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = false,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = true},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,

@@ -105,7 +105,7 @@ ReaderSettings settings() {
                     .firmRules = std::move(firmRules)},
         // A repeat is its trade number, order number and signed quantity, whatever its time.
         .duplicates = DuplicateTest::StagedTradeOrderAndQty,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,

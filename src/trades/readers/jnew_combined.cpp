@@ -53,7 +53,7 @@ ReaderSettings settings() {
                     .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = {}},
         // No trade numbers of its own: the staged values as a whole tell a trade already imported.
         .duplicates = DuplicateTest::SameFile,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,

@@ -132,7 +132,7 @@ ReaderSettings ManualSheetSettings() {
                     .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoFileCode,
                     .firmRules = {}},
         .duplicates = DuplicateTest::SameFile,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = true, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = true, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::TradeLines,

@@ -22,7 +22,7 @@ ReaderSettings settings() {
                     .proCtclChars = 7, .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
                     .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = {}},
         .duplicates = DuplicateTest::StagedKey,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,

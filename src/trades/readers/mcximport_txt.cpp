@@ -65,7 +65,7 @@ ReaderSettings settings() {
                     .proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty,
                     .firmRules = std::move(firmRules)},
         .duplicates = DuplicateTest::SameFile,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,

@@ -55,7 +55,7 @@ ReaderSettings settings() {
                     .proCtclPass = ProCtclPass::None, .proCtclChars = 7, .proPlainPass = ProPlainPass::OnlyRow,
                     .proCodeRows = ProCodeRows::NoMapping, .firmRules = {}},
         .duplicates = DuplicateTest::StagedKey,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = false,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,

@@ -72,7 +72,7 @@ ReaderSettings settings() {
                     .proCtclPass = ProCtclPass::None, .proCtclChars = 7, .proPlainPass = ProPlainPass::OnlyRow,
                     .proCodeRows = ProCodeRows::NoMapping, .firmRules = {}},
         .duplicates = DuplicateTest::StagedKey,
-        .extras = {.multiplierFlags = false, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = false, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = false,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,

@@ -82,7 +82,7 @@ ReaderSettings settings() {
                     .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = {}},
         // The file's own repeats of a trade number are trades; numbers already staged are not imported again.
         .duplicates = DuplicateTest::StagedTradeNo,
-        .extras = {.multiplierFlags = false, .multiplierByRowExchange = true, .pricesBrokerage = false,
+        .extras = {.multiplierFlags = false, .pricesBrokerage = false,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = false,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::TradeLines,

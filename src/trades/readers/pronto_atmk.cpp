@@ -62,7 +62,7 @@ ReaderSettings DatedExportSettings() {
                     .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = {}},
         // Two identical lines are two trades; a second import of the file finds each of them staged.
         .duplicates = DuplicateTest::StagedTradeOrderAndQtyCounted,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::Staged,

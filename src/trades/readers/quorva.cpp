@@ -86,7 +86,7 @@ ReaderSettings settings() {
                     .proCtclChars = 40, .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
                     .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = std::move(firmRules)},
         .duplicates = DuplicateTest::StagedTradeOrderAndQty,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = true, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,

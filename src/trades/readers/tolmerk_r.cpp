@@ -58,7 +58,7 @@ ReaderSettings FileLayoutSettings() {
                     .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoMapping,
                     .firmRules = {}},
         .duplicates = DuplicateTest::StagedOrderAndQty,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = true, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,

@@ -75,7 +75,7 @@ ReaderSettings settings() {
                     .firmRules = {}},
         // No trade numbers of its own: the staged values as a whole tell a trade already imported.
         .duplicates = DuplicateTest::SameFile,
-        .extras = {.multiplierFlags = true, .multiplierByRowExchange = true, .pricesBrokerage = true,
+        .extras = {.multiplierFlags = true, .pricesBrokerage = true,
                    .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
                    .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
         .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::EveryLine,
