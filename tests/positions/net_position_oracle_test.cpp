@@ -705,8 +705,8 @@ QStringList oracleRangeRows(const Book& book, const NetPositionOptions& o) {
                            x.purValue.toExactText(), x.saleQty.toExactText(), x.saleValue.toExactText(),
                            x.netQty.toExactText(), net.toExactText(), k.close.toExactText(),
                            (x.netQty * k.multiplier * k.close + net).toExactText(), avg.toExactText(), lot};
-        for (size_t i = 0; i < kCharges.size(); ++i)
-            fields << ((*daily)[i] + (expiry ? (*expiry)[i] : Decimal())).toExactText();
+        for (qsizetype i = 0; i < kCharges.size(); ++i)
+            fields << ((*daily)[size_t(i)] + (expiry ? (*expiry)[size_t(i)] : Decimal())).toExactText();
         rows << fields.join("|");
     }
     std::sort(rows.begin(), rows.end());
@@ -1710,8 +1710,8 @@ TEST(NetPositionOracle, TheActualBasisOfAGeneratedBookMatchesTheOracle) {
     storeBook(company, book);
     using positions::ActualOptions;
     std::vector<ActualOptions> runs;
-    for (const QString& client : {"A001", "B001", "C001", "D001", "NCDCLR"})
-        for (const QString& exchange : {"MCX", "NCDEX"}) {
+    for (const QString client : {"A001", "B001", "C001", "D001", "NCDCLR"})
+        for (const QString exchange : {"MCX", "NCDEX"}) {
             runs.push_back({exchange, client, QDate(2026, 3, 10), QDate(2026, 3, 12), QDate(2026, 3, 12), false, false});
             runs.push_back({exchange, client, QDate(2026, 3, 10), QDate(2026, 3, 13), QDate(2026, 3, 11), true, true});
             runs.push_back({exchange, client, QDate(2026, 3, 9), QDate(2026, 3, 11), QDate(2026, 3, 13), true, false});
