@@ -4,6 +4,7 @@
 #include "billing/stt_posting.h"
 
 #include "platform/db.h"
+#include "support/seeded_random.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
 
@@ -15,7 +16,6 @@
 #include <map>
 #include <set>
 #include <optional>
-#include <random>
 
 namespace tarvex {
 namespace {
@@ -33,20 +33,13 @@ QString dmy(const QDate& d) { return d.toString("dd-MM-yyyy"); }
 QString money(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero).toText(2); }
 QString amount(const std::optional<Decimal>& d) { return d ? d->toText(2) : QString("-"); }
 
-class Random {
-public:
-    explicit Random(unsigned seed) : rng_(seed) {}
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    bool chance(int percent) { return pick(1, 100) <= percent; }
-    // Paise up to `rupees`, now and then a whole or a half rupee.
-    Decimal money(int rupees) {
-        if (chance(15)) return dec(pick(0, rupees));
-        return Decimal::multiply(dec(pick(0, rupees * 100)), dec("0.01"), 2, RoundingMode::Truncate);
-    }
+using Random = test::SeededRandom;
 
-private:
-    std::mt19937 rng_;
-};
+// Paise up to `rupees`, now and then a whole rupee.
+Decimal amountUpTo(Random& r, int rupees) {
+    if (r.chance(15)) return dec(r.pick(0, rupees));
+    return Decimal::multiply(dec(r.pick(0, rupees * 100)), dec("0.01"), 2, RoundingMode::Truncate);
+}
 
 void prepare(TestCompany& c) {
     c.session().LoginUserId = "admin";
@@ -170,11 +163,11 @@ TEST(MarginPostingGenerated, TheLedgerRowsOfTwoPostedDaysFollowTheRules) {
                             .client = k.code,
                             .fileType = QStringList{"MG13", "MG13", "", "RS13", "SH13"}[r.pick(0, 4)]};
                 if (!r.chance(20)) {
-                    const Decimal value = r.money(50000);
+                    const Decimal value = amountUpTo(r, 50000);
                     m.margin = r.chance(10) ? -value : value;
                 }
                 if (r.chance(25)) m.margin = Decimal();
-                if (!r.chance(10)) m.total = r.money(60000);
+                if (!r.chance(10)) m.total = amountUpTo(r, 60000);
                 margins.push_back(m);
                 insertRow(c, "FOMARGIN",
                           {{"WDATE", day},
@@ -184,7 +177,7 @@ TEST(MarginPostingGenerated, TheLedgerRowsOfTwoPostedDaysFollowTheRules) {
                            {"MARGIN", m.margin ? QVariant(m.margin->toSqlText()) : QVariant()},
                            {"TOTALMGN", m.total ? QVariant(m.total->toSqlText()) : QVariant()}});
                 MarginRow a{.day = day, .client = clients[size_t(r.pick(0, 8))].code};
-                const Decimal value = r.money(9000);
+                const Decimal value = amountUpTo(r, 9000);
                 a.margin = r.chance(10) ? -value : value;
                 additional.push_back(a);
                 insertRow(

@@ -3,6 +3,7 @@
 #include "margins/mcx_span.h"
 
 #include "platform/db.h"
+#include "support/seeded_random.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 
 namespace tarvex {
@@ -27,19 +27,7 @@ Decimal dec(long long value) { return Decimal::fromInteger(value); }
 Decimal money(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
 QString yearMonth(const QDate& d) { return d.toString("yyyyMM"); }
 
-class Random {
-public:
-    explicit Random(unsigned seed) : rng_(seed) {}
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    bool chance(int percent) { return pick(1, 100) <= percent; }
-    template <class T>
-    const T& among(const std::vector<T>& items) {
-        return items[static_cast<size_t>(pick(0, int(items.size()) - 1))];
-    }
-
-private:
-    std::mt19937 rng_;
-};
+using Random = test::SeededRandom;
 
 struct Symbol {
     QString name{};

@@ -5,6 +5,7 @@
 #include "margins/ncdex_span.h"
 
 #include "platform/db.h"
+#include "support/seeded_random.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
 
@@ -14,7 +15,6 @@
 #include <array>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 
 namespace tarvex {
@@ -33,19 +33,7 @@ QString yearMonth(const QDate& d) { return d.toString("yyyyMM"); }
 // An empty option type reads "F" on both sides of a match.
 QString callPut(const QString& optionType) { return optionType.isEmpty() ? QString("F") : optionType.left(1); }
 
-class Random {
-public:
-    explicit Random(unsigned seed) : rng_(seed) {}
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    bool chance(int percent) { return pick(1, 100) <= percent; }
-    template <class T>
-    const T& among(const std::vector<T>& items) {
-        return items[static_cast<size_t>(pick(0, int(items.size()) - 1))];
-    }
-
-private:
-    std::mt19937 rng_;
-};
+using Random = test::SeededRandom;
 
 struct Trade {
     QString client{}, exchange{}, instrument{}, symbol{}, optionType{}, status{};

@@ -3,6 +3,7 @@
 #include "margins/symbol_margin.h"
 
 #include "platform/db.h"
+#include "support/seeded_random.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
 
@@ -13,7 +14,6 @@
 #include <array>
 #include <map>
 #include <optional>
-#include <random>
 
 namespace tarvex {
 namespace {
@@ -25,15 +25,7 @@ constexpr int kScenarios = 16;
 Decimal dec(const QString& text) { return Decimal::fromText(text); }
 Decimal dec(long long value) { return Decimal::fromInteger(value); }
 
-class Random {
-public:
-    explicit Random(unsigned seed) : rng_(seed) {}
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    bool chance(int percent) { return pick(1, 100) <= percent; }
-
-private:
-    std::mt19937 rng_;
-};
+using Random = test::SeededRandom;
 
 struct Futures {
     QString symbol{};
