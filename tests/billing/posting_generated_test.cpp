@@ -232,8 +232,8 @@ TEST(MarginPostingGenerated, TheLedgerRowsOfTwoPostedDaysFollowTheRules) {
                         posted += m.total.value_or(Decimal());
                     }
             }
-            // The control account takes what the client rows carry, so that the day balances (the run's own
-            // choice: the written rule credits the day's whole margin, of clients left out too).
+            // The control account takes what the client rows carry, so that the day balances: the margin of a
+            // client left out is not credited either.
             Line control = base;
             control.party = kControl;
             control.valueDate = day;

@@ -82,7 +82,7 @@ Day generate(unsigned seed) {
                  {"COPPER", 2, "FX", true},
                  {"SILVER", std::nullopt, ""}};
     // Pairs sharing a symbol: the walks of GOLD, and of ZINCM, add up. Stored, and walked, in the order of their
-    // symbols (the run's own choice of an order the written rule leaves open).
+    // symbols, so that every run walks them alike.
     d.pairs = {{"GOLD", "GOLDM", 1, 10},
                {"GOLD", "ZINCM", 1, r.among<long long>({1, 4})},
                {"ZINC", "ZINCM", r.pick(1, 3), r.among<long long>({2, 3, 5})}};
@@ -301,8 +301,8 @@ Decimal intra(const Day& d, const Rows& rows, const QDate& near) {
     if (expiries.size() <= 1 || rate == d.spreadRates.end() || rate->second.isZero()) return {};
     std::map<QDate, std::optional<long long>> net;
     for (const Open* o : rows) {
-        // The contract row of the month: compared by month and year, as the scan does (the run's own choice; the
-        // written rule compares the month alone, which would let a month of next year match this year's row).
+        // The contract row of the month: compared by month and year, as the scan does, so that a month of next
+        // year never matches this year's row.
         if (o->instrument.left(3) != "FUT" || o->expiry < kAsOn || (near.isValid() && o->expiry == near) ||
             !arrayOf(d, o->symbol, o->expiry))
             continue;

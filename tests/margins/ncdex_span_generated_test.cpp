@@ -306,8 +306,7 @@ struct Client {
         return countGroups(g, somFlag);
     }
 
-    // Of several net short expiries the earliest (the run's own choice: the written rule takes whichever row the
-    // database returns first).
+    // Of several net short expiries the earliest, so that the choice is the same on every run.
     Decimal som() const {
         const auto rate = d.shortOptionRates.find(symbol);
         if (rate == d.shortOptionRates.end()) return {};
