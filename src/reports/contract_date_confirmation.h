@@ -13,17 +13,15 @@ class Session;
 
 namespace tarvex::reports {
 
-// The contract-date window reads these fields of the confirmation filters: the exchange ("All" for every
-// exchange), the dates, branch, client range, contract, group, "Ignore BF/CF", "Include CL Trxn." and, as
-// `exchangeTrades`, "Show Exchange" with the clearing code. The others are not read.
-
 // The firm's clearing-member code of the exchange, whose legs "Show Exchange" keeps; empty for "All", an empty
 // box, an exchange without settings or without a code.
 QString clearingCodeOf(const Session& s, const QString& exchange);
 
 // The window's own statement: one row a trade leg with the stored net price, purchase and sale values that
 // follow the client's brokerage method, the service tax on the brokerage by its tax method and the series the
-// layout prints (SERIES); unsorted.
+// layout prints (SERIES); unsorted. It reads these fields of the filters: the exchange ("All" for every exchange),
+// the dates, branch, client range, contract, group, "Ignore BF/CF", "Include CL Trxn." and, as `exchangeTrades`,
+// "Show Exchange" with the clearing code. The others are not read.
 ConfStatement contractDateStatement(const Session& s, const ConfFilters& filters);
 // The rows in the order the layout prints them: by exchange, client, contract and date.
 report::ReportTable contractDateRows(Session& s, const ConfStatement& statement);

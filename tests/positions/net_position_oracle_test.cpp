@@ -1059,10 +1059,10 @@ QStringList oracleLotsRows(const Book& book, const NetPositionOptions& o) {
         Decimal pu, su, nu, nqf, pv, sv, expo, mtm, brok, stax, tv, stamp, fee;
     };
     std::map<LotsKey, Sums> combined;
-    enum class Part { Ordinary, FirstBf, LastCf };
-    for (const Part part : {Part::Ordinary, Part::FirstBf, Part::LastCf}) {
-        if ((part == Part::FirstBf && !o.firstBf()) || (part == Part::LastCf && !o.lastCf())) continue;
-        std::map<LotsKey, Sums> groups;  // the part's groups, the symbol as stored
+    enum class LegSet { Ordinary, FirstBf, LastCf };
+    for (const LegSet legSet : {LegSet::Ordinary, LegSet::FirstBf, LegSet::LastCf}) {
+        if ((legSet == LegSet::FirstBf && !o.firstBf()) || (legSet == LegSet::LastCf && !o.lastCf())) continue;
+        std::map<LotsKey, Sums> groups;  // the set's groups, the symbol as stored
         for (const Leg& l : book.legs) {
             const Contract& k = *l.contract;
             if (k.exchange != o.exchange || l.remark == "PS03") continue;
@@ -1083,7 +1083,7 @@ QStringList oracleLotsRows(const Book& book, const NetPositionOptions& o) {
             for (const Lot& m : book.lots)
                 if (m.exchange == k.exchange && m.contract == k.name) lot = m.lot;
             if (!lot) continue;
-            if (part == Part::Ordinary) {
+            if (legSet == LegSet::Ordinary) {
                 if (o.dates() == DateSelection::AsOnDate ? (l.date > from || k.expiry < from) : (l.date < from || l.date > to))
                     continue;
                 if (!o.includeBfCf() && (l.status.isEmpty() || l.status == "BF" || l.status == "CF")) continue;
@@ -1091,7 +1091,7 @@ QStringList oracleLotsRows(const Book& book, const NetPositionOptions& o) {
                 bool covered = false;
                 for (const TaxSpan& t : taxSpans) covered = covered || (t.exchange == k.exchange && l.date >= t.from && l.date <= t.to);
                 if (!covered) continue;
-            } else if (part == Part::FirstBf ? (l.status != "BF" || l.date != from) : (l.status != "CF" || l.date != to)) {
+            } else if (legSet == LegSet::FirstBf ? (l.status != "BF" || l.date != from) : (l.status != "CF" || l.date != to)) {
                 continue;
             }
             const Settings s = withSettings->settings.at(k.exchange);
@@ -1104,7 +1104,7 @@ QStringList oracleLotsRows(const Book& book, const NetPositionOptions& o) {
             if (l.q < Decimal()) x.su -= l.q;
             x.nu += l.q;
             x.nqf += l.q * f;
-            if (part == Part::Ordinary) {
+            if (legSet == LegSet::Ordinary) {
                 const Decimal adjusted = method == "Pay" ? value - b.abs() : method == "Charge" ? value + b : value;
                 if (l.q > Decimal()) x.pv += o.mktRateBasis ? value : adjusted.abs();
                 if (l.q < Decimal()) x.sv += o.mktRateBasis ? value.abs() : adjusted.abs();
@@ -1140,8 +1140,8 @@ QStringList oracleLotsRows(const Book& book, const NetPositionOptions& o) {
         }
         for (const auto& [key, sums] : groups) {
             Sums x = sums;
-            if (part != Part::Ordinary) x.sv = x.sv.abs();
-            if (part == Part::Ordinary) x.expo = (x.nu * key.close * key.multiplier).abs();
+            if (legSet != LegSet::Ordinary) x.sv = x.sv.abs();
+            if (legSet == LegSet::Ordinary) x.expo = (x.nu * key.close * key.multiplier).abs();
             if (o.openOnly() && x.nu.isZero()) continue;
             if (o.zeroOnly() && !x.nu.isZero()) continue;
             LotsKey k = key;
