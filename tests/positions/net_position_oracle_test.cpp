@@ -880,24 +880,20 @@ QStringList oracleChargesRows(const Book& book, const positions::ChargesOptions&
     return rows;
 }
 
-QStringList chargesRows(TestCompany& company, const positions::ChargesOptions& o) {
-    const QStringList columns =
-        o.dateRange ? QStringList{"CODE", "NAME", "SECURITYNAME", "STRK", "MULTIPLIER", "PURQTY", "PUR_VALUE",
-                                  "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "FUT_EXPO", "OPT_EXPO",
-                                  "CLOSE_RATE", "AVGRATE", "MTM", "BROK", "NSETAX", "STT", "OTHER"}
-                    : QStringList{"CODE", "NAME", "SYMBOL", "EXPIRYDATE", "EXCHANGE", "MULTIPLIER", "PURQTY",
-                                  "PUR_VALUE", "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "FUT_EXPO", "AVGRATE",
-                                  "CLOSE_RATE", "MTM", "BROK", "STAX", "TURNOVER", "TURNPER", "STAX_AMT", "TURN_CHG"};
-    const report::Report report = positions::chargesNetposfo(company.session(), o);
+// A report's rows as text, the named columns in order: a number as it stands (the `toEightPlaces` columns, divided
+// by the lot, rounded to eight places), a date dd-mm-yyyy, anything else as its text; sorted.
+QStringList sortedRows(const report::ReportTable& table, const QStringList& columns,
+                       const QStringList& toEightPlaces = {}) {
     QStringList rows;
-    for (int r = 0; r < report.table.rowCount(); ++r) {
+    for (int r = 0; r < table.rowCount(); ++r) {
         QStringList fields;
         for (const QString& name : columns) {
-            const int i = report.table.columnIndex(name);
-            const QVariant value = report.table.row(r).at(i);
-            const report::ColumnType type = report.table.columns().at(size_t(i)).type;
+            const int i = table.columnIndex(name);
+            const QVariant value = table.row(r).at(i);
+            const report::ColumnType type = table.columns().at(size_t(i)).type;
             if (type == report::ColumnType::Number && !value.isNull()) {
-                fields << Decimal::fromVariant(value)->toExactText();
+                const Decimal d = *Decimal::fromVariant(value);
+                fields << (toEightPlaces.contains(name) ? d.rounded(8, RoundingMode::HalfAwayFromZero) : d).toExactText();
             } else if (type == report::ColumnType::Date) {
                 fields << value.toDate().toString("dd-MM-yyyy");
             } else {
@@ -908,6 +904,17 @@ QStringList chargesRows(TestCompany& company, const positions::ChargesOptions& o
     }
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+QStringList chargesRows(TestCompany& company, const positions::ChargesOptions& o) {
+    const QStringList columns =
+        o.dateRange ? QStringList{"CODE", "NAME", "SECURITYNAME", "STRK", "MULTIPLIER", "PURQTY", "PUR_VALUE",
+                                  "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "FUT_EXPO", "OPT_EXPO",
+                                  "CLOSE_RATE", "AVGRATE", "MTM", "BROK", "NSETAX", "STT", "OTHER"}
+                    : QStringList{"CODE", "NAME", "SYMBOL", "EXPIRYDATE", "EXCHANGE", "MULTIPLIER", "PURQTY",
+                                  "PUR_VALUE", "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "FUT_EXPO", "AVGRATE",
+                                  "CLOSE_RATE", "MTM", "BROK", "STAX", "TURNOVER", "TURNPER", "STAX_AMT", "TURN_CHG"};
+    return sortedRows(positions::chargesNetposfo(company.session(), o).table, columns);
 }
 
 // "Net Position Summary": the position rows per client, contract, user id, factor and series, summed by the
@@ -1181,27 +1188,7 @@ QStringList lotsReportRows(TestCompany& company, const NetPositionOptions& o) {
                               "mtm", "brok", "stax", "turnover", "stamp", "turnper", "expo"};
     const QStringList divided{"purqty", "saleqty", "net_qty", "AVGRATE"};
     const Outcome<report::Report> report = positions::lotsNetposfo(company.session(), o);
-    const report::ReportTable& table = report.value().table;
-    QStringList rows;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        QStringList fields;
-        for (const QString& name : columns) {
-            const int i = table.columnIndex(name);
-            const QVariant value = table.row(r).at(i);
-            const report::ColumnType type = table.columns().at(size_t(i)).type;
-            if (type == report::ColumnType::Number && !value.isNull()) {
-                const Decimal d = *Decimal::fromVariant(value);
-                fields << (divided.contains(name) ? d.rounded(8, RoundingMode::HalfAwayFromZero) : d).toExactText();
-            } else if (type == report::ColumnType::Date) {
-                fields << value.toDate().toString("dd-MM-yyyy");
-            } else {
-                fields << value.toString();
-            }
-        }
-        rows << fields.join("|");
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return sortedRows(report.value().table, columns, divided);
 }
 
 // "Client Net": each account's net units per symbol and expiry on the date, over every exchange chosen, the
