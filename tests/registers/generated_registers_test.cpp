@@ -10,6 +10,7 @@
 #include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "platform/report/text_renderer.h"
 #include "support/books_check.h"
 #include "support/posting_answers.h"
 #include "support/seeded_random.h"
@@ -161,6 +162,49 @@ void expectRows(const QString& what, unsigned seed, QStringList expected, QStrin
                   << "\n shown, not worked out:\n   " << extra.join("\n   ").toStdString();
 }
 
+
+
+// The amounts of each printed line that begins with `label`, in the order printed.
+QStringList printedTotals(const report::Report& r, const QString& label) {
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(report::renderText(r)).split('\n')) {
+        const QString t = line.trimmed();
+        if (!t.startsWith(label + " ")) continue;
+        QStringList amounts;
+        for (const QString& token : t.mid(label.size()).split(' ', Qt::SkipEmptyParts)) {
+            const std::optional<Decimal> d = Decimal::parse(QString(token).remove(','));
+            amounts << (d ? num(*d) : "?" + token);
+        }
+        out << amounts.join('|');
+    }
+    return out;
+}
+
+// The sums of a register's amount columns, as its total line should print them; per group of `groupBy` when given.
+QStringList columnSums(const report::ReportTable& t, const QStringList& columns, const QString& groupBy = {}) {
+    QStringList out;
+    std::vector<Decimal> sums(size_t(columns.size()));
+    const auto flush = [&] {
+        QStringList cells;
+        for (const Decimal& d : sums) cells << num(d);
+        out << cells.join('|');
+        sums.assign(sums.size(), Decimal{});
+    };
+    const int group = groupBy.isEmpty() ? -1 : t.columnIndex(groupBy);
+    for (int r = 0; r < t.rowCount(); ++r) {
+        if (group >= 0 && r > 0 && t.row(r)[group] != t.row(r - 1)[group]) flush();
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            sums[size_t(c)] += Decimal::fromVariant(t.row(r)[t.columnIndex(columns[c])]).value_or(Decimal{});
+    }
+    if (group < 0 || t.rowCount() > 0) flush();
+    return out;
+}
+
+void expectTotals(const QString& what, unsigned seed, const report::Report& r, const QString& label,
+                  const QStringList& columns, const QString& groupBy = {}) {
+    EXPECT_EQ(printedTotals(r, label), columnSums(r.table, columns, groupBy)) << what.toStdString() << " printed "
+                                                                              << label.toStdString() << ", seed " << seed;
+}
 
 // ---- The registers worked out from the books ----
 
@@ -794,10 +838,15 @@ protected:
             if (r.chance(25)) q.client = r.among(Texts{"K1", "K2", "K5", "SERTAX", "NOMAST"});
             if (r.chance(25)) q.branch = r.among(branches);
             if (r.chance(15)) q.subBranch = "S1";
-            expectRows(QString("service tax register (%1, %2, %3, zero stax %4, turnover %5, client %6, branch %7)")
-                           .arg(q.byClient ? "client" : "date", q.tradeDate ? "trade" : "posting", q.exchange)
-                           .arg(q.includeZeroStax).arg(q.showTurnover).arg(q.client, q.branch),
-                       seed(), serviceTaxExpected(b, q), shownRows(registers::serviceTaxRows(c.session(), q)), true);
+            const QString staxWhat = QString("service tax register (%1, %2, %3, zero stax %4, turnover %5, client %6, branch %7)")
+                                         .arg(q.byClient ? "client" : "date", q.tradeDate ? "trade" : "posting", q.exchange)
+                                         .arg(q.includeZeroStax).arg(q.showTurnover).arg(q.client, q.branch);
+            const report::ReportTable stax = registers::serviceTaxRows(c.session(), q);
+            expectRows(staxWhat, seed(), serviceTaxExpected(b, q), shownRows(stax), true);
+            expectTotals(staxWhat, seed(), registers::ServiceTaxNew(stax, q.byClient), "Total",
+                         {"SUM(BROK)", "SUM(STAX_BROK)", "SUM(TURN_CHRG)", "SUM(STAX_TURNCHRG)", "SUM(DEM_CHRG)",
+                          "SUM(STAX_DEMCHRG)", "SUM(OTH_CHRG)", "SUM(STAX_OTHCHRG)", "TAX1", "STAX_TAX1", "TOTAL_CHRG",
+                          "TOTAL_STAX", "TURNOVER"});
 
             using Form = registers::StampRequest::Form;
             registers::StampRequest sq{.exchange = r.chance(35) ? QString(registers::kAllExchangesStamp) : anExchange(false),
@@ -805,32 +854,49 @@ protected:
                                        .form = r.among(std::vector<Form>{Form::BranchClient, Form::BranchDate,
                                                                          Form::StateClient, Form::StateDate}),
                                        .tradeDate = r.chance(50), .includeClosed = r.chance(50)};
-            expectRows(QString("stamp duty register (%1, form %2, trade date %3)")
-                           .arg(sq.exchange).arg(int(sq.form)).arg(sq.tradeDate),
-                       seed(), stampExpected(b, sq), shownRows(registers::stampRows(c.session(), sq)), false);
+            const QString stampWhat = QString("stamp duty register (%1, form %2, trade date %3)")
+                                          .arg(sq.exchange).arg(int(sq.form)).arg(sq.tradeDate);
+            const report::ReportTable stamp = registers::stampRows(c.session(), sq);
+            expectRows(stampWhat, seed(), stampExpected(b, sq), shownRows(stamp), false);
+            const report::Report stampReport = registers::StampRg(stamp, sq, {});
+            const QStringList stampColumns = sq.clientWise() ? QStringList{"STAMP", "TURNOVER"} : QStringList{"STAMP"};
+            expectTotals(stampWhat, seed(), stampReport, "Total", stampColumns);
+            expectTotals(stampWhat, seed(), stampReport, sq.byState() ? "State Total" : "Branch Total", stampColumns,
+                         "BRANCH");
 
             const registers::TransactionTaxRequest tq{.exchange = anExchange(false), .period = period(), .clients = aRange()};
-            expectRows("transaction tax register " + tq.exchange, seed(), transactionTaxExpected(b, tq),
-                       shownRows(registers::transactionTaxRows(c.session(), tq)), true);
+            const report::ReportTable ttax = registers::transactionTaxRows(c.session(), tq);
+            expectRows("transaction tax register " + tq.exchange, seed(), transactionTaxExpected(b, tq), shownRows(ttax), true);
+            expectTotals("transaction tax register", seed(), registers::TTaxReg(ttax, {}), "Total", {"WNSETAX"});
 
             const registers::FormSt3Request fq{.exchange = anExchange(false), .period = period()};
-            expectRows("Form ST3 " + fq.exchange, seed(), formSt3Expected(b, fq),
-                       shownRows(registers::formSt3Rows(c.session(), fq)), true);
+            const report::ReportTable st3 = registers::formSt3Rows(c.session(), fq);
+            expectRows("Form ST3 " + fq.exchange, seed(), formSt3Expected(b, fq), shownRows(st3), true);
+            expectTotals("Form ST3", seed(), registers::RptFormST3(st3, "REG"), "Total", {"CREDIT", "DEBIT", "BROK"});
 
             const registers::EarlyRequest eq{.exchange = anExchange(false), .period = period(), .clients = aRange()};
-            expectRows("service tax liability " + eq.exchange, seed(), liabilityExpected(b, eq),
-                       shownRows(registers::liabilityRows(c.session(), eq)), true);
-            expectRows("service tax summary " + eq.exchange, seed(), summaryExpected(b, eq),
-                       shownRows(registers::summaryRows(c.session(), eq)), true);
-            expectRows("service tax register by bill " + eq.exchange, seed(), billRegisterExpected(b, eq),
-                       shownRows(registers::billRegisterRows(c.session(), eq)), true);
+            const report::ReportTable liability = registers::liabilityRows(c.session(), eq);
+            expectRows("service tax liability " + eq.exchange, seed(), liabilityExpected(b, eq), shownRows(liability), true);
+            expectTotals("service tax liability", seed(), registers::staxL(liability, {}), "Total", {"BROKERAGE", "CREDIT"});
+            const report::ReportTable summary = registers::summaryRows(c.session(), eq);
+            expectRows("service tax summary " + eq.exchange, seed(), summaryExpected(b, eq), shownRows(summary), true);
+            expectTotals("service tax summary", seed(), registers::staxsumm(summary, {}), "Total",
+                         {"BROKERAGE", "DEBIT", "CREDIT"});
+            const report::ReportTable byBill = registers::billRegisterRows(c.session(), eq);
+            expectRows("service tax register by bill " + eq.exchange, seed(), billRegisterExpected(b, eq), shownRows(byBill),
+                       true);
+            expectTotals("service tax register by bill", seed(), registers::staxrg(byBill, {}), "Total", {"BROK", "STAX"});
 
             const Period rp = period();
             const registers::ClientRange range = aRange();
             const reports::RegisterFilter rf{.fromDate = dmy(rp.from), .toDate = dmy(rp.to), .exchange = anExchange(false),
                                              .branch = r.among(branches), .group = r.chance(20) ? "G1" : "",
                                              .clientFrom = range.from, .clientTo = range.to};
-            QStringList shown = shownRows(reports::transactionRegisterRows(c.session(), rf));
+            const report::ReportTable rot = reports::transactionRegisterRows(c.session(), rf);
+            const report::Report rotReport = reports::ROT_RP("Firm", rot);
+            expectTotals("register of transactions", seed(), rotReport, "Day Total", {"VALUE", "TRN_BROK"}, "TRADE_DATE");
+            expectTotals("register of transactions", seed(), rotReport, "Grand Total", {"VALUE", "TRN_BROK"});
+            QStringList shown = shownRows(rot);
             for (QString& row : shown) {
                 QStringList cells = row.split('|');
                 if (!cells[12].isEmpty()) cells[12] = lotsText(D(cells[12]));
