@@ -1,6 +1,7 @@
 // Trade confirmations, the contract-date and date-wise views, the open-position file and the trade files on
 // generated days of four exchanges: every figure and every field checked against the rules worked out here again,
 // in exact decimals, from the day's legs, bills and prices.
+#include "reports/confirmation_mail.h"
 #include "reports/contract_date_confirmation.h"
 #include "reports/open_position_file.h"
 #include "reports/trade_confirmation.h"
@@ -12,6 +13,7 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/edit_grid.h"
+#include "platform/mail_port.h"
 #include "platform/report/report_table.h"
 #include "support/grid_text.h"
 #include "support/seeded_random.h"
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -32,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace tarvex {
 namespace {
@@ -74,6 +78,7 @@ struct Settings {
 struct Client {
     QString code{}, name{}, shortName{}, group{}, branch{};
     std::map<QString, Settings> settings{};  // by exchange; none: no confirmation on that exchange
+    QString emailEnabled{}, email{};
 };
 
 struct Contract {
@@ -171,6 +176,8 @@ Book generate(TestCompany& c, unsigned seed) {
             if (r.chance(85))
                 k.settings[exchange] = {.brokerageMethod = r.among(methods),
                                         .staxMethod = r.among(staxMethods)};
+        k.emailEnabled = r.among(std::vector<QString>{"Y", "Y", "Y", "N", ""});
+        if (r.chance(85)) k.email = k.code.toLower() + "@example.in";
         b.clients.push_back(k);
     }
     b.clients.push_back({.code = "CM01", .name = "Clearing MCX", .settings = {{"MCX", {"Charge", "Charge"}}}});
@@ -178,7 +185,8 @@ Book generate(TestCompany& c, unsigned seed) {
     for (const Client& k : b.clients) {
         insertRow(c, "PARTYMST",
                   {{"PAR_CODE", k.code}, {"PAR_NAME", k.name}, {"SHORTNM", k.shortName}, {"GROUPCLIENT", k.group},
-                   {"BRANCHIND", k.branch}, {"PHNOS", "98" + k.code}});
+                   {"BRANCHIND", k.branch}, {"PHNOS", "98" + k.code}, {"EMAILENABLED", k.emailEnabled},
+                   {"EMAILNO", k.email}});
         for (const auto& [exchange, s] : k.settings)
             insertRow(c, "PARTYMST_FIXES",
                       {{"PARTY_CD", k.code}, {"EXCHANGE", exchange}, {"BROKERAGEMETHOD", s.brokerageMethod},
@@ -692,9 +700,31 @@ QString seriesOf(const Leg& l) {
 
 QString orDash(const Amount& a) { return a ? plain(*a) : QString("-"); }
 
+const Design kConfirmationDesign{{"Buy Qty", "Sell Qty", "Price", "Brok.", "Net Price", "Buy Value", "Sell Value"},
+                                 {0, 1, 5, 6},
+                                 "Client Total"};
+
+// A confirmation's legs as a layout prints them, the values to the paisa (each leg's rounded so before the totals
+// add them), and the period's charges of each client once.
+std::vector<PrintedLeg> printedLegs(const std::vector<ConfLeg>& legs, const QString& exchange, bool bySeries) {
+    std::vector<PrintedLeg> out;
+    for (const ConfLeg& e : legs)
+        out.push_back({exchange, e.client->code, bySeries ? seriesOf(*e.leg) : QString(), dmy(e.leg->day),
+                       {plain(*e.buyQty), plain(*e.saleQty), plain(e.leg->price), orDash(e.brok), orDash(e.netPrice),
+                        plain(half(e.pvalue, 2)), plain(half(e.svalue, 2))}});
+    return out;
+}
+QStringList printedCharges(const std::vector<ConfLeg>& legs) {
+    std::map<QString, const ConfLeg*> lastOfClient;
+    for (const ConfLeg& e : legs) lastOfClient[e.client->code] = &e;
+    QStringList out;
+    const char* labels[] = {"Service Tax", "Trans. Tax", "Stamp Duty", "S.Tax Turn.", "TAX1", "S.Tax TAX1"};
+    for (const auto& [code, e] : lastOfClient)
+        for (int i = 0; i < 6; ++i) out << code + "|" + labels[i] + "|" + plain(half(e->charges[i], 2));
+    return out;
+}
+
 TEST(TradeConfirmationGenerated, BothLayoutsPrintEachLegsFiguresTheTotalsOfWhatTheyPrintAndTheChargesOnce) {
-    const Design design{{"Buy Qty", "Sell Qty", "Price", "Brok.", "Net Price", "Buy Value", "Sell Value"},
-                        {0, 1, 5, 6}};
     for (unsigned seed : kSeeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         TestCompany c;
@@ -702,28 +732,15 @@ TEST(TradeConfirmationGenerated, BothLayoutsPrintEachLegsFiguresTheTotalsOfWhatT
         for (const auto& [what, f] : confirmationCases(c.session()))
             for (const auto layout : {reports::ConfLayout::DateContract, reports::ConfLayout::ContractDate}) {
                 const bool bySeries = layout == reports::ConfLayout::ContractDate;
-                Design d = design;
-                d.clientTotal = bySeries ? "Total" : "Client Total";
+                Design d = kConfirmationDesign;
+                if (bySeries) d.clientTotal = "Total";
                 const QByteArray text = reports::confirmationText(reports::confirmationReport(
                     reports::confirmationRows(c.session(), reports::GetConfQry(c.session(), f), layout), layout, false));
                 const Printed ours = readPrinted(text, d);
-                std::vector<PrintedLeg> legs;
-                QStringList charges;
-                const std::vector<ConfLeg> confirmation = expectedConfirmation(b, f);
-                std::map<QString, const ConfLeg*> lastOfClient;
-                for (const ConfLeg& e : confirmation) {
-                    // The values print to the paisa: each leg's is rounded so before the totals add them.
-                    legs.push_back({f.exchange, e.client->code, bySeries ? seriesOf(*e.leg) : QString(), dmy(e.leg->day),
-                                    {plain(*e.buyQty), plain(*e.saleQty), plain(e.leg->price), orDash(e.brok),
-                                     orDash(e.netPrice), plain(half(e.pvalue, 2)), plain(half(e.svalue, 2))}});
-                    lastOfClient[e.client->code] = &e;
-                }
-                const char* labels[] = {"Service Tax", "Trans. Tax", "Stamp Duty", "S.Tax Turn.", "TAX1", "S.Tax TAX1"};
-                for (const auto& [code, e] : lastOfClient)
-                    for (int i = 0; i < 6; ++i) charges << code + "|" + labels[i] + "|" + plain(half(e->charges[i], 2));
+                const std::vector<ConfLeg> legs = expectedConfirmation(b, f);
                 const QString name = what + (bySeries ? ", by contract and date" : ", by date and contract");
-                expectPrinted(ours, expectedPrinted(legs, d, bySeries), name, seed);
-                expectSame(ours.charges, charges, name + " (charges)", seed);
+                expectPrinted(ours, expectedPrinted(printedLegs(legs, f.exchange, bySeries), d, bySeries), name, seed);
+                expectSame(ours.charges, printedCharges(legs), name + " (charges)", seed);
             }
     }
 }
@@ -830,8 +847,23 @@ TEST(ContractDateConfirmationGenerated, EveryLegsValuesAndServiceTaxFollowTheCli
     }
 }
 
+const Design kContractDateDesign{{"Qty", "Price", "Brok.", "Net Price", "Buy Value", "Sell Value", "S.Tax"},
+                                 {0, 4, 5, 6},
+                                 "Total"};
+
+std::vector<PrintedLeg> printedLegs(const std::vector<ContractDateLeg>& legs) {
+    std::vector<PrintedLeg> out;
+    for (const ContractDateLeg& e : legs) {
+        const Leg& l = *e.leg;
+        out.push_back({l.exchange(), e.client->code, seriesOf(l), dmy(l.day),
+                       {plain(l.qty), plain(l.price), orDash(l.brok), plain(l.netStored), plain(e.pvalue),
+                        plain(e.svalue), plain(e.stax)}});
+    }
+    return out;
+}
+
 TEST(ContractDateConfirmationGenerated, TheReportPrintsEachLegAndTotalsItsQuantitiesValuesAndTaxPerContractAndClient) {
-    const Design d{{"Qty", "Price", "Brok.", "Net Price", "Buy Value", "Sell Value", "S.Tax"}, {0, 4, 5, 6}, "Total"};
+    const Design& d = kContractDateDesign;
     for (unsigned seed : kSeeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         TestCompany c;
@@ -839,20 +871,116 @@ TEST(ContractDateConfirmationGenerated, TheReportPrintsEachLegAndTotalsItsQuanti
         for (const auto& [what, f] : contractDateCases(c.session())) {
             const QByteArray text = reports::confirmationText(reports::contractDateConfirmationReport(
                 reports::contractDateRows(c.session(), reports::contractDateStatement(c.session(), f)), false));
-            std::vector<PrintedLeg> legs;
-            for (const ContractDateLeg& e : expectedContractDate(b, f)) {
-                const Leg& l = *e.leg;
-                legs.push_back({l.exchange(), e.client->code, seriesOf(l), dmy(l.day),
-                                {plain(l.qty), plain(l.price), orDash(l.brok), plain(l.netStored), plain(e.pvalue),
-                                 plain(e.svalue), plain(e.stax)}});
-            }
             const Printed ours = readPrinted(text, d);
-            expectPrinted(ours, expectedPrinted(legs, d, true), "contract-date report, " + what, seed);
+            expectPrinted(ours, expectedPrinted(printedLegs(expectedContractDate(b, f)), d, true),
+                          "contract-date report, " + what, seed);
             EXPECT_TRUE(ours.charges.isEmpty()) << "the contract-date layout prints no bill charges";
         }
     }
 }
 
+
+// ---- The mail runs ----
+
+// The clients a run mails: each who traded in the period and takes mail, chosen by the exchange (none for the
+// contract-date run), branch, client range, BF/CF and CL options, contract and group alone. One whose
+// confirmation holds no leg under the other filters is not mailed, a departure on purpose from mailing a report
+// without trades.
+std::vector<const Client*> recipients(const Book& b, const ConfFilters& f, bool everyExchange) {
+    std::set<const Client*> out;
+    for (const Leg& l : b.legs) {
+        const Client* k = b.client(l.client);
+        if (!k || k->emailEnabled != "Y" || k->email.isEmpty() || !inPeriod(l.day, f)) continue;
+        if (!everyExchange && !f.exchange.isEmpty() && l.exchange() != f.exchange) continue;
+        if (!f.branch.isEmpty() && k->branch != f.branch) continue;
+        if (!f.clientFrom.isEmpty() && (k->code < f.clientFrom || k->code > f.clientTo)) continue;
+        if (f.ignoreBfCf && (l.status == "BF" || l.status == "CF")) continue;
+        if (!f.includeCl && l.status == "CL") continue;
+        if (!f.contract.isEmpty() && l.contract->name != f.contract) continue;
+        if (!f.group.isEmpty() && k->group != f.group) continue;
+        out.insert(k);
+    }
+    return {out.begin(), out.end()};
+}
+
+ConfFilters ofClient(ConfFilters f, const QString& code) {
+    f.clientFrom = f.clientTo = code;
+    return f;
+}
+
+// Each mail as address|subject|file name, and the figures its attachment prints.
+struct Mailed {
+    QStringList envelopes{};
+    Printed printed{};
+};
+
+Mailed readSpool(const QString& folder, const Design& d) {
+    Mailed out;
+    for (const SpoolMailPort::Spooled& mail : SpoolMailPort::read(folder)) {
+        out.envelopes << QStringList{mail.address, mail.subject, QFileInfo(mail.attachment).fileName()}.join('|');
+        QFile file(mail.attachment);
+        const Printed p = readPrinted(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), d);
+        out.printed.legs << p.legs;
+        out.printed.clientTotals << p.clientTotals;
+        out.printed.seriesTotals << p.seriesTotals;
+        out.printed.charges << p.charges;
+    }
+    return out;
+}
+
+TEST(ConfirmationMailGenerated, EachClientWhoTradedAndTakesMailGetsItsOwnConfirmation) {
+    for (unsigned seed : kSeeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TestCompany c;
+        const Book b = generate(c, seed);
+        for (const auto& [what, f] : confirmationCases(c.session())) {
+            QTemporaryDir spool;
+            SpoolMailPort port(spool.path());
+            const reports::ConfMailRun run =
+                reports::mailConfirmations(c.session(), f, reports::ConfLayout::DateContract, false, port, true);
+            QStringList envelopes, charges;
+            std::vector<PrintedLeg> legs;
+            for (const Client* k : recipients(b, f, false)) {
+                const std::vector<ConfLeg> own = expectedConfirmation(b, ofClient(f, k->code));
+                if (own.empty()) continue;
+                envelopes << k->email + "|Trade Confirmation|TrdConf_" + k->code + ".txt";
+                for (const PrintedLeg& l : printedLegs(own, f.exchange, false)) legs.push_back(l);
+                charges << printedCharges(own);
+            }
+            const Mailed mailed = readSpool(spool.path(), kConfirmationDesign);
+            expectSame(mailed.envelopes, envelopes, what + " (mails)", seed);
+            EXPECT_EQ(run.sent, envelopes.size()) << what.toStdString();
+            expectPrinted(mailed.printed, expectedPrinted(legs, kConfirmationDesign, false), what + " (mailed)", seed);
+            expectSame(mailed.printed.charges, charges, what + " (mailed charges)", seed);
+        }
+    }
+}
+
+TEST(ContractDateConfirmationGenerated, TheMailRunSendsEachClientWhoTradedOnAnyExchangeItsOwnConfirmation) {
+    for (unsigned seed : kSeeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TestCompany c;
+        const Book b = generate(c, seed);
+        for (const auto& [what, f] : contractDateCases(c.session())) {
+            QTemporaryDir spool;
+            SpoolMailPort port(spool.path());
+            const reports::ConfMailRun run =
+                reports::mailContractDateConfirmations(c.session(), f, false, port, [] { return false; });
+            QStringList envelopes;
+            std::vector<PrintedLeg> legs;
+            for (const Client* k : recipients(b, f, true)) {
+                const std::vector<ContractDateLeg> own = expectedContractDate(b, ofClient(f, k->code));
+                if (own.empty()) continue;
+                envelopes << k->email + "|Trade Confirmation|TrdConf_" + k->code + ".txt";
+                for (const PrintedLeg& l : printedLegs(own)) legs.push_back(l);
+            }
+            const Mailed mailed = readSpool(spool.path(), kContractDateDesign);
+            expectSame(mailed.envelopes, envelopes, what + " (mails)", seed);
+            EXPECT_EQ(run.sent, envelopes.size()) << what.toStdString();
+            expectPrinted(mailed.printed, expectedPrinted(legs, kContractDateDesign, true), what + " (mailed)", seed);
+        }
+    }
+}
 
 // ---- The date-wise view ----
 
