@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -742,6 +743,51 @@ TEST(TradeConfirmationGenerated, BothLayoutsPrintEachLegsFiguresTheTotalsOfWhatT
                 expectPrinted(ours, expectedPrinted(printedLegs(legs, f.exchange, bySeries), d, bySeries), name, seed);
                 expectSame(ours.charges, printedCharges(legs), name + " (charges)", seed);
             }
+    }
+}
+
+// "Make Folder": a file of each client's own confirmation, on a page of its own, its group shown as it goes.
+TEST(TradeConfirmationGenerated, TheClientFolderHoldsEachClientsOwnConfirmation) {
+    for (unsigned seed : kSeeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TestCompany c;
+        const Book b = generate(c, seed);
+        for (const auto& [what, f] : confirmationCases(c.session())) {
+            QTemporaryDir folder;
+            QStringList groups;
+            const auto layout = reports::ConfLayout::ContractDate;
+            const reports::ClientFiles files = reports::writeClientConfirmations(
+                reports::confirmationRows(c.session(), reports::GetConfQry(c.session(), f), layout), layout, true,
+                folder.path(), [&](const QString& group) { groups << group; });
+            Design d = kConfirmationDesign;
+            d.clientTotal = "Total";
+            Printed ours;
+            QStringList names, expectedNames, expectedGroups;
+            for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) {
+                names << name;
+                QFile file(folder.filePath(name));
+                const Printed p = readPrinted(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), d);
+                for (const QString& l : p.legs)
+                    if (!name.contains(l.section('|', 1, 1))) ours.legs << "in another's file: " + l;
+                ours.legs << p.legs;
+                ours.clientTotals << p.clientTotals;
+                ours.seriesTotals << p.seriesTotals;
+                ours.charges << p.charges;
+            }
+            const std::vector<ConfLeg> legs = expectedConfirmation(b, f);
+            std::set<const Client*> clients;
+            for (const ConfLeg& e : legs) clients.insert(e.client);
+            for (const Client* k : clients) {
+                expectedNames << "TrdConf_" + k->code + ".txt";
+                expectedGroups << (k->group.isEmpty() ? QString("*") : k->group);
+            }
+            EXPECT_EQ(files.written, expectedNames.size()) << what.toStdString();
+            EXPECT_TRUE(files.failed.isEmpty()) << what.toStdString();
+            expectSame(names, expectedNames, what + " (files)", seed);
+            expectSame(groups, expectedGroups, what + " (groups shown)", seed);
+            expectPrinted(ours, expectedPrinted(printedLegs(legs, f.exchange, true), d, true), what + " (folder)", seed);
+            expectSame(ours.charges, printedCharges(legs), what + " (folder charges)", seed);
+        }
     }
 }
 
