@@ -430,6 +430,32 @@ TEST(ReportExport, ASheetOfItsOwnReachesTheScreenThePdfAndThePrinter) {
     }
 }
 
+// A report wider than its sheet (a contract note of 153 columns at 12 to the inch on A4) is made smaller on the
+// screen as it is on paper: the viewer drew it at its own pitch and the page cut off its last columns, the sales
+// and the charges of every note.
+TEST(ReportExport, AReportWiderThanItsSheetShowsItsLastColumnOnTheScreen) {
+    Layout layout;
+    layout.cpi = 12;
+    layout.width = 153;
+    layout.linesPerPage = 10;
+    layout.detail = {Line{Field::text(QStringLiteral("#"), 0), Field::text(QStringLiteral("#"), 152)}};
+    ReportTable one({{QStringLiteral("X")}});
+    one.addRow({QStringLiteral("x")});
+    const Document doc = paginate({QString(), one, layout});
+    test::ScriptedUi ui;
+    ReportViewer viewer(ui);
+    viewer.setDocument(doc);
+    auto* page = viewer.findChild<QWidget*>(QStringLiteral("PageView"));
+    ASSERT_NE(page, nullptr);
+    const QImage image = page->grab().toImage();
+    int rightmost = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() - 1; x > rightmost; --x)
+            if (qGray(image.pixel(x, y)) < 128) rightmost = x;
+    EXPECT_GT(rightmost, image.width() / 2) << "the mark in the last column is drawn on the page";
+    EXPECT_LT(rightmost, image.width() - 1);
+}
+
 TEST(ReportExport, TheLogoPrintsOnPaperButNotInTheText) {
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::red);

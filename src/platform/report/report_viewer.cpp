@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarvex::report {
 
 namespace {
@@ -46,7 +48,12 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         if (!doc_) return;
-        const QRectF target(text_.topLeft() * scale_, textBlockSize(*doc_) * scale_);
+        // The text at its own pitch, made smaller only when the sheet is too small for it, as on paper.
+        const QSizeF block = textBlockSize(*doc_);
+        const double shrink = block.isEmpty() ? 1.0
+                                              : std::min({1.0, text_.width() / block.width(),
+                                                          text_.height() / block.height()});
+        const QRectF target(text_.topLeft() * scale_, block * (shrink * scale_));
         paintPage(painter, *doc_, page_, target);
     }
 
