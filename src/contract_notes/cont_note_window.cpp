@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -79,9 +80,13 @@ ContNote::ContNote(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* first = new QHBoxLayout;
     first->addWidget(plainLabel(this, "Label1", "Exchange"));
     first->addWidget(Combo1);
-    first->addWidget(plainLabel(this, "Label2", "Trade Date From" + QString(38, ' ') + "To"));
-    first->addWidget(DTP1);
-    first->addWidget(DTP2);
+    // One label over both dates, "From" over the first and "To" over the second: before them, its "To" stood
+    // beside the first date.
+    auto* range = new QGridLayout;
+    range->addWidget(plainLabel(this, "Label2", "Trade Date From" + QString(38, ' ') + "To"), 0, 0, 1, 2);
+    range->addWidget(DTP1, 1, 0);
+    range->addWidget(DTP2, 1, 1);
+    first->addLayout(range);
     auto* ticks = new QVBoxLayout;
     ticks->addWidget(Check1);
     ticks->addWidget(Check2);

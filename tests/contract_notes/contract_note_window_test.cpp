@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -56,6 +57,23 @@ TEST(ContractNoteWindow, OpensOnTodayWithTheToolbarsExchange) {
     EXPECT_EQ(w.m_print->shortcut(), QKeySequence(Qt::Key_F12));
     EXPECT_EQ(w.m_export->shortcut(), QKeySequence(Qt::Key_F7));
     EXPECT_EQ(w.m_chelp->shortcut(), QKeySequence(Qt::Key_F3));
+}
+
+// The one label of the range reads "From" over the first date and "To" over the second: standing before both,
+// its "To" fell beside the first date, which staff then took for the last day of the range.
+TEST(ContractNoteWindow, TheRangesLabelStandsOverBothDates) {
+    TestCompany c;
+    Shown shown(c);
+    ContNote& w = shown.w;
+    const auto* label = w.findChild<QLabel*>("Label2");
+    ASSERT_NE(label, nullptr);
+    const QRect over = label->geometry();
+    const QRect from = w.DTP1->geometry(), to = w.DTP2->geometry();
+    EXPECT_LE(over.bottom(), from.top());
+    EXPECT_LE(over.bottom(), to.top());
+    EXPECT_LE(over.left(), from.left());
+    EXPECT_LT(from.right(), to.left());
+    EXPECT_GE(over.right(), to.left());
 }
 
 TEST(ContractNoteWindow, ClientBoxTypesUpperCaseEnterMovesOnAndAnEmptyPickKeepsIt) {
