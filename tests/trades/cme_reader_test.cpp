@@ -1,4 +1,5 @@
 #include "import_fixture.h"
+#include "support/temp_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -128,6 +129,24 @@ TEST(CmeReader, TheExchangesValidTerminalsKeepNoLineOut) {
     const trades::ImportResult result = runImport(c, cmeRequest("cme_15012010.csv"));
     ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.value(0).toStdString();
     EXPECT_EQ(result.staged, 3);
+}
+
+// The CME file's quantity is booked as it is written: a fraction is neither rounded nor lost, on the trade's row
+// and on its mirror, whatever side.
+TEST(CmeReader, AQuantityIsBookedAsWritten) {
+    TestCompany c;
+    addCmeMasters(c);
+    QTemporaryDir dir;
+    trades::ImportRequest r = cmeRequest({});
+    r.file = writeTempFile(dir, "cme_fractions.csv",
+                           "15-01-2010,2.5,S,GOLD,26-02-2010,1100,C100,CP1,half\r\n"
+                           "15-01-2010,0.5,B,GOLD,26-02-2010,1100,C100,CP1,a half\r\n"
+                           "15-01-2010,3.5,B,GOLD,26-02-2010,1100,C100,CP1,three and a half\r\n");
+    const trades::ImportResult result = runImport(c, r);
+    ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join("\n").toStdString();
+    EXPECT_EQ(bookRows(c, "CLIENTCODE, trim_scale(TRN_QTY), REMARK").join(" | ").toStdString(),
+              "C100 -2.5 half | C100 0.5 a half | C100 3.5 three and a half | CP1 2.5 half | CP1 -0.5 a half | "
+              "CP1 -3.5 three and a half");
 }
 
 TEST(CmeReader, UnreadableLinesOfTheDayRefuseTheRunAndWriteNothing) {

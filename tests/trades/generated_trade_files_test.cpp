@@ -40,7 +40,7 @@ QString orNull(const QString& s) { return s.isEmpty() ? QString(kNull) : s; }
 QString exact(const Decimal& d) { return d.toExactText(); }
 QString number(const QString& text) { return exact(Decimal::fromText(text.trimmed())); }
 
-enum class Kind { CsvFile, TextFile, TextM, Bfx, NcdexText, NcdexCsv };
+enum class Kind { CsvFile, TextFile, TextM, Bfx, NcdexText, NcdexCsv, Cme, NewCsvR };
 
 // The window's choices of a run: the import basis, "CTCL Id Wise", and whether the exchange lists valid terminals
 // ("A" codes U1, U2, BR1 and BR2).
@@ -69,6 +69,8 @@ const Layout kLayouts[] = {
     {Kind::Bfx, "BFX", "BFX", "Csv File", "BFX15012010"},
     {Kind::NcdexText, "NCDEX text", "NCDEX", "Text File", "NCDEX15012010"},
     {Kind::NcdexCsv, "NCDEX Csv", "NCDEX", "Csv File", "NCDEX15012010"},
+    {Kind::Cme, "CME", "CME", "Csv File", "CME15012010"},
+    {Kind::NewCsvR, "New Csv-R", "DGCX", "New Csv-R", "DGCX15012010"},
 };
 void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 
@@ -121,7 +123,8 @@ QString rowText(const Expected& e, const QStringList& columns) {
     return parts.join(' ');
 }
 
-QStringList storedRows(TestCompany& c, const QString& table, const QStringList& columns, const QString& where = {}) {
+// The table's rows as text, sorted; or in serial order.
+QStringList storedRows(TestCompany& c, const QString& table, const QStringList& columns, bool bySerial = false) {
     QStringList select;
     for (const QString& col : columns) {
         QString e = col;
@@ -130,12 +133,13 @@ QStringList storedRows(TestCompany& c, const QString& table, const QStringList& 
         select << "COALESCE(" + e + ", '" + kNull + "')";
     }
     QStringList rows;
-    for (const Row& r : c.db().rows("SELECT " + select.join(", ") + " FROM " + c.table(table) + where)) {
+    for (const Row& r : c.db().rows("SELECT " + select.join(", ") + " FROM " + c.table(table) +
+                                    (bySerial ? " ORDER BY TRN_SLNO" : ""))) {
         QStringList parts;
         for (int i = 0; i < columns.size(); ++i) parts << columns[i] + "=" + r.text(i);
         rows << parts.join(' ');
     }
-    std::sort(rows.begin(), rows.end());
+    if (!bySerial) std::sort(rows.begin(), rows.end());
     return rows;
 }
 
@@ -150,7 +154,11 @@ const std::vector<QString> kMultipliers = {"1", "100", "0.001", "2.5", "1000", "
 const std::vector<QString> kCtcl = {"0", "", "123456789012", "12G345678901", "X12", "000", " 4711 "};
 const std::vector<QString> kUsers = {"U1", "U2", "U3"};
 
-bool roundsFractions(Kind k) { return k != Kind::TextM && k != Kind::NcdexCsv; }
+bool roundsFractions(Kind k) { return k != Kind::TextM && k != Kind::NcdexCsv && k != Kind::Cme; }
+// Layouts that take their quantity as written.
+bool quantityAsWritten(Kind k) { return k == Kind::NcdexCsv || k == Kind::Cme; }
+// Layouts without a test of their own for repeats: identical lines of one file are trades of their own.
+bool repeatsAreTrades(Kind k) { return k == Kind::TextFile || k == Kind::Cme; }
 
 // The exchange files' CTCL id: trimmed, "0" when its leading number is 0.
 QString ctclOf(const QString& text) {
@@ -163,8 +171,8 @@ QString ctclOf(const QString& text) {
 
 QString signedQty(Kind k, const Trade& t, bool buy) {
     const Decimal written = Decimal::fromText(t.qtyText);
-    // NCDEX Csv hands its quantity to the book as written; the others keep whole units.
-    const Decimal q = k == Kind::NcdexCsv ? written : written.rounded(0, RoundingMode::HalfEven);
+    // NCDEX Csv and CME hand their quantity to the book as written; the others keep whole units.
+    const Decimal q = quantityAsWritten(k) ? written : written.rounded(0, RoundingMode::HalfEven);
     return exact(buy ? q : -q);
 }
 
@@ -189,7 +197,7 @@ public:
         t.buy = r_.chance(50);
         t.sideText = t.buy ? "1" : "2";
         t.qtyText = roundsFractions(kind_) && r_.chance(40) ? r_.among(kFractionQuantities) : r_.among(kWholeQuantities);
-        if (kind_ == Kind::NcdexCsv && r_.chance(15)) t.qtyText = r_.among(kFractionQuantities);
+        if (quantityAsWritten(kind_) && r_.chance(15)) t.qtyText = r_.among(kFractionQuantities);
         t.priceText = r_.among(kPrices);
         t.user = r_.among(kUsers);
         t.client = r_.among(std::vector<QString>{"C100", "C200", "C300", " C100 ", "ZZ9", "NOACC", kTmid, "S100", " S200"});
@@ -238,6 +246,19 @@ public:
             t.instrument = r_.chance(12) ? "OPTCOM" : "FUTCOM";
             t.status = r_.among(std::vector<QString>{"11", " 11", "12"});
             if (padded) t.symbol = " " + t.symbol + " ";
+            break;
+        case Kind::Cme:
+            t.tradeNo = "1111";
+            t.client = r_.among(std::vector<QString>{"C100", "C200", "C300", "NOACC"});
+            t.legs[0].client = r_.among(std::vector<QString>{"CP1", "CP2", ""});  // the counterparty
+            t.legs[0].order = r_.among(std::vector<QString>{"desk one", "N", "", "late fill"});  // the remark
+            t.sideText = t.buy ? "B" : "S";
+            t.expiryText = r_.chance(20) ? t.expiry.toString("dd-MMM-yyyy") : t.expiry.toString("dd-MM-yyyy");
+            t.fields = r_.chance(20) ? 1 : 0;  // fields written in double quotes
+            break;
+        case Kind::NewCsvR:
+            t.instrument = r_.chance(12) ? "OPTCOM" : "FUTCOM";
+            t.expiryText = r_.chance(25) ? t.expiry.toString("dd-MMM-yy") : t.expiry.toString("dd-MM-yy");
             break;
         case Kind::NcdexCsv: {
             t.tradeNoText = "NCDX0000" + t.tradeNo;
@@ -307,6 +328,19 @@ QStringList fieldsOf(Kind k, const Trade& t) {
         f[18] = kTmid; f[21] = dateTimeText(t.date, "", " ", true).trimmed();
         f[22] = dateTimeText(t.date, t.time, " ", true); f[23] = t.order;
         break;
+    case Kind::Cme: {
+        f = QStringList{t.date.toString("dd-MM-yyyy"), " " + t.qtyText + " ", t.sideText, t.symbol, t.expiryText,
+                        t.priceText, t.client, t.legs[0].client, t.legs[0].order};
+        if (t.fields == 1)
+            for (QString& field : f) field = "\"" + field + "\"";
+        break;
+    }
+    case Kind::NewCsvR:
+        f = QStringList(26);
+        f[0] = t.tradeNoText; f[1] = "A"; f[2] = "B"; f[3] = t.instrument; f[4] = t.symbol; f[5] = t.expiryText;
+        f[12] = kTmid; f[13] = t.user; f[14] = t.sideText; f[15] = t.qtyText; f[16] = t.priceText;
+        f[18] = t.client; f[23] = dateTimeText(t.date, t.time, "-", false); f[24] = t.order; f[25] = t.ctcl;
+        break;
     case Kind::NcdexCsv: {
         f = QStringList(42);
         const QString day = two(t.date.day()) + "-" + monthName(t.date.month()) + "-" + QString::number(t.date.year());
@@ -357,6 +391,12 @@ QString clientOf(Kind k, const Options& o, const QString& user, const QString& c
     case Kind::Bfx:  // every trade is in the pro steps: without client and terminal row, the Pro Code
         if (mapped) return "CL1";
         return isAccount(code) ? account(code) : "PRO";
+    case Kind::NewCsvR:  // a pro trade whose terminal has no row takes the Pro Code whatever client it had
+        if (mapped) return "CL1";
+        if (pro) return "PRO";
+        return isAccount(code) ? account(code) : kNull;
+    case Kind::Cme:  // the file's code when it is an account, whatever the basis
+        return kAccounts.contains(code) ? code : kNull;
     case Kind::NcdexCsv:
         break;
     }
@@ -438,6 +478,25 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
         e.erase("MULTI1");
         e.erase("MULTI2");
         break;
+    case Kind::Cme:
+        // Only the lines of the window's day are trades.
+        if (t.date != kDay) return {};
+        e.erase("MULTI1");
+        e.erase("MULTI2");
+        e.erase("TMID");
+        e["TRADE_TIME"] = kNull;
+        e["ORDERNO"] = kNull;
+        e["USERID"] = t.client;
+        e["SECURITYNAME"] = "FUTCOM" + t.symbol + ddmonyyyy(t.expiry);
+        e["REVCODE"] = orNull(t.legs[0].client);
+        e["REMARK"] = orNull(t.legs[0].order);
+        break;
+    case Kind::NewCsvR:
+        if (t.instrument != "FUTCOM" || refused(t.user)) return {};
+        // Every trade takes the window's day; the contract name is completed from the expiry.
+        e["TRADE_DATE"] = iso(kDay);
+        e["SECURITYNAME"] = "FUTCOM" + t.symbol.trimmed() + ddmonyyyy(t.expiry);
+        break;
     case Kind::NcdexCsv: {
         e.erase("MULTI1");
         e.erase("MULTI2");
@@ -481,7 +540,8 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
 // The mirror of a client row: under the clearing account, the quantity negated, no brokerage, the side turned.
 Expected mirrorOf(const Expected& e) {
     Expected m = e;
-    m["CLIENTCODE"] = "CLR";
+    // A CME trade's mirror stands under its counterparty.
+    m["CLIENTCODE"] = e.at("EXCHANGE") == "CME" ? e.at("REVCODE") : QString("CLR");
     m["TRN_QTY"] = exact(-Decimal::fromText(e.at("TRN_QTY")));
     m["TRN_BROK"] = "0";
     m["BROKROUND"] = "0";
@@ -499,10 +559,11 @@ QString ctclIdWise(const QString& id) {
 Expected stagedOf(Kind k, const Options& o, const Trade& t, const Expected& e) {
     Expected s = e;
     s["IMP_FLAG"] = "Y";
+    // The CME rows too are staged "NN", which the book does not take.
     s["BROKFLAG"] = "NN";
     s.erase("CTCLID");
-    if (k == Kind::CsvFile || k == Kind::TextFile || k == Kind::Bfx) s["UNIT"] = e.at("TRN_QTY");
-    if (k == Kind::CsvFile || k == Kind::Bfx) s["CTCLID"] = ctclOf(t.ctcl);
+    if (k == Kind::CsvFile || k == Kind::TextFile || k == Kind::Bfx || k == Kind::NewCsvR) s["UNIT"] = e.at("TRN_QTY");
+    if (k == Kind::CsvFile || k == Kind::Bfx || k == Kind::NewCsvR) s["CTCLID"] = ctclOf(t.ctcl);
     // The BFX reader does not cut its ids.
     if (k == Kind::CsvFile && o.ctclIdWise) s["CTCLID"] = ctclIdWise(s["CTCLID"]);
     return s;
@@ -524,6 +585,8 @@ QString spoiled(Kind k, QStringList f, int how) {
     case Kind::Bfx: at = {17, 24, 15, "32 JAN 2010 10:00:00", "3"}; break;
     case Kind::NcdexText: at = {15, 21, 13, "32 JAN 2010", "3"}; break;
     case Kind::NcdexCsv: at = {12, 1, 40, "32-JAN-2010", "Q"}; break;
+    case Kind::Cme: at = {5, 0, 2, "32-01-2010", "X"}; break;
+    case Kind::NewCsvR: at = {16, 5, 14, "32-01-10", "3"}; break;
     }
     if (k == Kind::NcdexCsv) f[10] = "B";
     switch (how) {
@@ -565,8 +628,7 @@ GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, QHa
             const size_t from = static_cast<size_t>(out.takenLines[static_cast<size_t>(pick)] - 1);
             written.push_back(written[from]);
             const Booked& again = bookedOf[from];
-            if (layout.kind == Kind::TextFile) {
-                // The Text File has no test of its own: identical lines of one file are each a trade.
+            if (repeatsAreTrades(layout.kind)) {
                 take(trades[from], again);
             } else {
                 out.rejected += static_cast<int>(again.rows.size()) + again.refusedRejects;
@@ -580,8 +642,9 @@ GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, QHa
                                     (t.instrument + t.symbol.trimmed() + t.expiryText.trimmed()).toUpper(),
                                     t.instrument + t.symbol.trimmed() + ddmonyyyy(t.expiry)})
             // Settled at first sight, so that no later trade changes an earlier one's contract.
+            // Every CME contract must stand in the master.
             if (!multipliers.contains(name))
-                multipliers.insert(name, g.random().chance(75) ? g.random().among(kMultipliers) : QString(kNull));
+                multipliers.insert(name, layout.kind == Kind::Cme || g.random().chance(75) ? g.random().among(kMultipliers) : QString(kNull));
         const QStringList f = fieldsOf(layout.kind, t);
         written.push_back(f.join(','));
         const Booked b = booked(layout.kind, o, layout, t, multipliers);
@@ -606,6 +669,18 @@ void addMasters(TestCompany& c, const Layout& layout, const Options& o, const QH
         for (const QString& code : kValidCodes) addTerminal(c, layout.exchange, code, {}, {}, {}, "A");
     for (const char* code : {"CL1", "PC1"}) addAccount(c, code);
     addTerminal(c, layout.exchange, kMappedUser, "CL1", "PC1");
+    if (layout.kind == Kind::Cme) {
+        // The CME run finds its contracts by symbol and expiry and its clients by their settings on CME.
+        for (const QString& symbol : kSymbols)
+            for (const QDate& expiry : kExpiries)
+                c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, "
+                            "COMULTIPLIER) VALUES ('CME', $1::text, $2::text, $3::date, $4::numeric)",
+                            {"FUTCOM" + symbol + ddmonyyyy(expiry), symbol, expiry,
+                             multipliers.value("FUTCOM" + symbol + ddmonyyyy(expiry), "1")});
+        for (const char* code : {"C300", "NOACC"}) addClientSettings(c, code, "CME");
+        addAccount(c, "CP1");
+        return;
+    }
     for (auto it = multipliers.begin(); it != multipliers.end(); ++it)
         if (it.value() != kNull) addContractRow(c, layout.exchange, it.key(), it.value());
 }
@@ -660,18 +735,18 @@ TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
         ASSERT_TRUE(run.completed) << run.message.toStdString() << "\n" << run.lineErrors.join("\n").toStdString();
         EXPECT_EQ(run.staged, file.staged);
         EXPECT_EQ(run.rejected, file.rejected);
-        std::vector<Expected> all = file.clientRows;
-        for (const Expected& e : file.clientRows) all.push_back(mirrorOf(e));
-        expectSameRows(texts(all, kColumns), storedRows(c, "COTRNMAST", kColumns), "book");
+        // Every client row, numbered before the run's mirror rows.
+        std::vector<Expected> mirrors;
+        for (const Expected& e : file.clientRows) mirrors.push_back(mirrorOf(e));
+        QStringList book = storedRows(c, "COTRNMAST", kColumns, true);
+        const qsizetype clients = static_cast<qsizetype>(file.clientRows.size());
+        QStringList clientPart = book.mid(0, clients), mirrorPart = book.mid(clients);
+        std::sort(clientPart.begin(), clientPart.end());
+        std::sort(mirrorPart.begin(), mirrorPart.end());
+        expectSameRows(texts(file.clientRows, kColumns), clientPart, "client rows");
+        expectSameRows(texts(mirrors, kColumns), mirrorPart, "mirror rows");
         expectSameRows(texts(file.stagingRows, kStagingColumns), storedRows(c, layout.staging, kStagingColumns),
                        "staging");
-        // Every client row is numbered before the run's mirror rows.
-        const Row serials = *c.db().firstRow(
-            "SELECT max(TRN_SLNO) FILTER (WHERE CLIENTCODE IS DISTINCT FROM 'CLR'),"
-            " min(TRN_SLNO) FILTER (WHERE CLIENTCODE = 'CLR') FROM " + c.table("COTRNMAST"));
-        if (!file.clientRows.empty()) {
-            EXPECT_LT(serials.decimal(0), serials.decimal(1));
-        }
 
         // The same file again books nothing.
         const long long bookRowsBefore = rowCount(c, "COTRNMAST");

@@ -35,7 +35,9 @@ ParsedLine parse(const QStringList& raw) {
     BookRow& r = t.row;
     r.tradeDate = *out.lineDate;
     const bool bought = purchase(f[2], u"B", u"S", out.errors);
-    r.qty = SignedQuantity(quantity(f[1], out.errors), bought);
+    // Booked as written: the file's quantity is no count of whole units to round.
+    const Decimal traded = quantity(f[1], out.errors);
+    r.qty = bought ? traded : -traded;
     r.buySellInd = bought ? "1" : "2";
     r.symbol = f[3];
     if (r.symbol.size() > kSymbolLength)
