@@ -74,7 +74,7 @@ struct TradeRow {
 struct BillRow {
     QString client, exchange, billNo;
     QDate bdate, billDate;
-    Opt brok, stax, nsetax, staxTurn, stamp, staxStamp, minBrok, staxMinBrok;
+    Opt brok, stax, nsetax, staxTurn, stamp, staxStamp, minBrok, staxMinBrok, tax1, staxTax1;
 };
 
 struct Books {
@@ -123,7 +123,8 @@ Books readBooks(TestCompany& c) {
                            .bdate = r.date("BDATE"), .billDate = r.date("BILLDATE"), .brok = opt(r, "BROK"),
                            .stax = opt(r, "STAX"), .nsetax = opt(r, "NSETAX"), .staxTurn = opt(r, "STAX_TURN"),
                            .stamp = opt(r, "STAMP"), .staxStamp = opt(r, "STAX_STAMP"), .minBrok = opt(r, "TOTMINBROK"),
-                           .staxMinBrok = opt(r, "STAX_TOTMINBROK")});
+                           .staxMinBrok = opt(r, "STAX_TOTMINBROK"), .tax1 = opt(r, "TAX1"),
+                           .staxTax1 = opt(r, "STAX_TAX1")});
     for (const Row& r : db.rows("SELECT * FROM " + c.table("COCONTRACTS") + " ORDER BY ROW_ID"))
         b.lots[r.text("EXCHANGE") + "|" + r.text("CONTNAME")] = opt(r, "MKTLOT");
     return b;
@@ -570,7 +571,15 @@ protected:
         insertRow(c, "TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TOTMINBROK"}, {"CLIENTCD", "ZZZZZZ"},
                                    {"DATEFROM", QDate(2024, 4, 1)}, {"DATETO", QDate(2025, 3, 31)},
                                    {"TAXPER", QString::number(r.pick(20, 90)) + ".50"}});
-        // The service tax on TAX1 of NCDEX: only journal lines stand on it here.
+        // TAX1 on MCX's gold or crude, with its service tax; on NCDEX only journal lines stand on its service-tax account.
+        insertRow(c, "TAX_DETAIL", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TAX1"}, {"NARRATION", "Clearing"},
+                                    {"CONTROLAC", "TAX1AC"}, {"STAX_CONTROLAC", "T1MSTAX"},
+                                    {"ROUNDOFF", r.chance(50) ? "Y" : "N"}, {"ONEXP", r.chance(50) ? "Y" : "N"}});
+        insertRow(c, "STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TAX1AC"}, {"DATEFROM", QDate(2000, 1, 1)},
+                                 {"DATETO", QDate(2050, 12, 31)}, {"TAXPER", "10"}});
+        insertRow(c, "TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TAX1"}, {"CLIENTCD", "ZZZZZZ"}, {"CODETYPE", "CLIENT"},
+                                   {"SYMBOL", r.chance(50) ? "GOLD" : "CRUDE"}, {"TAXPER", "0.013"}, {"DATEFROM", QDate(2000, 1, 1)},
+                                   {"DATETO", QDate(2050, 12, 31)}});
         insertRow(c, "TAX_DETAIL", {{"EXCHANGE", "NCDEX"}, {"TAXTYPE", "TAX1"}, {"STAX_CONTROLAC", "T1STAX"}});
         for (const Contract& k : contracts) {
             insertRow(c, "COCONTRACTS", {{"CONTNAME", k.name()}, {"EXCHANGE", k.exchange}, {"MKTLOT", k.lot}});
@@ -582,7 +591,7 @@ protected:
                                          {"TRANSACTION_FEE_PERUNIT", "0.0" + QString::number(r.pick(1, 99)) + "5"}});
         }
         for (const char* code : {"CLGBANK", "STAXAC", "SERTAX", "ETAX", "TRNMCX", "TRNNCD", "STPMCX", "STPNCD",
-                                 "STPSTAX", "MINBROKAC", "MINBRKSTAX", "DEMMCX", "T1STAX", "TRNSTAX"})
+                                 "STPSTAX", "MINBROKAC", "MINBRKSTAX", "DEMMCX", "T1STAX", "TRNSTAX", "TAX1AC", "T1MSTAX"})
             insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", QString("Account ") + code}});
         const Texts branches = {"", "B1", "HO"}, states = {"", "MH", "KA"}, groups = {"", "G1", "G2"};
         const Texts methods = {"Charge", "Charge", "Pay"}, applied = {"C", "C", "P", "N"};
@@ -602,7 +611,8 @@ protected:
                 insertRow(c, "PARTYMST_FIXES",
                           {{"PARTY_CD", code}, {"EXCHANGE", e}, {"BROKERAGEMETHOD", method}, {"STAXMETHOD", method},
                            {"STAMPDUTYAPPLIED", stamp ? r.among(applied) : "N"}, {"TRANSACTIONFEEAPPLIED", fee},
-                           {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", fee == "N" || r.chance(30) ? "N" : "C"}});
+                           {"TAX1APPLIED", e == "MCX" ? r.among(applied) : "N"},
+                           {"STAXTURNFLAG", fee == "N" || r.chance(30) ? "N" : "C"}});
             }
         }
         // The clearing codes hold the exchange-side mirror rows.
@@ -657,38 +667,47 @@ protected:
                         trade(day, client, k, D(q), price(k.base), brok);
                     }
                 }
-            for (const Contract& k : contracts)
+            for (const Contract& k : contracts) {
                 insertRow(c, "CODAILYPRICE", {{"WDATE", day}, {"EXCHANGE", k.exchange}, {"CONTNAME", k.name()},
                                               {"CLOSPRICE", price(k.base).toSqlText()}, {"EXPIRYDATE", k.expiry}});
+                if (k.expiry == day)
+                    insertRow(c, "COSYMBOLCLOSPRICE", {{"WDATE", day}, {"EXCHANGE", k.exchange}, {"SYMBOL", k.symbol},
+                                                       {"CLOSPRICE", price(k.base).toSqlText()}});
+            }
         }
     }
 
-    void post(const QString& exchange, const QDate& day, const QString& client = {}, bool deleteOnly = false) {
+    void post(const QString& exchange, const QDate& day, const QString& client = {}, bool deleteOnly = false,
+              const QString& billType = "DLYMTM") {
         Answers answers;
         billing::BillPostingRun run(c.session(), dialogsOf(answers));
+        run.expiryDay = expiryDay;
         billing::BillPostingRequest q;
         q.exchange = exchange;
         q.tradeDate = day;
         q.dateTo = day;
         q.postingDate = day.addDays(1);
-        q.billType = "DLYMTM";
+        q.billType = billType;
         q.client = client;
         q.deleteOnly = deleteOnly;
         const billing::RunOutcome outcome = run.run(q);
-        ASSERT_TRUE(outcome.committed) << exchange.toStdString() << " " << dmy(day).toStdString() << ": "
-                                       << c.ui().texts().join(" / ").toStdString();
+        expiryDay = run.expiryDay;
+        ASSERT_TRUE(outcome.committed) << billType.toStdString() << " " << exchange.toStdString() << " "
+                                       << dmy(day).toStdString() << ": " << c.ui().texts().join(" / ").toStdString();
     }
 
     void postPeriod() {
         for (const QDate& day : kDays)
             for (const QString& e : kExchanges) {
                 post(e, day);
+                // CRUDE expires on the middle day: its expiry bill follows the daily one.
+                if (e == "MCX" && day == kD2) post(e, day, {}, false, "DLYEXP");
                 if (HasFatalFailure()) return;
             }
-        // One client's bill of the middle day taken out and posted again, then the first NCDEX day posted again.
+        // One client's bill of the last day taken out and posted again, then the first NCDEX day posted again.
         const QString one = r.among(clients);
-        post("MCX", kD2, one, true);
-        post("MCX", kD2, one);
+        post("MCX", kD3, one, true);
+        post("MCX", kD3, one);
         post("NCDEX", kD1);
     }
 
@@ -764,6 +783,11 @@ protected:
                     s[kTurn] += z(bill.nsetax);
                     s[kStaxTurn] += z(bill.staxTurn);
                 }
+                // By client the expiry bills' TAX1 is left out.
+                if (nonZero(bill.tax1) && nonZero(bill.staxTax1) && !bill.billNo.startsWith("DLYEXP")) {
+                    s[kTax1] += z(bill.tax1);
+                    s[kStaxTax1] += z(bill.staxTax1);
+                }
                 s[kOth] += z(bill.stamp);
                 s[kStaxOth] += z(bill.staxStamp);
                 if (nonZero(bill.nsetax)) fee[bill.client] += z(bill.nsetax);
@@ -775,14 +799,15 @@ protected:
             for (const auto& [client, s] : billed) {
                 if (s == StaxSums{}) continue;
                 QStringList cells = {client};
-                for (StaxColumn k : {kBrok, kStaxBrok, kTurn, kStaxTurn, kOth, kStaxOth}) cells << money(s[k]);
+                for (StaxColumn k : {kBrok, kStaxBrok, kTurn, kStaxTurn, kOth, kStaxOth, kTax1, kStaxTax1})
+                    cells << money(s[k]);
                 expected << cells.join('|');
             }
             const report::ReportTable t = registers::serviceTaxRows(c.session(), q);
             for (int i = 0; i < t.rowCount(); ++i) {
                 const QVariantList& v = t.row(i);
                 QStringList cells = {v[4].toString()};
-                for (int k : {6, 7, 8, 9, 12, 13}) cells << num(*Decimal::fromVariant(v[k]));
+                for (int k : {6, 7, 8, 9, 12, 13, 18, 19}) cells << num(*Decimal::fromVariant(v[k]));
                 shown << cells.join('|');
             }
             expectRows("service tax by client against the bills", seed(), expected, shown, false);
@@ -912,10 +937,11 @@ protected:
     Texts clients;
     std::map<QString, bool> pays;  // client|exchange: the firm pays the brokerage
     int tradeNo = 0;
+    bool expiryDay = false;
     std::vector<Contract> contracts = {
         {"MCX", "GOLD", "1", 1, 1050, QDate(2024, 8, 5)},
         {"MCX", "SILVER", "5", 3, 210, QDate(2024, 8, 30)},
-        {"MCX", "CRUDE", "100", QVariant(QMetaType(QMetaType::Int)), 650, QDate(2024, 7, 19)},
+        {"MCX", "CRUDE", "100", QVariant(QMetaType(QMetaType::Int)), 650, kD2},
         {"NCDEX", "CHANA", "10", 10, 560, QDate(2024, 7, 20)},
         {"NCDEX", "GUAR", "5", 5, 480, QDate(2024, 7, 20)},
     };
