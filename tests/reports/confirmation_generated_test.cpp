@@ -228,7 +228,7 @@ Book generate(TestCompany& c, unsigned seed) {
         l.day = r.among(days);
         if (exchange == "MCX" && r.chance(10)) l.client = "CM01";
         else if (exchange == "DGCX" && r.chance(10)) l.client = "DGCM";
-        else if (exchange == "NCDEX" && r.chance(5)) l.client = {};
+        else if (exchange != "DGCX" && r.chance(4)) l.client = {};  // not yet given to a client
         else l.client = b.clients[size_t(r.pick(0, 7))].code;
         if (l.contract->option()) {
             l.strike = r.among(std::vector<QString>{"60000", "61000.5"});
@@ -456,6 +456,7 @@ std::vector<std::pair<QString, ConfFilters>> confirmationCases(const Session& s)
                                                        f.dealTo = "D20";
                                                        f.branch = "B1";
                                                        f.includeCl = true;
+                                                       f.exchangeTrades = false;  // NCDEX has no clearing code
                                                    })},
         {"MCX, a group and an expiry", with("MCX",
                                             [](ConfFilters& f) {
@@ -1197,6 +1198,8 @@ TEST(TradeFileExportGenerated, EveryTradeIsWrittenInItsExchangesLayoutFieldByFie
                 if (!request.clientCode.trimmed().isEmpty() && l.client != request.clientCode.trimmed()) continue;
                 if (!request.userId.isEmpty() && l.userId != request.userId) continue;
                 if (!request.group.isEmpty() && (!b.client(l.client) || b.client(l.client)->group != request.group)) continue;
+                // The mirror rows stand under the clearing code; a trade not yet given to a client is the
+                // exchange's trade all the same.
                 const QString& clearing = b.exchange(request.exchange).clearing;
                 if (!clearing.isEmpty() && l.client == clearing) continue;
                 expected << expectedTradeLine(b, l);
