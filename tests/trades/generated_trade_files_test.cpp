@@ -40,7 +40,7 @@ QString orNull(const QString& s) { return s.isEmpty() ? QString(kNull) : s; }
 QString exact(const Decimal& d) { return d.toExactText(); }
 QString number(const QString& text) { return exact(Decimal::fromText(text.trimmed())); }
 
-enum class Kind { CsvFile, TextFile, TextM, Bfx, NcdexText, NcdexCsv, Cme, NewCsvR };
+enum class Kind { CsvFile, TextFile, TextM, Bfx, NcdexText, NcdexCsv, Cme, NewCsvR, NewCsv, OldNcdex };
 
 // The window's choices of a run: the import basis, "CTCL Id Wise", and whether the exchange lists valid terminals
 // ("A" codes U1, U2, BR1 and BR2).
@@ -71,7 +71,15 @@ const Layout kLayouts[] = {
     {Kind::NcdexCsv, "NCDEX Csv", "NCDEX", "Csv File", "NCDEX15012010"},
     {Kind::Cme, "CME", "CME", "Csv File", "CME15012010"},
     {Kind::NewCsvR, "New Csv-R", "DGCX", "New Csv-R", "DGCX15012010"},
+    {Kind::NewCsv, "New Csv", "DGCX", "New Csv", "DGCX15012010"},
+    // Each side straight into the book: no staging table, no mirror rows.
+    {Kind::OldNcdex, "Old NCDEX Csv", "NCDEX", "Old NCDEX Csv", ""},
 };
+bool hasMirrors(Kind k) { return k != Kind::OldNcdex; }
+// The layouts that list the day's disabled clients.
+bool listsDisabledClients(Kind k) {
+    return k == Kind::CsvFile || k == Kind::TextFile || k == Kind::Bfx || k == Kind::NewCsvR || k == Kind::NewCsv;
+}
 void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 
 // One side of an NCDEX Csv line.
@@ -100,6 +108,7 @@ struct Trade {
     QString branch = "BR1";    // the code the valid-terminal list is compared with, where it is not the user id
     Leg legs[2];
     int fields = 0;            // Text File: 9 or 14
+    QString dateText;          // New Csv
 };
 
 // The book's columns compared, and how they read as text.
@@ -154,11 +163,13 @@ const std::vector<QString> kMultipliers = {"1", "100", "0.001", "2.5", "1000", "
 const std::vector<QString> kCtcl = {"0", "", "123456789012", "12G345678901", "X12", "000", " 4711 "};
 const std::vector<QString> kUsers = {"U1", "U2", "U3"};
 
-bool roundsFractions(Kind k) { return k != Kind::TextM && k != Kind::NcdexCsv && k != Kind::Cme; }
+bool roundsFractions(Kind k) { return k == Kind::CsvFile || k == Kind::TextFile || k == Kind::Bfx || k == Kind::NcdexText || k == Kind::NewCsvR; }
 // Layouts that take their quantity as written.
-bool quantityAsWritten(Kind k) { return k == Kind::NcdexCsv || k == Kind::Cme; }
+bool quantityAsWritten(Kind k) {
+    return k == Kind::NcdexCsv || k == Kind::Cme || k == Kind::NewCsv || k == Kind::OldNcdex;
+}
 // Layouts without a test of their own for repeats: identical lines of one file are trades of their own.
-bool repeatsAreTrades(Kind k) { return k == Kind::TextFile || k == Kind::Cme; }
+bool repeatsAreTrades(Kind k) { return k == Kind::TextFile || k == Kind::Cme || k == Kind::NewCsv; }
 
 // The exchange files' CTCL id: trimmed, "0" when its leading number is 0.
 QString ctclOf(const QString& text) {
@@ -260,6 +271,12 @@ public:
             t.instrument = r_.chance(12) ? "OPTCOM" : "FUTCOM";
             t.expiryText = r_.chance(25) ? t.expiry.toString("dd-MMM-yy") : t.expiry.toString("dd-MM-yy");
             break;
+        case Kind::NewCsv:
+            t.tradeNo = "111111";
+            t.legs[0].branch = r_.among(std::vector<QString>{"", "DGCX", "DGCX", "NDF"});  // the line's exchange
+            t.dateText = r_.chance(30) ? t.date.toString("dd/MM/yyyy") : t.date.toString("dd-MM-yyyy");
+            break;
+        case Kind::OldNcdex:
         case Kind::NcdexCsv: {
             t.tradeNoText = "NCDX0000" + t.tradeNo;
             t.instrument = r_.chance(20) ? "OPTCOM" : "FUTCOM";
@@ -341,8 +358,15 @@ QStringList fieldsOf(Kind k, const Trade& t) {
         f[12] = kTmid; f[13] = t.user; f[14] = t.sideText; f[15] = t.qtyText; f[16] = t.priceText;
         f[18] = t.client; f[23] = dateTimeText(t.date, t.time, "-", false); f[24] = t.order; f[25] = t.ctcl;
         break;
+    case Kind::NewCsv:
+        f = QStringList(15);
+        f[0] = t.dateText; f[4] = t.user; f[5] = t.legs[0].branch;
+        f[7] = "FUT " + t.symbol + " " + t.expiry.toString("yyMM");
+        f[9] = (t.buy ? "" : "-") + t.qtyText; f[12] = t.priceText;
+        break;
+    case Kind::OldNcdex:
     case Kind::NcdexCsv: {
-        f = QStringList(42);
+        f = QStringList(k == Kind::OldNcdex ? 36 : 42);
         const QString day = two(t.date.day()) + "-" + monthName(t.date.month()) + "-" + QString::number(t.date.year());
         f[0] = t.tradeNoText; f[1] = day; f[4] = t.instrument; f[5] = t.symbol;
         f[6] = two(t.expiry.day()) + "-" + monthName(t.expiry.month()) + "-" + QString::number(t.expiry.year());
@@ -354,7 +378,7 @@ QStringList fieldsOf(Kind k, const Trade& t) {
             if (!l.on) continue;
             f[marker[s]] = s == 0 ? "B" : "S";
             f[branch[s]] = l.branch; f[user[s]] = l.user; f[order[s]] = l.order; f[client[s]] = l.client;
-            f[type[s]] = l.type;
+            if (k == Kind::NcdexCsv) f[type[s]] = l.type;
         }
         break;
     }
@@ -396,7 +420,10 @@ QString clientOf(Kind k, const Options& o, const QString& user, const QString& c
         if (pro) return "PRO";
         return isAccount(code) ? account(code) : kNull;
     case Kind::Cme:  // the file's code when it is an account, whatever the basis
+    case Kind::OldNcdex:
         return kAccounts.contains(code) ? code : kNull;
+    case Kind::NewCsv:  // no client code in the file: only a mapped terminal gives one
+        return mapped ? "CL1" : kNull;
     case Kind::NcdexCsv:
         break;
     }
@@ -410,7 +437,7 @@ struct Booked {
 };
 
 Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
-              const QHash<QString, QString>& multipliers) {
+              const QHash<QString, QString>& multipliers, const QHash<QString, QDate>& monthExpiries) {
     Expected e;
     e["TRADENO"] = t.tradeNo;
     e["TRADE_DATE"] = iso(t.date);
@@ -497,6 +524,21 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
         e["TRADE_DATE"] = iso(kDay);
         e["SECURITYNAME"] = "FUTCOM" + t.symbol.trimmed() + ddmonyyyy(t.expiry);
         break;
+    case Kind::NewCsv: {
+        if (t.date != kDay || t.legs[0].branch == "NDF") return {};
+        e["TRADENO"] = "111111";
+        e["TRADE_TIME"] = kNull;
+        e["ORDERNO"] = kNull;
+        e["ORGCLIENTID"] = kNull;
+        e.erase("TMID");
+        // The expiry is the master's contract of the symbol in the month the line names.
+        const QString month = t.symbol + " " + t.expiry.toString("yyMM");
+        const QDate expiry = monthExpiries.value(month);
+        e["EXPIRYDATE"] = expiry.isValid() ? iso(expiry) : QString(kNull);
+        e["SECURITYNAME"] = "FUTCOM" + t.symbol + (expiry.isValid() ? ddmonyyyy(expiry) : QString());
+        break;
+    }
+    case Kind::OldNcdex:
     case Kind::NcdexCsv: {
         e.erase("MULTI1");
         e.erase("MULTI2");
@@ -508,8 +550,9 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
             const Leg& l = t.legs[s];
             if (!l.on) continue;
             if (refused(l.user)) {
-                // A sale leg the list refuses is counted a reject; a purchase leg nowhere.
-                if (s == 1) ++out.refusedRejects;
+                // A sale leg the list refuses is counted a reject; a purchase leg nowhere (and in the older
+                // file no side).
+                if (s == 1 && k == Kind::NcdexCsv) ++out.refusedRejects;
                 continue;
             }
             Expected leg = e;
@@ -518,6 +561,17 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
             leg["USERID"] = l.user;
             leg["ORDERNO"] = l.order.isEmpty() ? QString(kNull) : number(l.order);
             leg["ORGCLIENTID"] = l.client;
+            if (k == Kind::OldNcdex) {
+                // Straight into the book: the side's client id when it is an account; no status, multiplier,
+                // brokerage; the time as the field writes it after the date.
+                leg["CLIENTCODE"] = clientOf(k, o, l.user, l.client, {});
+                leg["TRADESTATUS"] = kNull;
+                leg["TRN_BROK"] = kNull;
+                leg["BROKROUND"] = kNull;
+                leg["TRADE_TIME"] = " " + t.time;
+                out.rows.push_back(leg);
+                continue;
+            }
             if (l.type == "P")
                 leg["CLIENTCODE"] = l.user == kMappedUser ? "PC1" : "PRO";
             else
@@ -559,8 +613,8 @@ QString ctclIdWise(const QString& id) {
 Expected stagedOf(Kind k, const Options& o, const Trade& t, const Expected& e) {
     Expected s = e;
     s["IMP_FLAG"] = "Y";
-    // The CME rows too are staged "NN", which the book does not take.
-    s["BROKFLAG"] = "NN";
+    // The CME rows too are staged "NN", which the book does not take; New Csv stages none.
+    s["BROKFLAG"] = k == Kind::NewCsv ? kNull : "NN";
     s.erase("CTCLID");
     if (k == Kind::CsvFile || k == Kind::TextFile || k == Kind::Bfx || k == Kind::NewCsvR) s["UNIT"] = e.at("TRN_QTY");
     if (k == Kind::CsvFile || k == Kind::Bfx || k == Kind::NewCsvR) s["CTCLID"] = ctclOf(t.ctcl);
@@ -587,8 +641,10 @@ QString spoiled(Kind k, QStringList f, int how) {
     case Kind::NcdexCsv: at = {12, 1, 40, "32-JAN-2010", "Q"}; break;
     case Kind::Cme: at = {5, 0, 2, "32-01-2010", "X"}; break;
     case Kind::NewCsvR: at = {16, 5, 14, "32-01-10", "3"}; break;
+    case Kind::NewCsv: at = {12, 0, 7, "32-01-2010", "FUT GOLD"}; break;  // a contract without its month
+    case Kind::OldNcdex: at = {12, 1, 14, "32-JAN-2010", "x"}; break;      // a quantity that is no number
     }
-    if (k == Kind::NcdexCsv) f[10] = "B";
+    if (k == Kind::NcdexCsv && how == 3) f[10] = "B";
     switch (how) {
     case 0: f[at.price] = "12a"; break;
     case 1: f[at.date] = at.badDate; break;
@@ -607,8 +663,16 @@ struct GeneratedFile {
     std::vector<QStringList> takenFields;
 };
 
-GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, QHash<QString, QString>& multipliers,
-                       int lines, int firstIndex) {
+// The contracts of the masters: multipliers by contract name (kNull: none), and the New Csv expiries by symbol and
+// month ("GOLD 1002").
+struct Contracts {
+    QHash<QString, QString> multipliers;
+    QHash<QString, QDate> monthExpiries;
+};
+
+GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, Contracts& contracts, int lines,
+                       int firstIndex) {
+    QHash<QString, QString>& multipliers = contracts.multipliers;
     GeneratedFile out;
     std::vector<QString> written;
     std::vector<Booked> bookedOf;
@@ -638,6 +702,13 @@ GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, QHa
             continue;
         }
         Trade t = g.next(firstIndex + i, i == 0);
+        if (layout.kind == Kind::NewCsv) {
+            // A month's contract is settled at first sight: in the master with its expiry, or missing.
+            const QString month = t.symbol + " " + t.expiry.toString("yyMM");
+            if (!contracts.monthExpiries.contains(month))
+                contracts.monthExpiries.insert(month, g.random().chance(75) ? t.expiry : QDate());
+            if (contracts.monthExpiries.value(month).isValid()) t.expiry = contracts.monthExpiries.value(month);
+        }
         for (const QString& name : {t.instrument + t.symbol.trimmed() + t.expiryText.trimmed(),
                                     (t.instrument + t.symbol.trimmed() + t.expiryText.trimmed()).toUpper(),
                                     t.instrument + t.symbol.trimmed() + ddmonyyyy(t.expiry)})
@@ -647,7 +718,7 @@ GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, QHa
                 multipliers.insert(name, layout.kind == Kind::Cme || g.random().chance(75) ? g.random().among(kMultipliers) : QString(kNull));
         const QStringList f = fieldsOf(layout.kind, t);
         written.push_back(f.join(','));
-        const Booked b = booked(layout.kind, o, layout, t, multipliers);
+        const Booked b = booked(layout.kind, o, layout, t, multipliers, contracts.monthExpiries);
         if (!b.rows.empty()) {
             out.takenLines.push_back(i + 1);
             out.takenFields.push_back(f);
@@ -660,11 +731,13 @@ GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, QHa
     return out;
 }
 
-void addMasters(TestCompany& c, const Layout& layout, const Options& o, const QHash<QString, QString>& multipliers) {
+void addMasters(TestCompany& c, const Layout& layout, const Options& o, const Contracts& contracts) {
+    const QHash<QString, QString>& multipliers = contracts.multipliers;
     addExchange(c, layout.exchange, "CLR", "PRO");
     for (const QString& code : kAccounts) addAccount(c, code);
     for (auto it = kShortCodes.begin(); it != kShortCodes.end(); ++it)
         addClientSettings(c, it.value(), layout.exchange, it.key());
+    addClientSettings(c, "C300", layout.exchange, {}, "N");  // disabled
     if (o.validTerminals)
         for (const QString& code : kValidCodes) addTerminal(c, layout.exchange, code, {}, {}, {}, "A");
     for (const char* code : {"CL1", "PC1"}) addAccount(c, code);
@@ -677,8 +750,20 @@ void addMasters(TestCompany& c, const Layout& layout, const Options& o, const QH
                             "COMULTIPLIER) VALUES ('CME', $1::text, $2::text, $3::date, $4::numeric)",
                             {"FUTCOM" + symbol + ddmonyyyy(expiry), symbol, expiry,
                              multipliers.value("FUTCOM" + symbol + ddmonyyyy(expiry), "1")});
-        for (const char* code : {"C300", "NOACC"}) addClientSettings(c, code, "CME");
+        addClientSettings(c, "NOACC", "CME");
         addAccount(c, "CP1");
+        return;
+    }
+    if (layout.kind == Kind::NewCsv) {
+        for (auto it = contracts.monthExpiries.begin(); it != contracts.monthExpiries.end(); ++it) {
+            if (!it.value().isValid()) continue;
+            const QString symbol = it.key().section(' ', 0, 0);
+            const QString name = "FUTCOM" + symbol + ddmonyyyy(it.value());
+            const QString multiplier = multipliers.value(name, kNull);
+            c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, "
+                        "COMULTIPLIER) VALUES ('DGCX', $1::text, $2::text, $3::date, $4::numeric)",
+                        {name, symbol, it.value(), multiplier == kNull ? QVariant() : QVariant(multiplier)});
+        }
         return;
     }
     for (auto it = multipliers.begin(); it != multipliers.end(); ++it)
@@ -724,11 +809,11 @@ TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
                          .arg(layout.name).arg(seed).arg(o.shortBasis).arg(o.ctclIdWise).arg(o.validTerminals)
                          .toStdString());
         Generator g(layout.kind, seed, o);
-        QHash<QString, QString> multipliers;
-        const GeneratedFile file = generate(layout, o, g, multipliers, 120, 0);
-        const GeneratedFile later = generate(layout, o, g, multipliers, 40, 1000);
+        Contracts contracts;
+        const GeneratedFile file = generate(layout, o, g, contracts, 120, 0);
+        const GeneratedFile later = generate(layout, o, g, contracts, 40, 1000);
         TestCompany c;
-        addMasters(c, layout, o, multipliers);
+        addMasters(c, layout, o, contracts);
         QTemporaryDir dir;
 
         const trades::ImportResult run = importText(c, dir, layout, o, "day.txt", file.text);
@@ -737,7 +822,8 @@ TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
         EXPECT_EQ(run.rejected, file.rejected);
         // Every client row, numbered before the run's mirror rows.
         std::vector<Expected> mirrors;
-        for (const Expected& e : file.clientRows) mirrors.push_back(mirrorOf(e));
+        if (hasMirrors(layout.kind))
+            for (const Expected& e : file.clientRows) mirrors.push_back(mirrorOf(e));
         QStringList book = storedRows(c, "COTRNMAST", kColumns, true);
         const qsizetype clients = static_cast<qsizetype>(file.clientRows.size());
         QStringList clientPart = book.mid(0, clients), mirrorPart = book.mid(clients);
@@ -745,8 +831,34 @@ TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
         std::sort(mirrorPart.begin(), mirrorPart.end());
         expectSameRows(texts(file.clientRows, kColumns), clientPart, "client rows");
         expectSameRows(texts(mirrors, kColumns), mirrorPart, "mirror rows");
-        expectSameRows(texts(file.stagingRows, kStagingColumns), storedRows(c, layout.staging, kStagingColumns),
-                       "staging");
+        if (*layout.staging)
+            expectSameRows(texts(file.stagingRows, kStagingColumns), storedRows(c, layout.staging, kStagingColumns),
+                           "staging");
+        // What the run lists beside: the trades left without client, the disabled clients among the day's staged
+        // rows (C300), and the contracts the master lacks.
+        const auto without = [](const std::vector<Expected>& rows) {
+            return static_cast<int>(std::count_if(rows.begin(), rows.end(),
+                                                  [](const Expected& e) { return e.at("CLIENTCODE") == kNull; }));
+        };
+        EXPECT_EQ(run.withoutClient, without(file.clientRows));
+        const auto disabled = [](const std::vector<Expected>& rows) {
+            const bool any = std::any_of(rows.begin(), rows.end(), [](const Expected& e) { return e.at("CLIENTCODE") == "C300"; });
+            return any ? QString("C300") : QString();
+        };
+        if (listsDisabledClients(layout.kind)) {
+            EXPECT_EQ(run.disabledClients.join(' ').toStdString(), disabled(file.stagingRows).toStdString());
+        } else {
+            EXPECT_TRUE(run.disabledClients.isEmpty());
+        }
+        if (layout.kind == Kind::NewCsvR) {
+            QStringList missing, listed;
+            for (const Expected& e : file.stagingRows)
+                if (e.at("MULTIPLIER") == kNull && !missing.contains(e.at("SECURITYNAME"))) missing << e.at("SECURITYNAME");
+            for (const auto& m : run.missingContracts) listed << m.contract;
+            std::sort(missing.begin(), missing.end());
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed.join(' ').toStdString(), missing.join(' ').toStdString());
+        }
 
         // The same file again books nothing.
         const long long bookRowsBefore = rowCount(c, "COTRNMAST");
@@ -767,7 +879,9 @@ TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
                                 [&](const QString& e) { return e.startsWith(prefix); }))
             << "spoiled " << how << ": " << bad.message.toStdString() << "\n" << bad.lineErrors.join("\n").toStdString();
         EXPECT_EQ(rowCount(c, "COTRNMAST"), bookRowsBefore);
-        EXPECT_EQ(countedStagingRows(c, layout.staging), static_cast<long long>(file.stagingRows.size()));
+        if (*layout.staging) {
+            EXPECT_EQ(countedStagingRows(c, layout.staging), static_cast<long long>(file.stagingRows.size()));
+        }
 
         // Without the unreadable line the later file books its trades beside the first.
         const trades::ImportResult good = importText(c, dir, layout, o, "later.txt", later.text);
@@ -775,7 +889,8 @@ TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
         std::vector<Expected> both = file.clientRows;
         both.insert(both.end(), later.clientRows.begin(), later.clientRows.end());
         std::vector<Expected> withMirrors = both;
-        for (const Expected& e : both) withMirrors.push_back(mirrorOf(e));
+        if (hasMirrors(layout.kind))
+            for (const Expected& e : both) withMirrors.push_back(mirrorOf(e));
         expectSameRows(texts(withMirrors, kColumns), storedRows(c, "COTRNMAST", kColumns), "book after the later file");
     }
 }
