@@ -30,7 +30,7 @@ QVariant Generator::brokerage() {
     return pick(4) == 0 && a != "0" ? "-" + a : a;
 }
 
-void generateDay(TestCompany& c) {
+void generateDay(TestCompany& c, const std::function<void(TestCompany&)>& beforePosting) {
     buildPostingDay(c);
     Generator g;
     const std::vector<QVariant> methods = {"Pay", "Charge", "Ignore", "", QVariant()};
@@ -108,6 +108,7 @@ void generateDay(TestCompany& c) {
                   0)
             << date.toStdString() << type << said.join("\n").toStdString() << c.ui().texts().join("\n").toStdString();
     };
+    if (beforePosting) beforePosting(c);
     post("27-06-2024", "DLYMTM");
     post("27-06-2024", "DLYEXP");
     // The next day: the positions carried in, a few trades more in the contracts still running.

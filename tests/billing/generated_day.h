@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Generator {
 // contract type, one without a master row; a few dozen trades each in a future running on (GOLD), one expiring
 // that day (SILVER) and the euro pair (DINREUR at 91), some carried from the day before; each client's own
 // multiplier for a contract. Then the day's daily and expiry bills posted as the command does, and the next day's.
-void generateDay(TestCompany& c);
+// `beforePosting` may change the company once the first day is in, before its bills are posted.
+void generateDay(TestCompany& c, const std::function<void(TestCompany&)>& beforePosting = {});
 
 }  // namespace tarvex::test

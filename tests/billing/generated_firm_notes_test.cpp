@@ -331,7 +331,11 @@ ExpectedNote expectedNote(const LayoutCase& k, const std::vector<Leg>& legs,
         net -= bill->at(column);
         e.noteTakes += bill->at(column);
     }
+    // The bills took these and the charges the layout's form leaves out (VUNE's and YUXPEL's TAX1 and its tax, the
+    // service tax on stamp duty of most forms): on those the note's net stands apart from its bills.
     e.billsTook = bill->at(kTaken);
+    for (const QString& column : kBillColumns)
+        if (!deducted.contains(column)) e.billsTook -= bill->at(column);
     std::vector<QString> charges;
     for (const auto& [label, figure] : k.charges) {
         if (figure == kBrokerage) charges.push_back(plain(brokerage));
@@ -385,7 +389,7 @@ void checkNote(const LayoutCase& k, const QString& what, const ExpectedNote& e, 
         EXPECT_FALSE(block.contains("Net Payin")) << name << ": a note without a bill\n" << block.toStdString();
         return;
     }
-    // The net agrees with the day's bills: it takes off the charges they took.
+    // The net agrees with the day's bills: it takes off the charges they took (those its form has).
     EXPECT_EQ(e.noteTakes.toExactText().toStdString(), e.billsTook.toExactText().toStdString())
         << name << ": the charges the net takes off, and those the bills took";
     static const QRegularExpression figure(QStringLiteral("^\\s*(-?[0-9]+(\\.[0-9]+)?)"));
@@ -446,6 +450,21 @@ void addOptionDay(TestCompany& c) {
                   0)
             << type << said.join("\n").toStdString() << c.ui().texts().join("\n").toStdString();
     }
+}
+
+// TAX1 on GOLD with its service tax, and the service tax on stamp duty, for some of the generated clients.
+void chargeTax1AndStampTax(TestCompany& c) {
+    for (const char* code : {"TAX1AC", "T1MSTAX"}) insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}});
+    insertRow(c, "TAX_DETAIL", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TAX1"}, {"NARRATION", "Clearing"},
+                                {"CONTROLAC", "TAX1AC"}, {"STAX_CONTROLAC", "T1MSTAX"}, {"ROUNDOFF", "N"},
+                                {"ONEXP", "Y"}});
+    insertRow(c, "STAXMST", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TAX1AC"}, {"DATEFROM", QDate(2000, 1, 1)},
+                             {"DATETO", QDate(2050, 12, 31)}, {"TAXPER", "10"}});
+    insertRow(c, "TAXMASTER", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TAX1"}, {"CLIENTCD", "ZZZZZZ"},
+                               {"CODETYPE", "CLIENT"}, {"SYMBOL", "GOLD"}, {"TAXPER", "0.013"},
+                               {"DATEFROM", QDate(2000, 1, 1)}, {"DATETO", QDate(2050, 12, 31)}});
+    c.db().exec("UPDATE " + c.table("PARTYMST_FIXES") + " SET TAX1APPLIED = 'C', STAXTAX1FLAG = 'Y', STAXSTAMPFLAG = 'Y'"
+                " WHERE EXCHANGE = 'MCX' AND PARTY_CD IN ('G01', 'G02', 'G03', 'G05', 'G07', 'G09')");
 }
 
 // ---- The two exchanges ---------------------------------------------------------------------------
@@ -562,7 +581,7 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
 
 TEST(GeneratedFirmNotes, EveryFigureOfEveryNoteIsItsTradesAndItsBills) {
     TestCompany c;
-    generateDay(c);
+    generateDay(c, chargeTax1AndStampTax);
     if (HasFatalFailure()) return;
     addOptionDay(c);
     if (HasFatalFailure()) return;
