@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QPair>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -326,8 +327,9 @@ TextRef storeText(QString& texts, QByteArrayView bytes) {
     return {at, texts.size() - at};
 }
 
+// Only the trades of the client-days `noted` holds are kept: a trade no note lists, whatever it lacks, stops nothing.
 std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
-                                  Trades& trades) {
+                                  const QSet<DayKey>& noted, Trades& trades) {
     QVariantList params{selection.exchange, selection.from, selection.to};
     // An option exercised or assigned at expiry is settled at its value on the expiry bill, whose charges the note
     // carries: the note lists it as a trade. A future's close-out ("CL") is not listed: its value is only money
@@ -344,6 +346,8 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
     QByteArray dayClient;
     QByteArray dayDate;
     DayKey key;
+    bool dayStarted = false;
+    bool dayNoted = false;
     size_t dayFirst = 0;
     const auto endDay = [&] {
         if (dayFirst < trades.list.size()) trades.byDay.insert(key, {dayFirst, trades.list.size()});
@@ -353,12 +357,15 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
         if (!col) col.emplace(r.columns(), layout);
         const QByteArrayView client = r.bytes(col->client);
         const QByteArrayView date = r.bytes(col->date);
-        if (trades.list.empty() || client != dayClient || date != dayDate) {
+        if (!dayStarted || client != dayClient || date != dayDate) {
             endDay();
+            dayStarted = true;
             dayClient = client.toByteArray();
             dayDate = date.toByteArray();
             key = DayKey{r.text(col->client), r.date(col->date)};
+            dayNoted = noted.contains(key);
         }
+        if (!dayNoted) return;
         for (const auto& [column, name] : col->required) {
             if (r.isNull(column)) {
                 refusal = Refusal{"A trade of client " + key.first + " on " + formDate(key.second) + " has no " +
@@ -675,7 +682,9 @@ QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmN
     data.notes = readNotes(s, selection, layout, data.leftOut);
     if (officer)
         for (Note& n : data.notes) std::copy(std::begin(officer->officer), std::end(officer->officer), n.officer);
-    if (auto refused = readTrades(s, selection, layout, data.trades)) {
+    QSet<DayKey> noted;
+    for (const Note& n : data.notes) noted.insert(DayKey{n.key, n.date});
+    if (auto refused = readTrades(s, selection, layout, noted, data.trades)) {
         if (refusal) *refusal = refused;
         return {};
     }

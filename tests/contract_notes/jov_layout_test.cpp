@@ -156,6 +156,38 @@ TEST_F(FirmNoteRunFailure, ATradeWithoutAValueItPrintsStopsTheRunNamingIt) {
     EXPECT_EQ(reportText(), "an earlier run");
 }
 
+// A trade without a price that no note of the run lists stops nothing: the notes of the others are written.
+TEST_F(FirmNoteRunFailure, ATradeOnNoNoteOfTheRunStopsNothing) {
+    const struct {
+        const char* what;
+        const char* company;  // the firm, and so the layout
+        const char* client;
+        const char* branch;  // of the selection
+        const char* type;
+    } cases[] = {
+        {"a client without a master row", "JOV Commodities", "C009", "", "All"},
+        {"a client of another branch than the one chosen", "TALVOR Traders", "C002", "B1", "All"},
+        {"a client of another contract type than the one chosen", "ZQ REV Futures", "C002", "", "Normal"},
+    };
+    c_.db().exec("UPDATE " + c_.table("PARTYMST") + " SET BRANCHIND = CASE PAR_CODE WHEN 'C002' THEN 'B2' ELSE 'B1' END,"
+                 " CONTRACT_TYPE = CASE PAR_CODE WHEN 'C002' THEN 'Digital' END");
+    c_.db().exec("INSERT INTO " + c_.table("PARAMETERS") + " (COMP_OFF_NAME) SELECT 'Officer' WHERE NOT EXISTS"
+                 " (SELECT 1 FROM " + c_.table("PARAMETERS") + ")");
+    for (const auto& k : cases) {
+        c_.db().exec("DELETE FROM " + c_.table("COTRNMAST") + " WHERE TRADEPRICE IS NULL");
+        addFirmTrade(c_, {.client = k.client, .time = "15:00:00", .tradeNo = "5999"});
+        c_.db().exec("UPDATE " + c_.table("COTRNMAST") + " SET TRADEPRICE = NULL WHERE TRADENO = '5999'");
+        c_.session().CompanyName = k.company;
+        NoteSelection selection = kTwoDays;
+        selection.branch = k.branch;
+        selection.contractType = k.type;
+        const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, selection, ChargeMode::None);
+        EXPECT_FALSE(result.refusal) << k.what << ": " << result.refusal->text.toStdString();
+        EXPECT_TRUE(result.reportTextWritten) << k.what;
+        EXPECT_TRUE(reportText().contains("Asha Traders")) << k.what;
+    }
+}
+
 TEST_F(FirmNoteRunFailure, TwoRunsOverTheSameDaysWriteTheSameBytes) {
     const QByteArray once = FirmNotesText(c_.session(), kTwoDays, jovLayout());
     // A second bill of a client-day: the first by BILLNO counts, whatever order the rows were stored in.
