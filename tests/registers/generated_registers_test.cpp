@@ -705,9 +705,17 @@ protected:
                 if (HasFatalFailure()) return;
             }
         // One client's bill of the last day taken out and posted again, then the first NCDEX day posted again.
-        const QString one = r.among(clients);
-        post("MCX", kD3, one, true);
-        post("MCX", kD3, one);
+        Texts billed;
+        for (const QString& k : clients)
+            if (c.db().scalar("SELECT count(*) FROM " + T("COBILL") + " WHERE CLIENTID = $1 AND EXCHANGE = 'MCX' AND BDATE = $2",
+                              {k, kD3})
+                    .toInt() > 0)
+                billed.push_back(k);
+        if (!billed.empty()) {
+            const QString one = r.among(billed);
+            post("MCX", kD3, one, true);
+            post("MCX", kD3, one);
+        }
         post("NCDEX", kD1);
     }
 
