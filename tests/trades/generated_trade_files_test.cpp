@@ -25,8 +25,10 @@ const QDate kDayBefore(2010, 1, 14);
 constexpr const char* kNull = "~";
 const QStringList kAccounts = {"C100", "C200", "C300"};
 const QString kTmid = "TM1";
-// The terminal U1 is mapped to CL1, its pro client PC1, on every exchange; no other terminal has a row.
+// The terminal U1 is mapped to CL1, its pro client PC1, on every exchange; U2 only by its CTCL id 47, to CL2 and
+// the pro client PC2; U3 has no row.
 const QString kMappedUser = "U1";
+const QString kCtclUser = "U2";
 
 QString monthName(int m) {
     static const char* const names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -160,7 +162,7 @@ const std::vector<QString> kPrices = {"16500", "16500.5", "0.0001", "1234.5678",
 const std::vector<QString> kSymbols = {"GOLD", "SILVER", "CRUDEOIL", "COPPER7", "NATGASXY"};
 const std::vector<QDate> kExpiries = {QDate(2010, 2, 5), QDate(2010, 2, 26), QDate(2010, 3, 5)};
 const std::vector<QString> kMultipliers = {"1", "100", "0.001", "2.5", "1000", "0.000000001", "30"};
-const std::vector<QString> kCtcl = {"0", "", "123456789012", "12G345678901", "X12", "000", " 4711 "};
+const std::vector<QString> kCtcl = {"0", "", "123456789012", "12G345678901", "X12", "000", " 4711 ", "47", "47G1"};
 const std::vector<QString> kUsers = {"U1", "U2", "U3"};
 
 bool roundsFractions(Kind k) { return k == Kind::CsvFile || k == Kind::TextFile || k == Kind::Bfx || k == Kind::NcdexText || k == Kind::NewCsvR; }
@@ -215,6 +217,11 @@ public:
         t.branch = r_.among(std::vector<QString>{"BR1", "BR2", "BR3"});
         t.order = r_.chance(8) ? QString() : QString::number(r_.pick(1, 99999999));
         t.ctcl = r_.among(kCtcl);
+        // The terminal known by its CTCL id trades often on the member's own account, often from that id.
+        if (t.user == kCtclUser) {
+            if (r_.chance(50)) t.client = kTmid;
+            if (r_.chance(40)) t.ctcl = r_.among(std::vector<QString>{"47", " 47 ", "4711", "47G1"});
+        }
         const bool padded = r_.chance(15);
         switch (kind_) {
         case Kind::CsvFile:
@@ -229,7 +236,7 @@ public:
             t.tradeNoText = "X-" + a + "-" + b + "-" + c + (r_.chance(20) ? "-9" : "");
             t.tradeNo = number(a + b + c);
             t.client =
-                r_.among(std::vector<QString>{"c100 ", " C200", "C300", "zz9", "OWN", "own", "U1", "NOACC", "s100"});
+                r_.among(std::vector<QString>{"c100 ", " C200", "C300", "zz9", "OWN", "own", "U1", "U2", "NOACC", "s100"});
             t.buy = r_.chance(50);
             t.sideText = r_.among(t.buy ? std::vector<QString>{"B", "Buy", "BUY"} : std::vector<QString>{"S", "Sell"});
             // With a valid-terminal list a line must write the branch code it is told by.
@@ -386,10 +393,19 @@ QStringList fieldsOf(Kind k, const Trade& t) {
     return f;
 }
 
-// The client of a staged trade after the pipeline's client steps, as each layout's steps give it (import basis
-// "Actual", no CTCL id wise, Pro Code PRO).
-QString clientOf(Kind k, const Options& o, const QString& user, const QString& code, const QString& tmid) {
+// "CTCL Id Wise": the id from its first capital G, 9 characters, or else its first 2.
+QString ctclIdWise(const QString& id) {
+    const qsizetype g = id.indexOf('G');
+    return g >= 0 ? id.mid(g, 9) : id.left(2);
+}
+
+// The client of a staged trade after the pipeline's client steps, as each layout's steps give it; `ctcl` is the
+// trade's CTCL id as staged.
+QString clientOf(Kind k, const Options& o, const QString& user, const QString& code, const QString& tmid,
+                 const QString& ctcl) {
     const bool mapped = user == kMappedUser;
+    // U2's one row carries a CTCL id: it gives no client of its own where the steps take the row without one.
+    const bool byCtcl = user == kCtclUser;
     const bool pro = code == tmid;
     // The file's code by the import basis: an account ("Actual") or an account's short code on the exchange.
     const auto isAccount = [&](const QString& c) {
@@ -399,6 +415,8 @@ QString clientOf(Kind k, const Options& o, const QString& user, const QString& c
     switch (k) {
     case Kind::CsvFile:  // the terminal's client, else the code when an account; pro without terminal: Pro Code
         if (mapped) return "CL1";
+        // A pro trade of the whole CTCL id (cut first with "CTCL Id Wise") takes its pro client.
+        if (byCtcl) return pro && (o.ctclIdWise ? ctclIdWise(ctcl) : ctcl) == "47" ? "PC2" : kNull;
         if (isAccount(code)) return account(code);
         return pro ? "PRO" : kNull;
     case Kind::TextFile:  // the user id is the file's client code; "OWN" is the member's own
@@ -409,14 +427,19 @@ QString clientOf(Kind k, const Options& o, const QString& user, const QString& c
         return code == "OWN" ? "PRO" : kNull;
     case Kind::TextM:
     case Kind::NcdexText:  // a pro trade takes its terminal's pro client, or the Pro Code, whatever client it had
-        if (pro) return mapped ? "PC1" : "PRO";
+        if (pro) return mapped ? "PC1" : byCtcl ? "PC2" : "PRO";
         if (mapped) return "CL1";
+        if (byCtcl) return "CL2";
         return isAccount(code) ? account(code) : kNull;
     case Kind::Bfx:  // every trade is in the pro steps: without client and terminal row, the Pro Code
         if (mapped) return "CL1";
+        // The terminal's row of the trade's first six CTCL characters; else, without a row lacking a CTCL id, the
+        // Pro Code.
+        if (byCtcl) return ctcl.left(6) == "47" ? "PC2" : "PRO";
         return isAccount(code) ? account(code) : "PRO";
     case Kind::NewCsvR:  // a pro trade whose terminal has no row takes the Pro Code whatever client it had
         if (mapped) return "CL1";
+        if (byCtcl) return pro && ctcl.left(2) == "47" ? "PC2" : kNull;  // the trade's first two CTCL characters
         if (pro) return "PRO";
         return isAccount(code) ? account(code) : kNull;
     case Kind::Cme:  // the file's code when it is an account, whatever the basis
@@ -564,7 +587,7 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
             if (k == Kind::OldNcdex) {
                 // Straight into the book: the side's client id when it is an account; no status, multiplier,
                 // brokerage; the time as the field writes it after the date.
-                leg["CLIENTCODE"] = clientOf(k, o, l.user, l.client, {});
+                leg["CLIENTCODE"] = clientOf(k, o, l.user, l.client, {}, {});
                 leg["TRADESTATUS"] = kNull;
                 leg["TRN_BROK"] = kNull;
                 leg["BROKROUND"] = kNull;
@@ -573,9 +596,10 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
                 continue;
             }
             if (l.type == "P")
-                leg["CLIENTCODE"] = l.user == kMappedUser ? "PC1" : "PRO";
+                leg["CLIENTCODE"] = l.user == kMappedUser ? "PC1" : l.user == kCtclUser ? "PC2" : "PRO";
             else
                 leg["CLIENTCODE"] = l.user == kMappedUser ? "CL1"
+                                    : l.user == kCtclUser   ? "CL2"
                                     : o.shortBasis          ? kShortCodes.value(l.client, kNull)
                                     : kAccounts.contains(l.client) ? l.client
                                                                   : QString(kNull);
@@ -585,7 +609,7 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
         return out;
     }
     }
-    e["CLIENTCODE"] = clientOf(k, o, e["USERID"], e["ORGCLIENTID"], kTmid);
+    e["CLIENTCODE"] = clientOf(k, o, e["USERID"], e["ORGCLIENTID"], kTmid, ctclOf(t.ctcl));
     e["MULTIPLIER"] = multipliers.value(e["SECURITYNAME"], kNull);
     out.rows.push_back(e);
     return out;
@@ -604,12 +628,6 @@ Expected mirrorOf(const Expected& e) {
 }
 
 // The staging row of a client row: the columns the book does not carry besides the booked ones.
-// "CTCL Id Wise": the id from its first capital G, 9 characters, or else its first 2.
-QString ctclIdWise(const QString& id) {
-    const qsizetype g = id.indexOf('G');
-    return g >= 0 ? id.mid(g, 9) : id.left(2);
-}
-
 Expected stagedOf(Kind k, const Options& o, const Trade& t, const Expected& e) {
     Expected s = e;
     s["IMP_FLAG"] = "Y";
@@ -740,8 +758,9 @@ void addMasters(TestCompany& c, const Layout& layout, const Options& o, const Co
     addClientSettings(c, "C300", layout.exchange, {}, "N");  // disabled
     if (o.validTerminals)
         for (const QString& code : kValidCodes) addTerminal(c, layout.exchange, code, {}, {}, {}, "A");
-    for (const char* code : {"CL1", "PC1"}) addAccount(c, code);
+    for (const char* code : {"CL1", "PC1", "CL2", "PC2"}) addAccount(c, code);
     addTerminal(c, layout.exchange, kMappedUser, "CL1", "PC1");
+    addTerminal(c, layout.exchange, kCtclUser, "CL2", "PC2", "47");
     if (layout.kind == Kind::Cme) {
         // The CME run finds its contracts by symbol and expiry and its clients by their settings on CME.
         for (const QString& symbol : kSymbols)
