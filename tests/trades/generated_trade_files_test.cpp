@@ -65,6 +65,8 @@ struct Layout {
 };
 const Layout kLayouts[] = {
     {Kind::CsvFile, "Csv File", "DGCX", "Csv File", "DGCX15012010"},
+    // Staged with DGCX's trades; no Pro Code, and no valid-terminal list but DGCX's.
+    {Kind::CsvFile, "Csv File on SGX", "SGX", "Csv File", "DGCX15012010"},
     {Kind::TextFile, "Text File", "DGCX", "Text File", "DGCX15012010"},
     // On DGCX, where a pro trade takes the pro client of its terminal's DGCX row whichever exchange's row is read.
     {Kind::TextM, "Text-M", "DGCX", "Text-M", "DGCX15012010"},
@@ -157,8 +159,9 @@ QStringList storedRows(TestCompany& c, const QString& table, const QStringList& 
 // Quantities at and beside the halves: the book keeps whole units, a half going to the even neighbour.
 const std::vector<QString> kWholeQuantities = {"1", "7", "250", "100000", "12"};
 const std::vector<QString> kFractionQuantities = {"2.5", "3.5", "0.5", "10.5", "1.4999", "2.5001", "11.5"};
+// The widest price the book keeps has 16 digits before the point and 4 after.
 const std::vector<QString> kPrices = {"16500", "16500.5", "0.0001", "1234.5678", "27000.25", "99999.9999",
-                                      "0", "44.5", "0016500.25", "1"};
+                                      "0", "44.5", "0016500.25", "1", "9999999999999999.9999"};
 const std::vector<QString> kSymbols = {"GOLD", "SILVER", "CRUDEOIL", "COPPER7", "NATGASXY"};
 const std::vector<QDate> kExpiries = {QDate(2010, 2, 5), QDate(2010, 2, 26), QDate(2010, 3, 5)};
 const std::vector<QString> kMultipliers = {"1", "100", "0.001", "2.5", "1000", "0.000000001", "30"};
@@ -201,6 +204,8 @@ public:
     Trade next(int index, bool firstLine) {
         Trade t;
         t.tradeNo = QString::number(100000 + index * 7 + r_.pick(0, 6));
+        // Trade numbers up to the book's 20 digits.
+        if (r_.chance(10)) t.tradeNo = "9" + t.tradeNo.rightJustified(19, '0');
         t.tradeNoText = t.tradeNo;
         t.date = !firstLine && r_.chance(10) ? kDayBefore : kDay;
         t.time = QString("%1:%2:%3").arg(two(r_.pick(9, 23)), two(r_.pick(0, 59)), two(r_.pick(0, 59)));
@@ -216,6 +221,8 @@ public:
         t.client = r_.among(std::vector<QString>{"C100", "C200", "C300", " C100 ", "ZZ9", "NOACC", kTmid, "S100", " S200"});
         t.branch = r_.among(std::vector<QString>{"BR1", "BR2", "BR3"});
         t.order = r_.chance(8) ? QString() : QString::number(r_.pick(1, 99999999));
+        // Order numbers of 19 and 20 digits, past what a 64-bit integer holds.
+        if (r_.chance(8)) t.order = QString::number(r_.pick(1, 9)) + QString::number(index).rightJustified(18 + r_.pick(0, 1), '0');
         t.ctcl = r_.among(kCtcl);
         // The terminal known by its CTCL id trades often on the member's own account, often from that id.
         if (t.user == kCtclUser) {
@@ -401,8 +408,8 @@ QString ctclIdWise(const QString& id) {
 
 // The client of a staged trade after the pipeline's client steps, as each layout's steps give it; `ctcl` is the
 // trade's CTCL id as staged.
-QString clientOf(Kind k, const Options& o, const QString& user, const QString& code, const QString& tmid,
-                 const QString& ctcl) {
+QString clientOf(Kind k, const Options& o, const QString& exchange, const QString& user, const QString& code,
+                 const QString& tmid, const QString& ctcl) {
     const bool mapped = user == kMappedUser;
     // U2's one row carries a CTCL id: it gives no client of its own where the steps take the row without one.
     const bool byCtcl = user == kCtclUser;
@@ -418,7 +425,7 @@ QString clientOf(Kind k, const Options& o, const QString& user, const QString& c
         // A pro trade of the whole CTCL id (cut first with "CTCL Id Wise") takes its pro client.
         if (byCtcl) return pro && (o.ctclIdWise ? ctclIdWise(ctcl) : ctcl) == "47" ? "PC2" : kNull;
         if (isAccount(code)) return account(code);
-        return pro ? "PRO" : kNull;
+        return pro && exchange == "DGCX" ? "PRO" : kNull;
     case Kind::TextFile:  // the user id is the file's client code; "OWN" is the member's own
         if (mapped) return "CL1";
         if (isAccount(code)) return account(code);
@@ -495,7 +502,8 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
     const auto refused = [&](const QString& code) { return o.validTerminals && !kValidCodes.contains(code); };
     switch (k) {
     case Kind::CsvFile:
-        if (t.instrument != "FUTCOM" || refused(t.user)) return {};
+        // The list applies only where DGCX keeps one.
+        if (t.instrument != "FUTCOM" || (refused(t.user) && QString(layout.exchange) == "DGCX")) return {};
         break;
     case Kind::TextFile: {
         if (refused(t.branch)) return {};
@@ -587,7 +595,7 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
             if (k == Kind::OldNcdex) {
                 // Straight into the book: the side's client id when it is an account; no status, multiplier,
                 // brokerage; the time as the field writes it after the date.
-                leg["CLIENTCODE"] = clientOf(k, o, l.user, l.client, {}, {});
+                leg["CLIENTCODE"] = clientOf(k, o, layout.exchange, l.user, l.client, {}, {});
                 leg["TRADESTATUS"] = kNull;
                 leg["TRN_BROK"] = kNull;
                 leg["BROKROUND"] = kNull;
@@ -609,7 +617,7 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
         return out;
     }
     }
-    e["CLIENTCODE"] = clientOf(k, o, e["USERID"], e["ORGCLIENTID"], kTmid, ctclOf(t.ctcl));
+    e["CLIENTCODE"] = clientOf(k, o, layout.exchange, e["USERID"], e["ORGCLIENTID"], kTmid, ctclOf(t.ctcl));
     e["MULTIPLIER"] = multipliers.value(e["SECURITYNAME"], kNull);
     out.rows.push_back(e);
     return out;
@@ -667,7 +675,8 @@ QString spoiled(Kind k, QStringList f, int how) {
     case 0: f[at.price] = "12a"; break;
     case 1: f[at.date] = at.badDate; break;
     case 2: f = f.mid(0, 5); break;
-    default: f[at.side] = at.badSide; break;
+    case 3: f[at.side] = at.badSide; break;
+    case 4: f[at.price] = "16500.12345"; break;  // more places than the book keeps
     }
     return f.join(',');
 }
@@ -886,7 +895,7 @@ TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
         EXPECT_EQ(rowCount(c, "COTRNMAST"), bookRowsBefore);
 
         // A later file with one unreadable line is refused with that line, nothing of it booked.
-        const int how = (pass + static_cast<int>(layout.kind)) % 4;
+        const int how = (pass + static_cast<int>(layout.kind)) % 5;
         const size_t pick = later.takenLines.size() / 2;
         const int badLine = later.takenLines[pick];
         QList<QByteArray> lines = later.text.split('\n');
