@@ -25,6 +25,15 @@ QString topLevelLetter(const QString& caption) {
 
 bool isTopLevel(const QString& caption) { return !topLevelLetter(caption).isEmpty(); }
 
+// Some row of the user's on the path locks it, as a row locks its item in the main menu.
+bool rowLocksPath(Session& s, const QStringList& menuPath) {
+    if (!TableExists(s, "MNUFILE")) return false;
+    return s.con3.scalarText("SELECT EXISTS (SELECT 1 FROM " + s.table("MNUFILE") +
+                                 " WHERE upper(USERID) = upper($1::text) AND MNUNAME = ANY($2::text[])"
+                                 " AND right(SECTYPE, 1) = '1')",
+                             {s.LoginUserId, TextArrayParameter(menuPath)}) == QLatin1String("true");
+}
+
 }  // namespace
 
 void ensureMenuRightsTable(Session& s) {
@@ -82,10 +91,12 @@ std::optional<QString> CommandUserRefusal(Session& s, const QString& userId, con
     if (!user) return "No user " + userId + " in this company: name one with --user.";
     s.LoginUserId = user->text("USERID");
     s.LoginUserGrade = user->text("RECORDID");
-    if (s.isAdministrator()) return std::nullopt;
-    // The item and every menu above it, as the main menu reads them: a locked menu opens none of its items.
-    if (!TableExists(s, "MNUFILE") || !MenuPathOpen(s, menuPathOf(menuCaption)))
-        return "User " + userId + " may not use \"" + menuCaption + "\".";
+    // The item and every menu above it, as the main menu reads them: a locked menu opens none of its items. The
+    // grade gives an administrator open rights only where it has no row yet, as its first sign-in registers them;
+    // a row it has binds it as the menu binds it.
+    const QStringList path = menuPathOf(menuCaption);
+    const bool open = s.isAdministrator() ? !rowLocksPath(s, path) : TableExists(s, "MNUFILE") && MenuPathOpen(s, path);
+    if (!open) return "User " + userId + " may not use \"" + menuCaption + "\".";
     return std::nullopt;
 }
 

@@ -52,9 +52,12 @@ protected:
     test::TestCompany company;
 };
 
+// An administrator's grade gives it open rights where it has no row yet, as its first sign-in would; a row it has
+// binds it as the main menu binds it.
 TEST_F(MenuRights, ACommandRunsOnlyForAUserWhoExistsAndHoldsItsWindowsRight) {
     company.db().exec("INSERT INTO " + company.table("USERFILE") + " (USERID, RECORDID) VALUES ('Boss', '00'),"
-                      " ('Clerk', '01'), ('Locked', '01'), ('NoRow', '01'), ('MenuLocked', '01')");
+                      " ('Clerk', '01'), ('Locked', '01'), ('NoRow', '01'), ('MenuLocked', '01'),"
+                      " ('BossLocked', '00'), ('BossMenu', '00'), ('BossOpen', '00')");
     addRow(company, "B", "&Process", "Clerk", "000");
     addRow(company, "B01", "Trade Import", "Clerk", "000");
     addRow(company, "B01", "Trade Import", "Locked", "111");
@@ -62,6 +65,10 @@ TEST_F(MenuRights, ACommandRunsOnlyForAUserWhoExistsAndHoldsItsWindowsRight) {
     // The menu above the item locks it, as in the main menu.
     addRow(company, "B", "&Process", "MenuLocked", "001");
     addRow(company, "B01", "Trade Import", "MenuLocked", "000");
+    addRow(company, "B01", "Trade Import", "BossLocked", "111");
+    addRow(company, "B", "&Process", "BossMenu", "001");
+    addRow(company, "B", "&Process", "BossOpen", "000");
+    addRow(company, "B01", "Trade Import", "BossOpen", "110");
     const struct {
         const char* user;
         const char* refusal;  // empty: may run it
@@ -71,6 +78,9 @@ TEST_F(MenuRights, ACommandRunsOnlyForAUserWhoExistsAndHoldsItsWindowsRight) {
         {"Locked", "User Locked may not use \"Trade Import\"."},
         {"NoRow", "User NoRow may not use \"Trade Import\"."},
         {"MenuLocked", "User MenuLocked may not use \"Trade Import\"."},
+        {"BossLocked", "User BossLocked may not use \"Trade Import\"."},
+        {"BossMenu", "User BossMenu may not use \"Trade Import\"."},
+        {"BossOpen", ""},
         {"clerk", "No user clerk in this company: name one with --user."},
         {"Nobody", "No user Nobody in this company: name one with --user."},
     };
