@@ -274,10 +274,17 @@ TEST(BrokerageRecalculation, AFailureLeavesTheTradeBookAsItWas) {
     seedDay(c);
     addClient(c, {.code = "O"});
     addSlab(c, {.client = "O", .fixedBrok = "50"});
-    // Brokerage beyond what the column holds: the write fails after every row was worked out.
+    // Brokerage beyond what the column holds: the run names the trade and its figure, and writes nothing.
     addTrade(c, {.client = "O", .qty = "1000000", .price = "10000000"});
     const QString before = tradeBookDigest(c);
-    EXPECT_THROW(recalculate(c), DbError);
+    try {
+        recalculate(c);
+        ADD_FAILURE() << "the run went through";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text().toStdString(), "The brokerage of trade 4711 of client O in FUTCOMGOLD28JUN2024 comes to"
+                            " 5000000000000.0000, more than a trade's brokerage can hold (999999999999.9999)."
+                            " Nothing was changed: check the client's brokerage slab.");
+    }
     EXPECT_EQ(tradeBookDigest(c), before);
     EXPECT_FALSE(c.db().inTransaction());
 }
