@@ -116,9 +116,10 @@ report::Report fosummReport(Session& s, const BillSummaryInputs& in) {
     QVariantList params = st.params;
     params << tax1Heading(s, in.exchange);
     const QString tax1 = "$" + QString::number(params.size()) + "::text";
-    const QString charges =
-        "COALESCE(q.stax, 0) + COALESCE(q.nsetax, 0) + COALESCE(q.stax_turn, 0) + COALESCE(q.stamp, 0) +"
-        " q.stax_stamp + q.Tax1 + q.stax_tax1";
+    // "Format- I"'s charges are all the bills take beside their brokerage: the gross less the brokerage less the net
+    // as bill posting stored it, so that the row adds up whatever the bill charged (the minimum brokerage's top-up,
+    // its tax and the postage with the taxes).
+    const QString charges = "COALESCE(q.grossamt, 0) - COALESCE(q.Brok, 0) - (q.credit - q.DEBIT)";
     // A client without a branch or group is grouped under the grid's "**Not Def**".
     const QString sql = "SELECT q.*, " + charges + " AS charges, " + tax1 +
                         " AS tax1_heading, COALESCE(q.branchind, '**Not Def**') AS branch_shown,"

@@ -3,6 +3,7 @@
 
 #include "common/entry_helpers.h"
 #include "common/master_form_window.h"
+#include "platform/decimal.h"
 #include "platform/edit_grid.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
@@ -178,6 +179,25 @@ TEST(BillSummaryQuery, ABillNumberOfATenCharacterCodePrintsWhole) {
                                                      QRegularExpression::MultilineOption)))
             << text.toStdString();
     }
+}
+
+// "Format- I" prints every charge of a bill but its brokerage in one column, so that gross less brokerage less
+// charges is the net: the minimum brokerage's top-up, its tax and the postage are charges too. A client on the
+// minimum (gross 1000, brokerage 10, 1.80 on it, a top-up of 40 with 7.20 on it, postage 5) nets 936.
+TEST(BillSummaryQuery, FormatOneChargesAreAllTheBillTakesBesideBrokerage) {
+    SummaryBooks b;
+    b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('M001', 'Min Brok')");
+    b.bill("03-04-2024", "M001", "DLYMTM/M001-03/04", "MCX", {"1000", "10", "1.80", "", "", "", "", "", "", "936"});
+    b.company.db().exec("UPDATE " + b.s.table("COBILL") + " SET TOTMINBROK = 40, STAX_TOTMINBROK = 7.20, POSTCHRG = 5"
+                        " WHERE CLIENTID = 'M001'");
+    BillSummaryInputs in = period("03-04-2024", "03-04-2024");
+    in.design = billing::SummaryDesign::Format1;
+    const report::ReportTable rows = billing::fosummReport(b.s, in).table;
+    ASSERT_EQ(rows.rowCount(), 1);
+    QStringList figures;
+    for (const char* column : {"grossamt", "Brok", "charges", "DEBIT", "credit"})
+        figures << Decimal::fromText(rows.row(0)[rows.columnIndex(column)].toString()).toText(2);
+    EXPECT_EQ(figures.join('|'), "1000.00|10.00|54.00|0.00|936.00");
 }
 
 TEST(BillSummaryQuery, TheTax1HeadingIsTheExchangesNarrationOrTax1) {

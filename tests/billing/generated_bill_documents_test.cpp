@@ -472,15 +472,14 @@ TEST_F(GeneratedBillDay, TheBillSummaryGridAddsUpTheBillsAndItsTotalLineTheCells
         QStringList expected;
         std::vector<Decimal> totals(9);
         // The exported summary's "Total": each amount column's sum, in the design's columns ("Format- I" takes
-        // the bill's taxes and charges as one column).
+        // all the bill charges beside its brokerage as one column, the minimum brokerage and the postage too).
         std::map<QString, Decimal> sums;
         for (auto& [key, g] : groups) {
             for (const auto& [column, d] : g.column) sums[column] += orZero(d);
             (g.net.isNegative() ? sums["DEBIT"] : sums["CREDIT"]) += g.net.abs();
         }
         Decimal charges;
-        for (const char* column : {"STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP", "TAX1", "STAX_TAX1"})
-            charges += sums[column];
+        for (const QString& column : kCharges) charges += sums[column];
         const QStringList defaultTotal = {sums["GROSSAMT"].toText(2), sums["BROK"].toText(2), sums["STAX"].toText(2),
                                           sums["NSETAX"].toText(2), sums["STAX_TURN"].toText(2), sums["STAMP"].toText(2),
                                           sums["STAX_STAMP"].toText(2), sums["TAX1"].toText(2),
