@@ -51,7 +51,8 @@ QStringList sharedFilters(Values& v, const NetPositionOptions& o, const QString&
     if (!o.clientFrom.isEmpty())
         where << "t.CLIENTCODE BETWEEN " + v.text("clientFrom", o.clientFrom) + " AND " +
                      v.text("clientTo", o.clientTo);
-    if (!o.symbol.isEmpty()) where << "t.SYMBOL = " + v.text("symbol", o.symbol);
+    // Some trade files leave blanks about the symbol: a leg is of its symbol as the position shows it, trimmed.
+    if (!o.symbol.trimmed().isEmpty()) where << "trim(t.SYMBOL) = " + v.text("symbol", o.symbol.trimmed());
     if (!o.group.isEmpty()) where << "pm.GROUPCLIENT = " + v.text("group", o.group);
     if (!o.showExchange) where << "t.CLIENTCODE IS DISTINCT FROM " + v.text("clearingCode", clearingCode);
     return where;

@@ -88,7 +88,9 @@ Filters commonFilters(Binder& b, const NetPositionOptions& o) {
         where.legs << "t.CLIENTCODE BETWEEN " + b.text("clientFrom", o.clientFrom) + " AND " +
                           b.text("clientTo", o.clientTo);
     equal(where.legs, "t.USERID", "userId", o.userId);
-    equal(where.legs, "t.SYMBOL", "symbol", o.symbol);
+    // Some trade files leave blanks about the symbol: a leg is of its symbol as the position shows it and the
+    // picker lists it, trimmed.
+    equal(where.legs, "trim(t.SYMBOL)", "symbol", o.symbol.trimmed());
     equal(where.legs, "t.ORGCLIENTID", "orgCode", o.orgCode);
     equal(where.legs, "t.CTCLID", "ctclId", o.ctclId);
     equal(where.accounts, "pm.GROUPCLIENT", "group", o.group);
@@ -580,12 +582,14 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
     // Here the branch is compared as shown: "HO" also picks the clients whose branch is empty.
     if (!o.branch.isEmpty()) filters << "COALESCE(NULLIF(pm.BRANCHIND, ''), 'HO') = " + b.text("branch", o.branch);
     if (!o.group.isEmpty()) filters << "pm.GROUPCLIENT = " + b.text("group", o.group);
-    if (!o.symbol.isEmpty()) filters << "t.SYMBOL = " + b.text("symbol", o.symbol);
+    // A leg is of its symbol without the blanks some trade files leave about it, in the filter and in its row.
+    if (!o.symbol.trimmed().isEmpty()) filters << "trim(t.SYMBOL) = " + b.text("symbol", o.symbol.trimmed());
 
     const QString q = "t.TRN_QTY", qpm = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER", brk = "COALESCE(t.TRN_BROK, 0)";
     // Only futures take a closing price here; options keep 0, so their mark-to-market is their net value.
     const QString legColumns =
-        "SELECT t.EXCHANGE, t.CLIENTCODE AS CODE, pm.PAR_NAME AS NAME, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,"
+        "SELECT t.EXCHANGE, t.CLIENTCODE AS CODE, pm.PAR_NAME AS NAME, trim(t.SYMBOL) AS SYMBOL, t.EXPIRYDATE,"
+        " t.SECURITYNAME,"
         " t.STRIKEPRICE, t.MULTIPLIER, t.OPTIONTYPE, COALESCE(cp.CLOSPRICE, 0) AS CLOSE_RATE,"
         " sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS PURQTY,"
         " sum(CASE WHEN " + q + " > 0 THEN " + qpm + " + " + brk + " ELSE 0 END) AS PUR_VALUE,"
@@ -596,7 +600,7 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON " + SeriesTypeSql("t.OPTIONTYPE") + " = 'FX' AND cp.WDATE = " +
         closDate + " AND cp.CONTNAME = t.SECURITYNAME AND cp.EXCHANGE = t.EXCHANGE AND " + SameSeriesSql("cp", "t") +
         "\nWHERE ";
-    const QString legGroups = "\nGROUP BY t.EXCHANGE, t.CLIENTCODE, pm.PAR_NAME, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,"
+    const QString legGroups = "\nGROUP BY t.EXCHANGE, t.CLIENTCODE, pm.PAR_NAME, trim(t.SYMBOL), t.EXPIRYDATE, t.SECURITYNAME,"
                               " t.STRIKEPRICE, t.MULTIPLIER, t.OPTIONTYPE, cp.CLOSPRICE";
     const QString rangeFilter = (QStringList{"t.TRADE_DATE BETWEEN " + dateFrom + " AND " + dateTo,
                                              "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')"} + filters)

@@ -205,6 +205,19 @@ TEST_F(NetPositionLots, AClientStoredTwiceInTheMasterIsOnePosition) {
     }
 }
 
+// The legs' symbol is stored with blanks about it (" SILVER "), as some trade files write it: the position shows
+// it trimmed, and the symbol typed or picked (the picker lists it trimmed) picks its legs.
+TEST_F(NetPositionLots, ASymbolStoredWithBlanksIsPickedByItsSymbol) {
+    for (NetPositionOptions o : {asOn(), range()}) {
+        const QStringList every = rows(o);
+        ASSERT_FALSE(every.isEmpty());
+        for (const QString& typed : {QString("SILVER"), QString(" SILVER ")}) {
+            o.symbol = typed;
+            EXPECT_EQ(rows(o), every) << str(typed);
+        }
+    }
+}
+
 TEST_F(NetPositionLots, APayClientsBrokerageStoredNegativeIsNotTurnedRound) {
     company.db().exec("UPDATE " + t("COTRNMAST") +
                       " SET TRN_BROK = -TRN_BROK WHERE CLIENTCODE = 'P001' AND TRADESTATUS IN ('11', '12')");

@@ -665,7 +665,8 @@ QStringList oracleRangeRows(const Book& book, const NetPositionOptions& o) {
         if (!inRange && !firstBf) continue;
         if (!all && k.exchange != o.exchange) continue;
         if (!o.clientFrom.isEmpty() && l.client != o.clientFrom) continue;
-        if (!o.symbol.isEmpty() && l.symbol != o.symbol) continue;
+        // The typed box and the legs' symbols are read without their blanks.
+        if (!o.symbol.trimmed().isEmpty() && l.symbol.trimmed() != o.symbol.trimmed()) continue;
         const Client* c = book.client(l.client);
         if (!c) continue;
         if (!o.branch.isEmpty() && (c->branch.isEmpty() ? "HO" : c->branch) != o.branch) continue;
@@ -676,7 +677,8 @@ QStringList oracleRangeRows(const Book& book, const NetPositionOptions& o) {
         x.netQty = l.q;
         if (l.q > Decimal()) x.purQty = l.q, x.purValue = qpm + b;
         if (l.q < Decimal()) x.saleQty = -l.q, x.saleValue = qpm.abs() - b;
-        positions[{k.exchange, l.client, l.symbol, k.expiry, k.name, k.strike, k.multiplier, close, k.optionType}].add(x);
+        positions[{k.exchange, l.client, l.symbol.trimmed(), k.expiry, k.name, k.strike, k.multiplier, close,
+                   k.optionType}].add(x);
     }
     const auto billSums = [&](const QString& client, const QString& exchange, const QString& kind) {
         std::optional<std::vector<Decimal>> sums;
@@ -1079,7 +1081,7 @@ QStringList oracleLotsRows(const Book& book, const NetPositionOptions& o) {
             if (!o.group.isEmpty() && (!c || c->group != o.group)) continue;
             if (!o.contract.isEmpty() && k.name != o.contract) continue;
             if (!o.clientFrom.isEmpty() && (l.client < o.clientFrom || l.client > o.clientTo)) continue;
-            if (!o.symbol.isEmpty() && l.symbol != o.symbol) continue;
+            if (!o.symbol.trimmed().isEmpty() && l.symbol.trimmed() != o.symbol.trimmed()) continue;
             if (!o.showExchange && l.client == e.clearing) continue;
             // The client's settings of the exchange and the contract's master row are required.
             const Client* withSettings = nullptr;

@@ -114,6 +114,14 @@ void range10To11(NetPositionOptions& o) {
     o.dateTo = "11-03-2026";
 }
 
+NetPositionOptions rangeWithTaxes() {
+    NetPositionOptions o = test::openingOptions();
+    o.chooseDates(DateSelection::DateRangeWithTaxes);
+    o.dateFrom = "10-03-2026";
+    o.dateTo = "11-03-2026";
+    return o;
+}
+
 TEST_F(NetPositionQuery, EachOptionChangesTheRowsAsWorkedOut) {
     const std::vector<OptionCase> cases{
         {"Mkt Rate Basis: traded values without brokerage, with the factor",
@@ -357,17 +365,31 @@ TEST_F(NetPositionQuery, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture) 
 }
 
 // A leg whose symbol was stored with a trailing blank belongs to the same position, whether the day-trade set
-// is grouped alone or combined with another set first.
+// is grouped alone or combined with another set first, over a date range with taxes too; and it is a leg of its
+// symbol typed or picked (the picker lists symbols trimmed).
 TEST_F(NetPositionQuery, ASymbolStoredWithATrailingBlankJoinsItsPosition) {
     copyGoldAprLegs(1000, {{"TRADE_DATE", "DATE '2026-03-11'"}, {"SYMBOL", "'GOLD '"}},
                     " AND TRADE_DATE = DATE '2026-03-09'");
     NetPositionOptions o = test::openingOptions();
     o.contract = "GOLDAPR";
     o.clientFrom = o.clientTo = "A001";
-    EXPECT_EQ(rows(o, kShort), QStringList{"A001|GOLD|30-04-2026|FX|8.00|14404.00|0.00|1196.00"});
-    range10To11(o);
-    o.setFirstBf(true);
-    EXPECT_EQ(rows(o, kShort), QStringList{"A001|GOLD|30-04-2026|FX|5.00|9102.00|0.00|648.00"});
+    NetPositionOptions carried = o;
+    range10To11(carried);
+    carried.setFirstBf(true);
+    NetPositionOptions withTaxes = rangeWithTaxes();
+    withTaxes.clientFrom = "A001";
+    const QStringList ranged{"CODE", "SYMBOL", "SECURITYNAME", "NET_QTY", "PUR_VALUE", "SALE_VALUE"};
+    const auto rangedRows = [&](const NetPositionOptions& r) { return rangeRows(r, ranged).filter("|GOLDAPR|"); };
+    const QStringList rangedWhole = rangedRows(withTaxes);
+    ASSERT_EQ(rangedWhole.size(), 1) << rangedWhole.join(" ").toStdString();
+    EXPECT_TRUE(rangedWhole[0].startsWith("A001|GOLD|GOLDAPR|")) << rangedWhole[0].toStdString();
+    for (const QString& typed : {QString(), QString("GOLD")}) {
+        SCOPED_TRACE(typed.toStdString());
+        o.symbol = carried.symbol = withTaxes.symbol = typed;
+        EXPECT_EQ(rows(o, kShort), QStringList{"A001|GOLD|30-04-2026|FX|8.00|14404.00|0.00|1196.00"});
+        EXPECT_EQ(rows(carried, kShort), QStringList{"A001|GOLD|30-04-2026|FX|5.00|9102.00|0.00|648.00"});
+        EXPECT_EQ(rangedRows(withTaxes), rangedWhole);
+    }
 }
 
 // The server groups the clients in three ranges of their codes, split at B001 and C1 here: A001 in the first, C1
@@ -418,14 +440,6 @@ const QStringList kRange{"Exchange1", "FDate", "TDate", "ClosDate", "Exchange", 
                          "PURQTY", "PUR_VALUE", "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "CLOSE_RATE", "MTM",
                          "AvgRate", "brok", "stax", "nsetax", "stax_turn", "stamp", "stax_stamp", "Mktlot", "tax1",
                          "stax_tax1"};
-
-NetPositionOptions rangeWithTaxes() {
-    NetPositionOptions o = test::openingOptions();
-    o.chooseDates(DateSelection::DateRangeWithTaxes);
-    o.dateFrom = "10-03-2026";
-    o.dateTo = "11-03-2026";
-    return o;
-}
 
 TEST_F(NetPositionQuery, DateRangeWithTaxesCarriesTheClientsBillChargesOnEachRow) {
     // A001: its PS03 leg counts here (+5 @ 1); the charges of two daily bills and an expiry bill on each row.
