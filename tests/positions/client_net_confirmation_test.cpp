@@ -98,6 +98,20 @@ TEST(ClientNetViewConfirmation, BuysSalesAndNetPerClientSymbolAndDay) {
               QStringList({"B1|GOLD||5|5|10-06", "NCDCM|GOLD|5||-5|10-06"}));
 }
 
+// Some trade files leave a blank after the symbol: such a leg is still of its symbol, in the one row of its day and
+// when the symbol is typed or picked, client-wise and symbol-wise alike, as Client Net shows it.
+TEST(ClientNetViewConfirmation, ASymbolStoredWithATrailingBlankIsOfItsSymbol) {
+    ConfirmationDays d;
+    d.trade("A1", "10");
+    d.trade("A1", "-4", kDay, "11", "MCX", "GOLD ");
+    for (const bool symbolWise : {false, true})
+        for (const QString& typed : {QString(), QString("GOLD"), QString("GOLD ")}) {
+            SCOPED_TRACE(typed.toStdString() + (symbolWise ? " symbol-wise" : " client-wise"));
+            EXPECT_EQ(d.rows({"MCX", "10-06-2024", "10-06-2024", {}, typed, symbolWise, false}),
+                      QStringList{"A1|GOLD|4|10|6|10-06"});
+        }
+}
+
 // An old company may hold a client's code twice in the master, a copy of its row or one under another name: each
 // client's day is one row, its buys and sales summed once.
 TEST(ClientNetViewConfirmation, AClientStoredTwiceInTheMasterIsOneRow) {
