@@ -88,16 +88,18 @@ namespace {
 // A day or month typed as one digit ("1-07-2024") is no date until the picker is left, and until then the picker
 // still holds the date it had. A key that may run a command (a function key, Alt or Ctrl with a key) first makes the
 // picker take what it shows, as leaving it would, so that the command never works on the date typed over.
-// A whole date typed in one go ("15-01-2010" or "15012010") is the date, whichever section the click left the cursor
-// in: the picker's sections alone would take its digits as a year, or drop them.
+// A whole date typed as one is the date: with its dashes ("15-01-2010") whichever section the click left the cursor
+// in, as eight digits ("15012010") from the day or over the whole text selected. Eight digits typed over the year
+// are the year typed twice over ("2011", then "2012"), not 20-11-2012.
 class TypedDateFirst : public QObject {
 public:
-    explicit TypedDateFirst(QDateEdit* picker) : QObject(picker), picker_(picker) {}
+    TypedDateFirst(QDateEdit* picker, QLineEdit* text) : QObject(picker), picker_(picker), text_(text) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
             typed_.clear();
+            yearDigits_ = 0;
             return false;
         }
         if (watched != picker_) return false;
@@ -117,6 +119,12 @@ protected:
     }
 
 private:
+    // Where the first character of what is typed went: at the day, or over the whole text.
+    bool typingFromTheStart() const {
+        if (text_ && text_->hasSelectedText() && text_->selectedText() == text_->text()) return true;
+        return picker_->currentSection() == QDateTimeEdit::DaySection;
+    }
+
     // True when the key ends a whole date typed, which the picker then holds in place of the key.
     bool typedKey(const QKeyEvent* key) {
         const QString text = key->text();
@@ -124,12 +132,26 @@ private:
                                    !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (!dateCharacter) {
             typed_.clear();
+            yearDigits_ = 0;
             return false;
         }
+        if (typed_.isEmpty()) fromTheStart_ = typingFromTheStart();
         typed_ += text;
-        static const QRegularExpression whole("^(\\d{2})-?(\\d{2})-?(\\d{4})$");
-        const QRegularExpressionMatch m = whole.match(typed_);
-        if (!m.hasMatch() || (typed_.size() != 8 && typed_.size() != 10)) return false;
+        // A whole date is at most ten characters: one typed with its dashes after other digits is still the date.
+        if (typed_.size() > 10) typed_.remove(0, typed_.size() - 10);
+        // Each four digits typed over the year are a year: the fifth starts it afresh, where the section would
+        // take no more.
+        if (text[0].isDigit() && picker_->currentSection() == QDateTimeEdit::YearSection) {
+            if (yearDigits_ > 0 && yearDigits_ % 4 == 0) picker_->setSelectedSection(QDateTimeEdit::YearSection);
+            ++yearDigits_;
+        } else {
+            yearDigits_ = 0;
+        }
+        static const QRegularExpression withDashes("^(\\d{2})-(\\d{2})-(\\d{4})$");
+        static const QRegularExpression digits("^(\\d{2})(\\d{2})(\\d{4})$");
+        QRegularExpressionMatch m = withDashes.match(typed_);
+        if (!m.hasMatch() && fromTheStart_) m = digits.match(typed_);
+        if (!m.hasMatch()) return false;
         const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
         typed_.clear();
         if (!date.isValid()) return false;
@@ -138,7 +160,10 @@ private:
     }
 
     QDateEdit* picker_;
-    QString typed_;  // the date characters typed since the picker took the focus or was clicked
+    QLineEdit* text_;  // the picker's text, to see what is selected
+    QString typed_;    // the date characters typed since the picker took the focus or was clicked
+    bool fromTheStart_ = false;
+    int yearDigits_ = 0;  // the digits typed over the year since the cursor came to it
 };
 
 }  // namespace
@@ -148,10 +173,11 @@ QDateEdit* datePicker(QWidget* parent, const QString& name) {
     picker->setObjectName(name);
     picker->setDisplayFormat(kDateFormat.toString());
     picker->setCalendarPopup(true);
-    auto* typed = new TypedDateFirst(picker);
+    auto* text = picker->findChild<QLineEdit*>();
+    auto* typed = new TypedDateFirst(picker, text);
     picker->installEventFilter(typed);
     // A click on another section starts what is typed afresh; the click reaches the picker's text, not the picker.
-    if (auto* text = picker->findChild<QLineEdit*>()) text->installEventFilter(typed);
+    if (text) text->installEventFilter(typed);
     return picker;
 }
 

@@ -12,9 +12,12 @@
 namespace tarvex {
 namespace {
 
-// A whole date typed into a picker, wherever the click left the cursor, is the date it then holds; a part typed
-// over one section changes that section alone.
-TEST(DatePicker, TakesAWholeDateTypedWhereverTheCursorStands) {
+// A whole date typed into a picker as one is the date it then holds: written with its dashes wherever the click left
+// the cursor, as eight digits from the day or over the whole text selected. Digits typed over the year are a year,
+// however many times it is typed over ("2011" then "2012" is the year 2012, not 20-11-2012); a part typed over one
+// section changes that section alone.
+TEST(DatePicker, TakesAWholeDateTypedAsOneAndAYearTypedOverAsAYear) {
+    const auto whole = QDateTimeEdit::NoSection;  // the whole text selected
     const struct {
         QDateTimeEdit::Section section;
         const char* typed;
@@ -23,9 +26,13 @@ TEST(DatePicker, TakesAWholeDateTypedWhereverTheCursorStands) {
         {QDateTimeEdit::DaySection, "15-01-2010", {2010, 1, 15}},
         {QDateTimeEdit::MonthSection, "15-01-2010", {2010, 1, 15}},
         {QDateTimeEdit::YearSection, "15-01-2010", {2010, 1, 15}},
-        {QDateTimeEdit::YearSection, "15012010", {2010, 1, 15}},
-        {QDateTimeEdit::MonthSection, "15012010", {2010, 1, 15}},
+        {QDateTimeEdit::DaySection, "15012010", {2010, 1, 15}},
+        {whole, "15012010", {2010, 1, 15}},
+        {whole, "15-01-2010", {2010, 1, 15}},
         {QDateTimeEdit::YearSection, "2011", {2011, 12, 21}},
+        {QDateTimeEdit::YearSection, "20112012", {2012, 12, 21}},
+        {QDateTimeEdit::YearSection, "201120122013", {2013, 12, 21}},
+        {QDateTimeEdit::YearSection, "201115-01-2010", {2010, 1, 15}},
         {QDateTimeEdit::DaySection, "05", {2026, 12, 5}},
     };
     for (const auto& k : cases) {
@@ -37,7 +44,11 @@ TEST(DatePicker, TakesAWholeDateTypedWhereverTheCursorStands) {
         window->activateWindow();
         picker->setFocus();
         QApplication::processEvents();
-        picker->setSelectedSection(k.section);
+        if (k.section == whole) {
+            picker->selectAll();
+        } else {
+            picker->setSelectedSection(k.section);
+        }
         test::typeLetters(picker, k.typed);
         picker->interpretText();
         EXPECT_EQ(picker->date(), k.held) << picker->text().toStdString();
