@@ -67,6 +67,8 @@ const Layout kLayouts[] = {
     {Kind::CsvFile, "Csv File", "DGCX", "Csv File", "DGCX15012010"},
     // Staged with DGCX's trades; no Pro Code, and no valid-terminal list but DGCX's.
     {Kind::CsvFile, "Csv File on SGX", "SGX", "Csv File", "DGCX15012010"},
+    {Kind::CsvFile, "Csv File on DG", "DG", "Csv File", "DG15012010"},
+    {Kind::TextFile, "Text File on VTQ", "VTQ", "Text File", "DGCX15012010"},
     {Kind::TextFile, "Text File", "DGCX", "Text File", "DGCX15012010"},
     // On DGCX, where a pro trade takes the pro client of its terminal's DGCX row whichever exchange's row is read.
     {Kind::TextM, "Text-M", "DGCX", "Text-M", "DGCX15012010"},
