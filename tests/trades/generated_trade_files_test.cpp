@@ -895,6 +895,11 @@ TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
         const trades::ImportResult again = importText(c, dir, layout, o, "again.txt", file.text);
         EXPECT_TRUE(again.completed) << again.message.toStdString();
         EXPECT_EQ(rowCount(c, "COTRNMAST"), bookRowsBefore);
+        EXPECT_EQ(again.staged, 0);
+        // Where the layout tells repeats by their trades, each is counted under "Reject Records".
+        if (!repeatsAreTrades(layout.kind)) {
+            EXPECT_EQ(again.rejected, file.staged + file.rejected);
+        }
 
         // A later file with one unreadable line is refused with that line, nothing of it booked.
         const int how = (pass + static_cast<int>(layout.kind)) % 5;
