@@ -114,7 +114,7 @@ std::map<QString, std::map<QString, Decimal>> readCharges(TestCompany& c, const 
 
 // ---- What each layout prints ----------------------------------------------------------------------------
 
-enum class Form { Vune, Yuxpel, KtvarnMcx, KtvarnNcdex, Halves, Mdzefort, FelsinNcdex, ZqNcdex };
+enum class Form { Vune, Yuxpel, KtvarnMcx, KtvarnNcdex, Halves, Mdzefort, FelsinNcdex, ZqNcdex, Jov, ZqMcx, Wez, Garno };
 
 // A figure of the charges block: a bill column, or one of the note's own.
 inline constexpr const char* kBrokerage = "#brokerage";
@@ -139,6 +139,22 @@ const std::vector<std::pair<QString, QString>> kCommonCharges = {
     {"Stax on Trxn. Tax.", "STAX_TURN"}, {"Stamp Duty", "STAMP"},    {"Stax on Stamp Duty", "STAX_STAMP"},
     {"Total Value", kTotalValue}, {"Net Payin(-)/Payout (+)", kNet}};
 const QStringList kCommonDeducted = {"STAX", "NSETAX", "STAMP", "STAX_TURN", "TAX1", "STAX_TAX1"};
+// The taxes line of JOV and of the forms made from it.
+const std::vector<std::pair<QString, QString>> kJovTaxes = {{"Service Tax", "STAX"},
+                                                            {"Transaction Tax", "NSETAX"},
+                                                            {"Brokerage", kBrokerage},
+                                                            {"Stax on Trxn. Tax.", "STAX_TURN"}};
+std::vector<std::pair<QString, QString>> withTotals(std::vector<std::pair<QString, QString>> charges) {
+    charges.emplace_back("Total Value", kTotalValue);
+    charges.emplace_back("Net Payin(-)/Payout (+)", kNet);
+    return charges;
+}
+std::vector<std::pair<QString, QString>> withOtherCharges(const QString& stampTax) {
+    std::vector<std::pair<QString, QString>> charges = kJovTaxes;
+    charges.emplace_back("Other Charges", "STAMP");
+    charges.emplace_back(stampTax, "STAX_STAMP");
+    return withTotals(charges);
+}
 const std::vector<std::pair<QString, QString>> kKtvarnCharges = {
     {"Service Tax", "STAX"},         {"Transaction Tax", "NSETAX"},        {"Brokerage", kBrokerage},
     {"Stax on Trxn. Tax.", "STAX_TURN"}, {"Other Charges", "TAX1"},      {"Stax on Other Charges", "STAX_TAX1"},
@@ -178,6 +194,19 @@ const std::vector<LayoutCase>& layoutCases() {
           {"Stax on Trxn. Tax.", "STAX_TURN"}, {"Processing Chag", "TOTMINBROK"},
           {"S. Tax on Processing Chag", "STAX_TOTMINBROK"}, {"Stamp Duty", "STAMP"},
           {"Stax on Stamp Duty", "STAX_STAMP"}, {"Total Value", kTotalValue}, {"Net Payin(-)/Payout (+)", kNet}}},
+        {"JOV", "JOV Commodities", "MCX", "MCX", Form::Jov, false, {"STAX", "NSETAX", "STAMP", "STAX_TURN"},
+         withTotals(kJovTaxes)},
+        {"ZQ_MCX", "ZQ REV Commodities", "MCX", "MCX", Form::ZqMcx, false,
+         {"STAX", "NSETAX", "STAMP", "STAX_STAMP", "STAX_TURN", "TOTMINBROK", "STAX_TOTMINBROK"},
+         withTotals({{"Service Tax", "STAX"}, {"Transaction Tax", "NSETAX"}, {"Brokerage", kBrokerage},
+                     {"Processing Chrg", "TOTMINBROK"}, {"S Tax on Processing Chrg.", "STAX_TOTMINBROK"},
+                     {"Stamp Duty", "STAMP"}, {"Service Tax On Stamp Duty", "STAX_STAMP"},
+                     {"Stax on Trxn. Tax.", "STAX_TURN"}})},
+        {"WEZ", "TALVOR Traders", "MCX", "MCX", Form::Wez, false, {"STAX", "NSETAX", "STAMP", "STAX_STAMP", "STAX_TURN"},
+         withOtherCharges("Service Tax On Other Charges")},
+        {"GARNO", "GARNO Brokers", "MCX", "MCX", Form::Garno, false,
+         {"STAX", "NSETAX", "STAMP", "STAX_TURN", "STAX_STAMP"}, withOtherCharges("Stax on Other Charges")},
+        {"VOQEL", "VOQ Securities", "MCX", "MCX", Form::Halves, false, kCommonDeducted, kCommonCharges},
     };
     return cases;
 }
@@ -231,9 +260,19 @@ QStringList expectedWords(Form form, const Leg& l, const std::map<QString, Contr
               << paisa(l.netPrice.value_or(Decimal{}).abs()) << amt;
             break;
         case Form::Mdzefort:
-            add(orderRule(l.orderNo)), add(l.tradeNo.right(9)), add(l.time);
-            w << l.name << qty << price << value << sideBrok << amt;
+        case Form::Jov:
+        case Form::ZqMcx:
+        case Form::Wez:
+        case Form::Garno: {
+            // GARNO keeps a long order number's first 16 characters.
+            add(form == Form::Garno && l.orderNo.size() > 8 ? l.orderNo.left(16) : orderRule(l.orderNo));
+            add(l.tradeNo.right(9)), add(l.time);
+            const QString name = form == Form::ZqMcx || form == Form::Garno ? l.name.left(24)
+                                 : form == Form::Wez                       ? l.name.mid(6, 15)
+                                                                           : l.name;
+            w << name << qty << price << value << sideBrok << amt;
             break;
+        }
         case Form::FelsinNcdex:
         case Form::ZqNcdex: {
             add(orderRule(l.orderNo)), add(l.tradeNo.right(9));
@@ -262,6 +301,11 @@ std::optional<std::pair<int, int>> buyHalf(Form form) {
         case Form::Halves: return std::pair{37, 92};
         case Form::KtvarnNcdex: return std::pair{31, 108};
         case Form::Mdzefort: return std::pair{32, 104};
+        // Where the purchase half stands whatever the order field's width (10, 15 or 16).
+        case Form::Jov: return std::pair{45, 117};
+        case Form::Garno: return std::pair{46, 121};
+        case Form::ZqMcx: return std::pair{34, 108};
+        case Form::Wez: return std::pair{39, 109};
         default: return std::nullopt;
     }
 }
@@ -355,13 +399,15 @@ QString unspaced(const QString& line) { return QString(line).remove(QLatin1Char(
 
 // Compares one note's text with what it should print; each difference is named with the seed.
 void checkNote(const LayoutCase& k, const QString& what, const ExpectedNote& e, const QString& text) {
+    // A contract's expiry in its name, which WEZ prints from its seventh character only.
+    static const QRegularExpression contractName(QStringLiteral("[0-9]{2}[A-Z]{3}20[0-9]"));
     const QStringList lines = text.split("\r\n");
     std::vector<QString> trades;
     std::vector<QStringList> totals;
     qsizetype lastTotal = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        if (line.contains("FUTCOM") || line.contains("FUTCUR") || line.contains("OPTCOM")) trades.push_back(line);
+        if (contractName.match(line).hasMatch()) trades.push_back(line);
         const qsizetype at = line.indexOf("Scrip Total");
         if (at >= 0) {
             totals.push_back({unspaced(line.mid(at + 11))});
@@ -463,8 +509,9 @@ void chargeTax1AndStampTax(TestCompany& c) {
     insertRow(c, "TAXMASTER", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TAX1"}, {"CLIENTCD", "ZZZZZZ"},
                                {"CODETYPE", "CLIENT"}, {"SYMBOL", "GOLD"}, {"TAXPER", "0.013"},
                                {"DATEFROM", QDate(2000, 1, 1)}, {"DATETO", QDate(2050, 12, 31)}});
-    c.db().exec("UPDATE " + c.table("PARTYMST_FIXES") + " SET TAX1APPLIED = 'C', STAXTAX1FLAG = 'Y', STAXSTAMPFLAG = 'Y'"
-                " WHERE EXCHANGE = 'MCX' AND PARTY_CD IN ('G01', 'G02', 'G03', 'G05', 'G07', 'G09')");
+    // A firm without flags of its own taxes the stamp duty and TAX1 on the service tax on transaction charges' flag.
+    c.db().exec("UPDATE " + c.table("PARTYMST_FIXES") + " SET TAX1APPLIED = 'C', STAXTAX1FLAG = 'Y', STAXSTAMPFLAG = 'Y',"
+                " STAXTURNFLAG = 'Y' WHERE EXCHANGE = 'MCX' AND PARTY_CD IN ('G01', 'G02', 'G03', 'G05', 'G07', 'G09')");
 }
 
 // ---- The two exchanges ---------------------------------------------------------------------------
