@@ -86,7 +86,9 @@ ContNote::ContNote(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     range->addWidget(plainLabel(this, "Label2", "Trade Date From" + QString(38, ' ') + "To"), 0, 0, 1, 2);
     range->addWidget(DTP1, 1, 0);
     range->addWidget(DTP2, 1, 1);
-    first->addLayout(range);
+    // The dates keep their width on a wide window, so that the label's "To" stays over the second.
+    range->setColumnStretch(2, 1);
+    first->addLayout(range, 1);
     auto* ticks = new QVBoxLayout;
     ticks->addWidget(Check1);
     ticks->addWidget(Check2);

@@ -67,13 +67,22 @@ TEST(ContractNoteWindow, TheRangesLabelStandsOverBothDates) {
     ContNote& w = shown.w;
     const auto* label = w.findChild<QLabel*>("Label2");
     ASSERT_NE(label, nullptr);
-    const QRect over = label->geometry();
-    const QRect from = w.DTP1->geometry(), to = w.DTP2->geometry();
-    EXPECT_LE(over.bottom(), from.top());
-    EXPECT_LE(over.bottom(), to.top());
-    EXPECT_LE(over.left(), from.left());
-    EXPECT_LT(from.right(), to.left());
-    EXPECT_GE(over.right(), to.left());
+    // As opened and on a wide screen, where the dates must not stretch away from their label.
+    for (const int width : {w.width(), 1600}) {
+        w.resize(width, w.height());
+        QApplication::processEvents();
+        const QRect over = label->geometry();
+        const QRect from = w.DTP1->geometry(), to = w.DTP2->geometry();
+        EXPECT_LE(over.bottom(), from.top()) << width;
+        EXPECT_LE(over.bottom(), to.top()) << width;
+        EXPECT_LE(over.left(), from.left()) << width;
+        EXPECT_LT(from.right(), to.left()) << width;
+        EXPECT_GE(over.right(), to.left()) << width;
+        // Where the label's "To" is drawn: past the middle of the first date, before the end of the second.
+        const int toAt = over.left() + label->fontMetrics().horizontalAdvance(label->text().chopped(2));
+        EXPECT_GT(toAt, from.center().x()) << width;
+        EXPECT_LT(toAt, to.right()) << width;
+    }
 }
 
 TEST(ContractNoteWindow, ClientBoxTypesUpperCaseEnterMovesOnAndAnEmptyPickKeepsIt) {
