@@ -89,6 +89,7 @@ std::map<QString, std::vector<Leg>> readLegs(TestCompany& c, const QString& exch
 }
 
 inline constexpr const char* kTaken = "#taken";
+inline constexpr const char* kBilledValue = "#billed value";
 const QStringList kBillColumns = {"STAX", "NSETAX", "STAMP", "STAX_TURN", "STAX_STAMP",
                                   "TAX1", "STAX_TAX1", "TOTMINBROK", "STAX_TOTMINBROK"};
 
@@ -108,6 +109,7 @@ std::map<QString, std::map<QString, Decimal>> readCharges(TestCompany& c, const 
         // What the bill took off the client beyond the brokerage.
         sums[kTaken] += number(r, "GROSSAMT").value_or(Decimal{}) - number(r, "BROK").value_or(Decimal{}) -
                         number(r, "NETAMT").value_or(Decimal{});
+        sums[kBilledValue] += number(r, "GROSSAMT").value_or(Decimal{}) - number(r, "BROK").value_or(Decimal{});
     }
     return charges;
 }
@@ -202,8 +204,8 @@ const std::vector<LayoutCase>& layoutCases() {
                      {"Processing Chrg", "TOTMINBROK"}, {"S Tax on Processing Chrg.", "STAX_TOTMINBROK"},
                      {"Stamp Duty", "STAMP"}, {"Service Tax On Stamp Duty", "STAX_STAMP"},
                      {"Stax on Trxn. Tax.", "STAX_TURN"}})},
-        {"WEZ", "TALVOR Traders", "MCX", "MCX", Form::Wez, false, {"STAX", "NSETAX", "STAMP", "STAX_STAMP", "STAX_TURN"},
-         withOtherCharges("Service Tax On Other Charges")},
+        {"WEZ", "TALVOR Traders", "MCX", "MCX", Form::Wez, false,
+         {"STAX", "NSETAX", "STAMP", "STAX_STAMP", "STAX_TURN"}, withOtherCharges("Service Tax On Other Charges")},
         {"GARNO", "GARNO Brokers", "MCX", "MCX", Form::Garno, false,
          {"STAX", "NSETAX", "STAMP", "STAX_TURN", "STAX_STAMP"}, withOtherCharges("Stax on Other Charges")},
         {"VOQEL", "VOQ Securities", "MCX", "MCX", Form::Halves, false, kCommonDeducted, kCommonCharges},
@@ -316,6 +318,10 @@ struct ExpectedNote {
     std::optional<std::vector<QString>> charges;        // none without a bill
     QString refusal;                                    // a part of the refusal when the note cannot be written
     Decimal noteTakes, billsTook;                       // the charges the net takes off, and the bills took
+    Decimal totalValue;
+    int legs = 0;
+    // The bills' gross less their brokerage, of a client-day whose rows are all on its note.
+    std::optional<Decimal> billedValue;
 };
 
 struct Running {
@@ -366,6 +372,8 @@ ExpectedNote expectedNote(const LayoutCase& k, const std::vector<Leg>& legs,
     if (!bill) return e;
     // The sales' amounts and the purchases' with their signs: a sale whose brokerage passes its value is a pay-in.
     const Decimal totalValue = sellSigned + buySigned;
+    e.totalValue = totalValue;
+    e.legs = int(legs.size());
     Decimal net = totalValue;
     // The minimum brokerage's top-up and its tax are charged on the bills and so come off every note's net.
     QStringList deducted = k.deducted;
@@ -438,6 +446,14 @@ void checkNote(const LayoutCase& k, const QString& what, const ExpectedNote& e, 
     // The net agrees with the day's bills: it takes off the charges they took (those its form has).
     EXPECT_EQ(e.noteTakes.toExactText().toStdString(), e.billsTook.toExactText().toStdString())
         << name << ": the charges the net takes off, and those the bills took";
+    // With nothing carried, the total value is what the bills valued the trades at less their brokerage, each
+    // line cut to the paisa on the note, each bill's once.
+    if (e.billedValue) {
+        const Decimal apart = (e.totalValue - *e.billedValue).abs();
+        EXPECT_TRUE(apart <= Decimal::fromText("0.005") * Decimal::fromInteger(e.legs))
+            << name << ": total value " << e.totalValue.toExactText().toStdString()
+            << ", the bills' gross less brokerage " << e.billedValue->toExactText().toStdString();
+    }
     static const QRegularExpression figure(QStringLiteral("^\\s*(-?[0-9]+(\\.[0-9]+)?)"));
     qsizetype from = 0;
     for (size_t i = 0; i < k.charges.size(); ++i) {
@@ -509,9 +525,66 @@ void chargeTax1AndStampTax(TestCompany& c) {
     insertRow(c, "TAXMASTER", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TAX1"}, {"CLIENTCD", "ZZZZZZ"},
                                {"CODETYPE", "CLIENT"}, {"SYMBOL", "GOLD"}, {"TAXPER", "0.013"},
                                {"DATEFROM", QDate(2000, 1, 1)}, {"DATETO", QDate(2050, 12, 31)}});
-    // A firm without flags of its own taxes the stamp duty and TAX1 on the service tax on transaction charges' flag.
-    c.db().exec("UPDATE " + c.table("PARTYMST_FIXES") + " SET TAX1APPLIED = 'C', STAXTAX1FLAG = 'Y', STAXSTAMPFLAG = 'Y',"
-                " STAXTURNFLAG = 'Y' WHERE EXCHANGE = 'MCX' AND PARTY_CD IN ('G01', 'G02', 'G03', 'G05', 'G07', 'G09')");
+    // A firm without flags of its own taxes the stamp duty and TAX1 on the transaction charges' tax flag.
+    c.db().exec("UPDATE " + c.table("PARTYMST_FIXES") + " SET TAX1APPLIED = 'C', STAXTAX1FLAG = 'Y',"
+                " STAXSTAMPFLAG = 'Y', STAXTURNFLAG = 'Y' WHERE EXCHANGE = 'MCX' AND PARTY_CD IN ('G01', 'G02', 'G03', 'G05', 'G07', 'G09')");
+}
+
+// Clients whose day squares off, so that each note's total value stands beside its bills': every brokerage and
+// service tax method, halves of a paisa in prices and brokerage, the euro pair at its factor, the contract expiring
+// that day, sales below their brokerage and a purchase whose negative brokerage passes its cost. The bills' nets
+// are rounded to the rupee, the remainder on the processing charge.
+void addSquaredClients(TestCompany& c) {
+    c.db().exec("UPDATE " + c.table("PARAMETERS") + " SET NETAMOUNTROUND = 'Y'");
+    struct Leg {
+        const char* symbol;
+        const char* qty;
+        const char* price;
+        const char* brok;
+        const char* multiplier;
+    };
+    const std::vector<Leg> legs = {
+        {"GOLD", "2", "100.005", "0.005", "10"},         {"GOLD", "1", "99.995", "1.2345", "10"},
+        {"GOLD", "-3", "101.0049", "0.0049", "10"},      {"DINREUR", "1.5", "90.125", "0.015", "2.5"},
+        {"DINREUR", "-1.5", "90.0051", "14.245", "2.5"}, {"GOLD", "-1", "0.5", "20", "10"},
+        {"GOLD", "1", "0.5", "-1.005", "10"},            {"SILVER", "2", "200.0025", "7.8751", "1"},
+        {"SILVER", "-2", "199.9975", "0.0050", "1"},
+    };
+    const std::vector<Leg> upsideDown = {{"GOLD", "1", "0.5", "-8", "10"}, {"GOLD", "-1", "0.5", "20", "10"}};
+    struct Client {
+        const char* code;
+        const char* method;
+        const char* stax;
+        const char* stamp;
+        const char* fee;
+        const std::vector<Leg>& legs;
+    };
+    const Client clients[] = {{"F01", "Charge", "Charge", "C", "C", legs},
+                              {"F02", "Pay", "Pay", "P", "C", legs},
+                              {"F03", "Charge", "Exempt", "N", "P", legs},
+                              {"F04", "", "Charge", "C", "N", legs},
+                              {"F05", "Charge", "Charge", "C", "C", upsideDown},
+                              {"F06", "Ignore", "Charge", "C", "C", legs}};
+    int tradeNo = 9000;
+    for (const Client& k : clients) {
+        insertRow(c, "PARTYMST", {{"PAR_CODE", k.code}, {"PAR_NAME", QString("Client ") + k.code},
+                                  {"PAR_ADD1", "1 Main Road"}, {"CONTRACT_TYPE", "Normal"}, {"TOTMINBROK", "N"}});
+        insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", k.code}, {"EXCHANGE", kExchange}, {"BROKERAGEMETHOD", k.method},
+                                        {"STAXMETHOD", k.stax}, {"STAMPDUTYAPPLIED", k.stamp},
+                                        {"TRANSACTIONFEEAPPLIED", k.fee}, {"TAX1APPLIED", "C"},
+                                        {"STAXTURNFLAG", "Y"}});
+        for (const Leg& l : k.legs) {
+            ++tradeNo;
+            Columns more = {{"TRN_BROK", l.brok},
+                            {"MULTIPLIER", l.multiplier},
+                            {"TRADE_TIME", QString("11:%1:00").arg(tradeNo % 60, 2, 10, QChar('0'))},
+                            {"TRADENO", QString::number(tradeNo)},
+                            {"ORDERNO", QString::number(tradeNo + 100000)},
+                            {"NETPRICE", l.price}};
+            if (QString(l.symbol) == "DINREUR") more.emplace_back("MULTI1", "91");
+            addTrade(c, k.code, l.symbol, l.qty, l.price, more, false);
+        }
+    }
 }
 
 // ---- The two exchanges ---------------------------------------------------------------------------
@@ -559,6 +632,7 @@ struct Checked {
     int withBill = 0;   // of them with a charges block
     int noBrokerage = 0;  // refused for a trade without brokerage
     int noSettings = 0;   // refused for a client without settings on the exchange
+    int valued = 0;       // of the notes with a bill, those whose total value is set beside the bills'
 };
 
 // Each note of the layout's exchange in the register, written alone as View writes one client's day, against
@@ -575,6 +649,13 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
     for (const Row& r : c.db().rows("SELECT PARTY_CD FROM " + c.table("PARTYMST_FIXES") + " WHERE EXCHANGE = $1",
                                     {QString(k.exchange)}))
         settings.insert(r.text(0));
+    // The client-days with a position brought forward, carried on or closed out, which the bills value and the notes
+    // do not list.
+    std::set<QString> carried;
+    for (const Row& r : c.db().rows("SELECT DISTINCT CLIENTCODE, TRADE_DATE FROM " + c.table("COTRNMAST") +
+                                    " WHERE EXCHANGE = $1 AND TRADESTATUS NOT IN ('11', '12', 'EX', 'AS')",
+                                    {QString(k.exchange)}))
+        carried.insert(dayKey(r.text(0), r.date(1)));
     const auto run = [&](const NoteSelection& selection) {
         QFile::remove(reportTextPath());
         return contract_notes::RunNotes(s, NoteCommand::View, selection, contract_notes::ChargeMode::None);
@@ -598,6 +679,7 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
         ExpectedNote e = expectedNote(k, dayLegs == legs.end() ? std::vector<Leg>{} : dayLegs->second,
                                       bill == charges.end() ? std::nullopt : std::optional(bill->second), contracts);
         if (k.needsSettings && !settings.count(client)) e.refusal = "No contract note";
+        if (e.charges && !carried.count(key)) e.billedValue = bill->second.at(kBilledValue);
         const NoteRunResult ran = run({.exchange = k.exchange, .from = day, .to = day, .client = client});
         if (!e.refusal.isEmpty()) {
             ASSERT_TRUE(ran.refusal) << k.producer << " " << what.toStdString() << ": written, though expected "
@@ -614,6 +696,7 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
         written.emplace_back(bySerial ? r.integer(3) : 0, body(text));
         ++checked.notes;
         if (e.charges) ++checked.withBill;
+        if (e.billedValue) ++checked.valued;
     }
     if (checked.noBrokerage > 0) return;  // the whole range is refused with them
     std::stable_sort(written.begin(), written.end(),
@@ -628,7 +711,10 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
 
 TEST(GeneratedFirmNotes, EveryFigureOfEveryNoteIsItsTradesAndItsBills) {
     TestCompany c;
-    generateDay(c, chargeTax1AndStampTax);
+    generateDay(c, [](TestCompany& day) {
+        chargeTax1AndStampTax(day);
+        addSquaredClients(day);
+    });
     if (HasFatalFailure()) return;
     addOptionDay(c);
     if (HasFatalFailure()) return;
@@ -649,6 +735,7 @@ TEST(GeneratedFirmNotes, EveryFigureOfEveryNoteIsItsTradesAndItsBills) {
         EXPECT_EQ(checked.noBrokerage, 0) << k.producer << " " << k.exchange;
         EXPECT_GE(checked.notes, 20) << k.producer << " " << k.exchange;
         EXPECT_GE(checked.withBill, 18) << k.producer;
+        EXPECT_GE(checked.valued, 6) << k.producer;
     }
 }
 
