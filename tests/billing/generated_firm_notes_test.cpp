@@ -8,6 +8,7 @@
 
 #include "billing/post_bills.h"
 #include "contract_notes/cont_note.h"
+#include "contract_notes/note_command.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/print_route.h"
@@ -707,6 +708,15 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
     ASSERT_FALSE(whole.refusal) << k.producer << ": " << whole.refusal->text.toStdString();
     EXPECT_TRUE(body(reportText()) == all) << k.producer << ": the whole range is not its notes one after another"
                                            << " (seed " << kSeed << ")";
+    // The day-end command writes the notes View wrote.
+    const QString viewed = reportText();
+    QFile::remove(reportTextPath());
+    QStringList said;
+    const int code = contract_notes::ContractNotesCommand(
+        s, {k.exchange, kDay.toString("dd-MM-yyyy"), kSecondDay.toString("dd-MM-yyyy")}, [](const QString&) {},
+        [&said](const QString& line) { said << line; });
+    EXPECT_EQ(code, 0) << k.producer << ": " << said.join("\n").toStdString();
+    EXPECT_TRUE(reportText() == viewed) << k.producer << ": the command's notes are not View's (seed " << kSeed << ")";
 }
 
 TEST(GeneratedFirmNotes, EveryFigureOfEveryNoteIsItsTradesAndItsBills) {
