@@ -2,6 +2,7 @@
 // through the trade utilities and checks; every figure they list or every row they leave is compared with what
 // the book says it should be, worked out here from the generated rows alone.
 
+#include "billing/delivery_deletion.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
@@ -11,6 +12,7 @@
 #include "reports/trade_checks.h"
 #include "support/seeded_random.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 #include "trades/trade_utilities.h"
 
 #include <QMap>
@@ -519,4 +521,63 @@ TEST_F(GeneratedTradeUtilities, TheContractNoteDeletionTakesTheExchangesNotesFro
     ASSERT_TRUE(locked.refused());
     EXPECT_EQ(locked.refusal().text, kDataLockedMessage);
     expectSameRows(notes(), sorted(want), "contract notes after a locked deletion");
+}
+
+// Another workstation posts a day: every utility that writes that day's trades, notes or deliveries is refused at
+// once, naming the run, and leaves every table as it was; the same run on the day after goes through.
+TEST_F(GeneratedTradeUtilities, EveryWriterOfADayAnotherWorkstationPostsIsRefusedAndChangesNothing) {
+    const QDate day = kFirst.addDays(1);
+    const QString dayText = day.toString("dd-MM-yyyy");
+    c.db().exec("INSERT INTO " + c.table("COPARTYCONT") + " (EXCHANGE, PARTY_CD, PDATE, CONTNO) VALUES ('MCX', 'A1',"
+                " $1::date, 'N1')", {day});
+    c.db().exec("INSERT INTO " + c.table("CODELIVERY") + " (REPORTDATE, EXCHANGE, RECORDTYPE, CLIENTCODE, DELVRECVNO,"
+                " SYMBOL, DELVQTY, RECVQTY, BALQTY, DELVPRICE, DELV_VALUE, RECV_VALUE, EXPDATE, CONTROLNO) VALUES"
+                " ($1::date, 'MCX', 'M', 'A1', 'DV1', 'GOLD', 0, 5, 1, 100, 500, 0, DATE '2024-07-05', 900)", {day});
+    const auto tables = [&] {
+        QStringList out = snapshot();
+        for (const QString& t : {QString("COPARTYCONT"), QString("CODELIVERY")})
+            out << QString::number(c.db().scalar("SELECT count(*) FROM " + c.table(t)).toInt());
+        return out;
+    };
+    // An expiry of the day's MCX trades, rectified only on MCX's rows.
+    std::optional<QDate> expiry;
+    for (const Leg& l : book.legs)
+        if (l.exchange == "MCX" && l.day == day) expiry = l.expiry;
+    ASSERT_TRUE(expiry);
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET EXPIRYDATE = EXPIRYDATE + 1 WHERE EXCHANGE <> 'MCX'"
+                " AND TRADE_DATE = $1::date", {day});
+    const std::vector<std::pair<const char*, std::function<Outcome<UtilityDone>()>>> writers{
+        {"Transaction Deletion", [&] { return DeleteTransactions(c.session(), {"MCX", dayText, ""}, yes()); }},
+        {"Contracts Deletion", [&] { return DeleteContractNotes(c.session(), "MCX", dayText); }},
+        {"Reverse Sauda Generate", [&] { return GenerateReverseSauda(c.session(), "MCX", dayText); }},
+        {"Rectifing Details",
+         [&] {
+             return RectifyDetails(c.session(), {.tradeDate = day, .existingExpiry = expiry->toString("dd-MM-yyyy"),
+                                                 .rectifiedExpiry = expiry->addDays(7).toString("dd-MM-yyyy")});
+         }},
+        {"Delivery Delete", [&] {
+             return DeleteDeliveries(c.session(),
+                                     {day, day, DeliverySide::ReceivedFromClient,
+                                      ListDeliveries(c.session(), "MCX", day, DeliverySide::ReceivedFromClient)},
+                                     yes());
+         }}};
+    Session posting = anotherWorkstation(c, "clerk", uniqueName("posting"));
+    const QStringList before = tables();
+    {
+        const DayLock held(posting, DayUse::Posting, "MCX", day, day, "Bill Posting DLYMTM");
+        ASSERT_TRUE(held.held());
+        for (const auto& [name, run] : writers) {
+            const Outcome<UtilityDone> outcome = run();
+            ASSERT_TRUE(outcome.refused()) << name;
+            EXPECT_TRUE(outcome.refusal().text.contains("Bill Posting DLYMTM"))
+                << name << ": " << outcome.refusal().text.toStdString();
+            EXPECT_EQ(tables(), before) << name;
+        }
+    }
+    // Released, each goes through (the deletion last but one: the others need the day's trades).
+    for (const auto& [name, run] : writers) {
+        if (QString(name) == "Transaction Deletion") continue;
+        const Outcome<UtilityDone> outcome = run();
+        EXPECT_FALSE(outcome.refused()) << name << ": " << outcome.refusal().text.toStdString();
+    }
 }
