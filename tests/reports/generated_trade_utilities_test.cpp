@@ -43,7 +43,7 @@ struct Leg {
     Decimal qty, price, multiplier, brokRound;
     std::optional<Decimal> brok;
     std::optional<QString> status, userId, posted, impFlag;
-    QString securityName() const { return "FUTCOM" + symbol + expiry.toString("ddMMMyyyy").toUpper(); }
+    QString name;  // SECURITYNAME
 };
 
 QString opt(const std::optional<QString>& t) { return t ? *t : QString("~"); }
@@ -56,7 +56,7 @@ QString snapshotOf(const Leg& l) {
     return QStringList{l.exchange, l.day.toString(Qt::ISODate), opt(l.client), QString::number(l.tradeNo), l.symbol,
                        l.expiry.toString(Qt::ISODate), dec(l.qty), dec(l.price), dec(l.multiplier),
                        l.brok ? dec(*l.brok) : "~", dec(l.brokRound), opt(l.status), opt(l.posted), opt(l.impFlag),
-                       opt(l.userId), l.securityName()}
+                       opt(l.userId), l.name}
         .join('|');
 }
 
@@ -106,6 +106,7 @@ GeneratedBook generate(unsigned seed) {
                 l.client = r.chance(6) ? std::nullopt : std::optional<QString>(client);
                 l.symbol = r.among(symbols);
                 l.expiry = r.among(expiries);
+                l.name = "FUTCOM" + l.symbol + l.expiry.toString("ddMMMyyyy").toUpper();
                 l.tradeNo = ++tradeNo;
                 const int lots = r.chance(5) ? 0 : r.pick(1, 25);
                 l.qty = Decimal::fromInteger(r.chance(50) ? lots : -lots);
@@ -160,7 +161,7 @@ void insertLeg(TestCompany& c, const Leg& l) {
                     " $7::numeric, $8::numeric, $9::numeric, $9::numeric, $10::numeric, $11::numeric, $12::numeric, " +
                     stored(13) + ", " + stored(14) + ", " + stored(15) + ", " + stored(16) +
                     ", 'FUTCOM', $17::numeric, $18::text, '10:00:00', 'XX', 0)",
-                {l.day, l.exchange, bound(l.client), l.symbol, l.expiry, l.securityName(), l.tradeNo, dec(l.qty),
+                {l.day, l.exchange, bound(l.client), l.symbol, l.expiry, l.name, l.tradeNo, dec(l.qty),
                  dec(l.price), dec(l.multiplier), l.brok ? QVariant(dec(*l.brok)) : QVariant(), dec(l.brokRound),
                  bound(l.status), bound(l.posted), bound(l.impFlag), bound(l.userId), l.tradeNo * 10,
                  "ORG" + opt(l.client), c.table("SYSDBSEQUENCE")});
@@ -300,7 +301,7 @@ TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUs
         for (const Leg& l : book.legs)
             if (l.exchange == exchange && l.day >= from && l.day <= to && l.status && isTrade(l) && !l.status->isEmpty() &&
                 (!l.brok || l.brok->isZero()) && l.client && QStringList{"A1", "B2", "C3"}.contains(*l.client))
-                wantBrok << QStringList{l.day.toString("dd-MM-yyyy"), *l.client, "Name " + *l.client, l.securityName(),
+                wantBrok << QStringList{l.day.toString("dd-MM-yyyy"), *l.client, "Name " + *l.client, l.name,
                                         dec(l.qty), dec(l.price)}.join('|');
         expectSameRows(listed(TradesWithoutBrokerage(c.session(), exchange, from, to), {4, 5}), sorted(wantBrok),
                        ("trades without brokerage of " + exchange).toStdString());
@@ -312,7 +313,7 @@ TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUs
             for (const Leg& l : book.legs)
                 if (l.exchange == exchange && l.day == day && blank(l.client))
                     want << QStringList{opt(l.userId), "ORG" + opt(l.client), QString::number(l.tradeNo),
-                                        l.securityName(), dec(l.qty), dec(l.price), "10:00:00"}.join('|');
+                                        l.name, dec(l.qty), dec(l.price), "10:00:00"}.join('|');
             const report::ReportTable table = BlankClientTrades(c.session(), exchange, day);
             QStringList got;
             for (int i = 0; i < table.rowCount(); ++i) {
@@ -579,5 +580,58 @@ TEST_F(GeneratedTradeUtilities, EveryWriterOfADayAnotherWorkstationPostsIsRefuse
         if (QString(name) == "Transaction Deletion") continue;
         const Outcome<UtilityDone> outcome = run();
         EXPECT_FALSE(outcome.refused()) << name << ": " << outcome.refusal().text.toStdString();
+    }
+}
+
+// Each day, a few rectifications of a listed expiry, contract name or both: every row of the day that carries the
+// chosen value, of every exchange, takes the new one; a change that would touch a billed row is refused whole.
+TEST_F(GeneratedTradeUtilities, RectifyingRewritesEveryRowOfTheDayWithTheChosenValueOrRefusesABilledOne) {
+    SeededRandom r(kSeed + 2);
+    std::vector<Leg> want = book.legs;
+    for (int d = 0; d < kDays; ++d) {
+        const QDate day = kFirst.addDays(d);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            QStringList pairs;
+            for (const Leg& l : want)
+                if (l.day == day) pairs << l.expiry.toString(Qt::ISODate) + "|" + l.name;
+            pairs.removeDuplicates();
+            pairs.sort();
+            QStringList listed;
+            const auto details = ExistingDetails(c.session(), day);
+            for (const auto& [expiry, name] : details) listed << expiry.toString(Qt::ISODate) + "|" + name;
+            expectSameRows(listed, pairs, ("existing details of " + day.toString(Qt::ISODate)).toStdString());
+            ASSERT_FALSE(details.empty());
+            // The lists run in parallel, but either box may be left on another entry than the other.
+            const auto& [expiry, unused] = details[static_cast<size_t>(r.pick(0, int(details.size()) - 1))];
+            const QString name = details[static_cast<size_t>(r.pick(0, int(details.size()) - 1))].second;
+            const int mode = r.pick(0, 3);  // expiry, contract, both, both with the expiry's copy left unchanged
+            const QDate newExpiry = mode == 1 ? QDate() : mode == 3 ? expiry : expiry.addDays(r.pick(1, 40));
+            const QString newName = mode == 0 ? QString() : name + "R" + QString::number(attempt);
+            const Rectification rect{.tradeDate = day, .existingExpiry = expiry.toString("dd-MM-yyyy"),
+                                     .existingContract = name,
+                                     .rectifiedExpiry = newExpiry.isValid() ? newExpiry.toString("dd-MM-yyyy") : QString(),
+                                     .rectifiedContract = newName};
+            const bool expiryChanges = newExpiry.isValid() && newExpiry != expiry;
+            const auto changed = [&](const Leg& l) {
+                return l.day == day && ((expiryChanges && l.expiry == expiry) || (!newName.isEmpty() && l.name == name));
+            };
+            const QString where = day.toString(Qt::ISODate) + " " + expiry.toString(Qt::ISODate) + " " + name;
+            const QStringList before = snapshot();
+            const Outcome<UtilityDone> run = RectifyDetails(c.session(), rect);
+            if (std::any_of(want.begin(), want.end(), [&](const Leg& l) { return changed(l) && l.posted; })) {
+                ASSERT_TRUE(run.refused()) << where.toStdString();
+                EXPECT_EQ(snapshot(), before) << "a refused rectification leaves the book " << where.toStdString();
+                continue;
+            }
+            ASSERT_FALSE(run.refused()) << where.toStdString() << ": " << run.refusal().text.toStdString();
+            // Each value is matched on its own: the expiry's rows are chosen before the names are rewritten.
+            for (Leg& l : want) {
+                const bool expiryRow = l.day == day && expiryChanges && l.expiry == expiry;
+                const bool nameRow = l.day == day && !newName.isEmpty() && l.name == name;
+                if (expiryRow) l.expiry = newExpiry;
+                if (nameRow) l.name = newName;
+            }
+            expectSameRows(snapshot(), snapshotOf(want), ("the book after rectifying " + where).toStdString());
+        }
     }
 }
