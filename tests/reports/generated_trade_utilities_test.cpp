@@ -44,6 +44,10 @@ struct Leg {
     std::optional<Decimal> brok;
     std::optional<QString> status, userId, posted, impFlag;
     QString name;  // SECURITYNAME
+    // Copied into a mirror row as they stand; TMID is not, the mirror leaves it unset.
+    Decimal netPrice;
+    QString orgClient, branch;
+    std::optional<QString> tmid;
 };
 
 QString opt(const std::optional<QString>& t) { return t ? *t : QString("~"); }
@@ -56,7 +60,8 @@ QString snapshotOf(const Leg& l) {
     return QStringList{l.exchange, l.day.toString(Qt::ISODate), opt(l.client), QString::number(l.tradeNo), l.symbol,
                        l.expiry.toString(Qt::ISODate), dec(l.qty), dec(l.price), dec(l.multiplier),
                        l.brok ? dec(*l.brok) : "~", dec(l.brokRound), opt(l.status), opt(l.posted), opt(l.impFlag),
-                       opt(l.userId), l.name}
+                       opt(l.userId), l.name, dec(l.netPrice), l.orgClient, l.branch, opt(l.tmid),
+                       QString::number(l.tradeNo * 10)}
         .join('|');
 }
 
@@ -112,6 +117,10 @@ GeneratedBook generate(unsigned seed) {
                 l.qty = Decimal::fromInteger(r.chance(50) ? lots : -lots);
                 if (r.chance(10)) l.qty += num("0.5");
                 l.price = genPrice(r);
+                l.netPrice = l.price + num(r.among(std::vector<QString>{"0", "0.05", "-0.0001", "1.5"}));
+                l.orgClient = "ORG" + client;
+                l.branch = "BR" + QString::number(r.pick(1, 3));
+                l.tmid = r.chance(70) ? std::optional<QString>("TM" + QString::number(r.pick(1, 2))) : std::nullopt;
                 l.multiplier = num(r.among(multipliers));
                 l.brokRound = num(r.chance(50) ? "0" : "0.05");
                 const int b = r.pick(0, 9);
@@ -156,15 +165,15 @@ void insertLeg(TestCompany& c, const Leg& l) {
     c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
                     " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRADENO, TRN_QTY,"
                     " TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, BROKROUND, TRADESTATUS, POSTINGFLAG, IMP_FLAG, USERID,"
-                    " INSTRUMENT_TYPE, ORDERNO, ORGCLIENTID, TRADE_TIME, OPTIONTYPE, STRIKEPRICE)"
+                    " INSTRUMENT_TYPE, ORDERNO, ORGCLIENTID, TRADE_TIME, OPTIONTYPE, STRIKEPRICE, BRANCHID, TMID)"
                     " VALUES (nextval($19::regclass), $1::date, $2::text, " + stored(3) + ", $4::text, $5::date, $6::text,"
-                    " $7::numeric, $8::numeric, $9::numeric, $9::numeric, $10::numeric, $11::numeric, $12::numeric, " +
+                    " $7::numeric, $8::numeric, $9::numeric, $22::numeric, $10::numeric, $11::numeric, $12::numeric, " +
                     stored(13) + ", " + stored(14) + ", " + stored(15) + ", " + stored(16) +
-                    ", 'FUTCOM', $17::numeric, $18::text, '10:00:00', 'XX', 0)",
+                    ", 'FUTCOM', $17::numeric, $18::text, '10:00:00', 'XX', 0, $20::text, $21::text)",
                 {l.day, l.exchange, bound(l.client), l.symbol, l.expiry, l.name, l.tradeNo, dec(l.qty),
                  dec(l.price), dec(l.multiplier), l.brok ? QVariant(dec(*l.brok)) : QVariant(), dec(l.brokRound),
                  bound(l.status), bound(l.posted), bound(l.impFlag), bound(l.userId), l.tradeNo * 10,
-                 "ORG" + opt(l.client), c.table("SYSDBSEQUENCE")});
+                 l.orgClient, c.table("SYSDBSEQUENCE"), l.branch, bound(l.tmid), dec(l.netPrice)});
 }
 
 struct GeneratedTradeUtilities : ::testing::Test {
@@ -191,7 +200,8 @@ struct GeneratedTradeUtilities : ::testing::Test {
                  "SELECT concat_ws('|', EXCHANGE, TRADE_DATE, COALESCE(CLIENTCODE, '~'), TRADENO, SYMBOL, EXPIRYDATE,"
                  " trim_scale(TRN_QTY), trim_scale(TRADEPRICE), trim_scale(MULTIPLIER), COALESCE(trim_scale(TRN_BROK)::text,"
                  " '~'), trim_scale(BROKROUND), COALESCE(TRADESTATUS, '~'), COALESCE(POSTINGFLAG, '~'),"
-                 " COALESCE(IMP_FLAG, '~'), COALESCE(USERID, '~'), SECURITYNAME) FROM " + c.table("COTRNMAST")))
+                 " COALESCE(IMP_FLAG, '~'), COALESCE(USERID, '~'), SECURITYNAME, trim_scale(NETPRICE), ORGCLIENTID,"
+                 " BRANCHID, COALESCE(TMID, '~'), ORDERNO) FROM " + c.table("COTRNMAST")))
             out << r.text(0);
         out.sort();
         return out;
@@ -312,7 +322,7 @@ TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUs
             // A code stored empty is as blank as none: trade files write either.
             for (const Leg& l : book.legs)
                 if (l.exchange == exchange && l.day == day && blank(l.client))
-                    want << QStringList{opt(l.userId), "ORG" + opt(l.client), QString::number(l.tradeNo),
+                    want << QStringList{opt(l.userId), l.orgClient, QString::number(l.tradeNo),
                                         l.name, dec(l.qty), dec(l.price), "10:00:00"}.join('|');
             const report::ReportTable table = BlankClientTrades(c.session(), exchange, day);
             QStringList got;
@@ -426,6 +436,7 @@ TEST_F(GeneratedTradeUtilities, TheReverseSaudaMirrorsExactlyTheUntransferredTra
                 m.client = kClearing[exchange];
                 m.qty = -l.qty;
                 m.brok = Decimal();
+                m.tmid = std::nullopt;
                 m.impFlag = l.impFlag = QString("Y");
                 mirrors.push_back(m);
             }
