@@ -2,20 +2,33 @@
 // leg by leg in exact decimals.
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "platform/edit_grid.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
+#include "positions/client_net_confirmation.h"
 #include "positions/client_net_position.h"
+#include "positions/lot_report_window.h"
 #include "positions/net_position_actual.h"
 #include "positions/net_position_charges.h"
 #include "positions/net_position_lots.h"
 #include "positions/net_position_options.h"
 #include "positions/net_position_summary.h"
+#include "positions/net_position_summary_window.h"
 #include "positions/net_position_query.h"
+#include "support/seeded_random.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -1720,6 +1733,330 @@ TEST(NetPositionOracle, TheActualBasisOfAGeneratedBookMatchesTheOracle) {
                                                   << ": " << names[qsizetype(i)].toStdString();
         }
     EXPECT_GT(contracts, 40);
+}
+
+
+// ---- The lot report, the currency pairs and the client net confirmation of the book with more currency pairs. ----
+
+// Both pairs on two exchanges and two expiries beside the book's DINREUR, at the day's euro or pound rate or at
+// none, and a pair the summary does not take.
+void addCurrencyPairLegs(Book& book, unsigned seed) {
+    const QDate mar31{2026, 3, 31}, apr30{2026, 4, 30};
+    static const std::vector<Contract> pairs{
+        {"MCX", "DINRGBP", "DINRGBP", mar31, dec("1000"), "FX", Decimal(), true},
+        {"MCX", "DINREURAPR", "DINREUR", apr30, dec("1000"), "FX", Decimal(), true},
+        {"NCDEX", "DINRGBP", "DINRGBP", mar31, dec("1000"), "FX", Decimal(), true},
+        {"MCX", "DINRUSD", "DINRUSD", mar31, dec("1000"), "FX", Decimal(), true},
+    };
+    test::SeededRandom rnd(seed);
+    std::map<QDate, Decimal> euro, pound;
+    for (const QDate& day : book.days) {
+        euro[day] = dec("88") + Decimal::fromInteger(rnd.pick(0, 200)) / dec("100");
+        pound[day] = dec("105") + Decimal::fromInteger(rnd.pick(0, 300)) / dec("100");
+    }
+    std::vector<QString> codes;
+    for (const Client& c : book.clients) codes.push_back(c.code);
+    const std::vector<QString> statuses{"11", "11", "11", "12", "12", "CL", "BF", "CF", "AS", "EX", ""};
+    const std::vector<QString> quantities{"1", "2", "3", "5", "0.5", "1.25", "10", "0"};
+    for (int i = 0; i < 120; ++i) {
+        Leg l;
+        l.contract = &pairs.at(size_t(rnd.pick(0, int(pairs.size()) - 1)));
+        l.date = rnd.among(book.days);
+        l.client = rnd.among(codes);
+        l.symbol = l.contract->symbol;
+        l.q = dec(rnd.among(quantities));
+        if (rnd.chance(50)) l.q = -l.q;
+        l.p = rnd.chance(3) ? Decimal() : dec("1") + Decimal::fromInteger(rnd.pick(0, 9999)) / dec("10000");
+        if (!rnd.chance(15)) l.f = l.contract->symbol == "DINRGBP" ? pound[l.date] : euro[l.date];
+        if (!rnd.chance(10)) {
+            l.b = Decimal::fromInteger(rnd.pick(0, 4000)) / dec("100");
+            if (rnd.chance(10)) l.b = -*l.b;
+        }
+        l.status = rnd.among(statuses);
+        book.legs.push_back(l);
+    }
+}
+
+const Book& pairBook() {
+    static const Book book = [] {
+        Book b = makeBook(kSeed);
+        addCurrencyPairLegs(b, kSeed + 1);
+        return b;
+    }();
+    return book;
+}
+
+bool billPostingLeg(const Leg& l) { return l.status == "BF" || l.status == "CF" || l.status == "CL"; }
+
+// A figure as the window shows it, read as a number: empty stays empty.
+QString figureOf(const QString& shown) {
+    const std::optional<Decimal> d = Decimal::parse(shown);
+    return d ? d->toExactText() : shown;
+}
+
+QString figureOf(const std::optional<Decimal>& d) { return d ? d->toExactText() : QString(); }
+
+// Lot Report: per client of the exchange and dates, the ordinary legs' sizes and brokerage, and each carried
+// leg's size to CF and its quantity less its size to QTY. A leg without a status counts nowhere. The brokerage is
+// empty where no leg of the client holds one and it has no carried leg (whose half adds a 0).
+QStringList oracleLotRows(const Book& book, const QString& exchange, const QDate& from, const QDate& to) {
+    struct Lots {
+        Decimal qty, cf;
+        std::optional<Decimal> brok;
+    };
+    std::map<QString, Lots> per;
+    for (const Leg& l : book.legs) {
+        if (l.date < from || l.date > to || !book.client(l.client)) continue;
+        // "All" takes every exchange, as the window reads it.
+        if (exchange != "All" && l.contract->exchange != exchange) continue;
+        if (l.status == "CF") {
+            Lots& s = per[l.client];
+            s.qty += l.q - l.q.abs();
+            s.cf += l.q.abs();
+            s.brok = s.brok.value_or(Decimal());
+        } else if (!l.status.isEmpty() && !billPostingLeg(l)) {
+            Lots& s = per[l.client];
+            s.qty += l.q.abs();
+            if (l.b) s.brok = s.brok.value_or(Decimal()) + *l.b;
+        }
+    }
+    QStringList rows;
+    for (const auto& [client, s] : per)
+        rows << QStringList{client, book.client(client)->name, s.qty.toExactText(), s.cf.toExactText(), figureOf(s.brok)}
+                    .join("|");
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Multi Curr: per client, pair, expiry and exchange, the traded legs (11, 12 and closing) in the quantities,
+// values and brokerage, every leg of any status valued into the mark-to-market; a value is quantity x price x
+// multiplier x the leg's factor (1 where none). The exchange box and the other settings play no part.
+QStringList oracleCurrencyPairRows(const Book& book, const QString& fromBox, const QString& toBox, const QString& client) {
+    struct Pair {
+        Decimal purQty, purValue, saleQty, saleValue, netQty, mtm, brok;
+    };
+    const QDate from = dayOf(fromBox), to = dayOf(toBox);
+    std::map<std::tuple<QString, QString, QDate, QString>, Pair> per;
+    for (const Leg& l : book.legs) {
+        const Contract& k = *l.contract;
+        if (l.symbol != "DINREUR" && l.symbol != "DINRGBP") continue;
+        if (!from.isValid() || !to.isValid() || l.date < from || l.date > to || !book.client(l.client)) continue;
+        if (!client.isEmpty() && l.client != client) continue;
+        Pair& s = per[{l.client, l.symbol, k.expiry, k.exchange}];
+        const Decimal value = l.q * l.p * k.multiplier * l.f.value_or(dec("1"));
+        s.mtm -= value;
+        if (l.status != "11" && l.status != "12" && l.status != "CL") continue;
+        if (l.q > Decimal()) s.purQty += l.q, s.purValue += value;
+        if (l.q < Decimal()) s.saleQty += l.q, s.saleValue += value;
+        s.netQty += l.q;
+        s.brok += l.b.value_or(Decimal());
+    }
+    QStringList rows;
+    for (const auto& [key, s] : per) {
+        const auto& [code, symbol, expiry, exchange] = key;
+        rows << QStringList{code, book.client(code)->name, symbol, expiry.toString("dd-MM-yyyy"), exchange,
+                            s.purQty.toExactText(), s.purValue.toExactText(), s.saleQty.toExactText(),
+                            s.saleValue.toExactText(), s.netQty.toExactText(), (-s.mtm).toExactText(), QString(),
+                            s.mtm.toExactText(), s.brok.toExactText(), (s.mtm - s.brok).toExactText()}
+                    .join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Net Position Cum Confirmation: per client, symbol and trade day of the exchange, the sizes of the sales, the
+// purchases and the net, bill posting's legs and legs without a status left out, and unless asked for the leg's
+// own exchange's clearing code. A side without legs is empty; a day netting to 0 stays. Symbols are read without
+// their blanks, as the window lists them.
+struct ConfirmationDay {
+    std::optional<Decimal> sale, buy;
+    Decimal net;
+};
+
+std::map<std::tuple<QString, QString, QDate>, ConfirmationDay> confirmationDays(
+    const Book& book, const positions::ClientConfirmationRequest& r) {
+    using Day = ConfirmationDay;
+    const QDate from = dayOf(r.fromDate), to = dayOf(r.toDate);
+    std::map<std::tuple<QString, QString, QDate>, Day> per;
+    for (const Leg& l : book.legs) {
+        const Contract& k = *l.contract;
+        if (!from.isValid() || !to.isValid() || l.date < from || l.date > to || !book.client(l.client)) continue;
+        // "All" takes every exchange, as the window reads it.
+        if (r.exchange != "All" && k.exchange != r.exchange) continue;
+        if (l.status.isEmpty() || billPostingLeg(l)) continue;
+        if (!r.exchangeTrades && l.client == book.exchange(k.exchange).clearing) continue;
+        if (!r.client.isEmpty() && l.client != r.client) continue;
+        if (!r.symbol.isEmpty() && l.symbol.trimmed() != r.symbol) continue;
+        Day& s = per[{l.client, l.symbol.trimmed(), l.date}];
+        if (l.q < Decimal()) s.sale = s.sale.value_or(Decimal()) + l.q.abs();
+        if (l.q > Decimal()) s.buy = s.buy.value_or(Decimal()) + l.q;
+        s.net += l.q;
+    }
+    return per;
+}
+
+QStringList oracleConfirmationRows(const Book& book, const positions::ClientConfirmationRequest& r) {
+    QStringList rows;
+    for (const auto& [key, s] : confirmationDays(book, r)) {
+        const auto& [client, symbol, day] = key;
+        rows << QStringList{client, book.client(client)->name, symbol, figureOf(s.sale), figureOf(s.buy),
+                            s.net.toExactText(), day.toString("dd-MM-yyyy")}
+                    .join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The Total line of each block, in the blocks' order (by client, or by symbol): bought, sold and net.
+QStringList oracleConfirmationTotals(const Book& book, const positions::ClientConfirmationRequest& r) {
+    std::map<QString, std::array<Decimal, 3>> blocks;
+    for (const auto& [key, s] : confirmationDays(book, r)) {
+        std::array<Decimal, 3>& t = blocks[r.symbolWise ? std::get<1>(key) : std::get<0>(key)];
+        t[0] += s.buy.value_or(Decimal()), t[1] += s.sale.value_or(Decimal()), t[2] += s.net;
+    }
+    QStringList totals;
+    for (const auto& [block, t] : blocks)
+        totals << QStringList{t[0].toExactText(), t[1].toExactText(), t[2].toExactText()}.join("|");
+    return totals;
+}
+
+// The Total lines the pages print, a column without any figure read as 0.
+QStringList printedConfirmationTotals(const report::Report& report) {
+    const auto figure = [](const QString& printed) { return printed.isEmpty() ? QString("0") : figureOf(printed); };
+    const report::Document doc = report::paginate(report);
+    QStringList totals;
+    for (int page = 0; page < doc.pageCount(); ++page)
+        for (const QString& line : report::pageLines(doc, page))
+            if (line.startsWith("Total"))
+                totals << QStringList{figure(line.mid(52, 14).trimmed()), figure(line.mid(67, 14).trimmed()),
+                                      figure(line.mid(82, 14).trimmed())}
+                              .join("|");
+    return totals;
+}
+
+QStringList gridRows(const EditGrid& grid, int firstRow, int lastRow, int columns) {
+    QStringList rows;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c) cells << figureOf(grid.text(r, c));
+        rows << cells.join("|");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST(NetPositionOracle, TheLotReportOfAGeneratedBookMatchesTheOracle) {
+    TestCompany company;
+    const Book& book = pairBook();
+    storeBook(company, book);
+    lot window(company.session());
+    const struct {
+        const char* name;
+        QString exchange;
+        QDate from, to;
+    } cases[] = {
+        {"MCX, the week", "MCX", QDate(2026, 3, 9), QDate(2026, 3, 13)},
+        {"NCDEX, three days", "NCDEX", QDate(2026, 3, 10), QDate(2026, 3, 12)},
+        {"All, the week", "All", QDate(2026, 3, 9), QDate(2026, 3, 13)},
+        {"MCX, one day", "MCX", QDate(2026, 3, 11), QDate(2026, 3, 11)},
+        {"NCDEX, the dates the wrong way round", "NCDEX", QDate(2026, 3, 12), QDate(2026, 3, 10)},
+    };
+    for (const auto& k : cases) {
+        window.Combo1->setCurrentText(k.exchange);
+        window.DTP1->setDate(k.from);
+        window.DTP2->setDate(k.to);
+        window.Command1->click();
+        expectSameRows(k.name, oracleLotRows(book, k.exchange, k.from, k.to),
+                       gridRows(*window.Grid1, 0, window.Grid1->rowCount() - 1, 5));
+    }
+    EXPECT_TRUE(company.ui().texts().isEmpty());
+}
+
+TEST(NetPositionOracle, TheCurrencyPairsOfAGeneratedBookMatchTheOracle) {
+    TestCompany company;
+    const Book& book = pairBook();
+    storeBook(company, book);
+    frmnetpossum window(company.session());
+    window.Check5->setChecked(true);
+    const struct {
+        const char* name;
+        QString from, to, client;
+        bool otherBoxes;
+    } cases[] = {
+        {"the week", "09-03-2026", "13-03-2026", {}, false},
+        {"three days, the other boxes set", "10-03-2026", "12-03-2026", {}, true},
+        {"one day, one client", "11-03-2026", "11-03-2026", "B001", false},
+        {"the clearing account", "09-03-2026", "13-03-2026", "MCXCLR", true},
+        {"no To date", "09-03-2026", "", {}, false},
+    };
+    for (const auto& k : cases) {
+        window.Text1->setText(k.from);
+        window.Text2->setText(k.to);
+        window.Text5->setText(k.client);
+        window.Combo1->setCurrentText(k.otherBoxes ? "NCDEX" : "ALL");
+        window.Text9->setText(k.otherBoxes ? "GOLD" : "");
+        window.Text4->setText(k.otherBoxes ? "09-03-2026" : "");
+        window.Show();
+        const EditGrid& grid = *window.grid1;
+        ASSERT_GE(grid.rowCount(), 2) << k.name;
+        EXPECT_EQ(grid.text(0, 0), "Code") << k.name;
+        EXPECT_EQ(grid.text(0, 14), "Net MTM") << k.name;
+        EXPECT_TRUE(grid.text(grid.rowCount() - 1, 0).isEmpty()) << k.name << ": one empty row at the end";
+        const QStringList expected = oracleCurrencyPairRows(book, k.from, k.to, k.client);
+        expectSameRows(k.name, expected, gridRows(grid, 1, grid.rowCount() - 2, 15));
+        if (k.to.isEmpty()) {
+            EXPECT_TRUE(expected.isEmpty());
+        }
+    }
+    EXPECT_TRUE(company.ui().texts().isEmpty());
+}
+
+TEST(NetPositionOracle, TheClientNetConfirmationOfAGeneratedBookMatchesTheOracle) {
+    TestCompany company;
+    const Book& book = pairBook();
+    storeBook(company, book);
+    using positions::ClientConfirmationRequest;
+    const std::vector<std::pair<const char*, ClientConfirmationRequest>> cases{
+        {"MCX, client-wise", {"MCX", "09-03-2026", "13-03-2026"}},
+        {"MCX, symbol-wise, the exchange's trades", {"MCX", "09-03-2026", "13-03-2026", {}, {}, true, true}},
+        {"NCDEX, the exchange's trades", {"NCDEX", "10-03-2026", "12-03-2026", {}, {}, false, true}},
+        {"NCDEX, symbol-wise", {"NCDEX", "09-03-2026", "13-03-2026", {}, {}, true}},
+        {"All", {"All", "09-03-2026", "13-03-2026"}},
+        {"MCX, one client and symbol", {"MCX", "09-03-2026", "12-03-2026", "A001", "GOLD"}},
+        {"MCX, another exchange's clearing code", {"MCX", "09-03-2026", "13-03-2026", "NCDCLR"}},
+        {"no Date From", {"MCX", "", "13-03-2026"}},
+    };
+    for (const auto& [name, request] : cases) {
+        const report::Report report = positions::ClientNet(company.session(), request);
+        QStringList rows, order;
+        for (int i = 0; i < report.table.rowCount(); ++i) {
+            const QVariantList& row = report.table.row(i);
+            const auto figure = [](const QVariant& v) { return v.isNull() ? QString() : Decimal::fromVariant(v)->toExactText(); };
+            rows << QStringList{row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), figure(row.at(3)),
+                                figure(row.at(4)), figure(row.at(5)), row.at(6).toDate().toString("dd-MM-yyyy")}
+                        .join("|");
+            order << row.at(request.symbolWise ? 2 : 0).toString();
+        }
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << name << ": by " << (request.symbolWise ? "symbol" : "client");
+        std::sort(rows.begin(), rows.end());
+        expectSameRows(name, oracleConfirmationRows(book, request), rows);
+        EXPECT_EQ(printedConfirmationTotals(report).join("; ").toStdString(),
+                  oracleConfirmationTotals(book, request).join("; ").toStdString())
+            << "seed " << kSeed << ", " << name << ": the blocks' totals";
+    }
+}
+
+TEST(NetPositionOracle, TheClientNetOfTheBookWithMorePairsMatchesTheOracle) {
+    TestCompany company;
+    const Book& book = pairBook();
+    storeBook(company, book);
+    using positions::ClientNetRequest;
+    const std::vector<std::pair<const char*, ClientNetRequest>> cases{
+        {"All, the pairs' week", {"All", QDate(2026, 3, 13)}},
+        {"MCX, another exchange's clearing code", {"MCX", QDate(2026, 3, 12), "NCDCLR"}},
+        {"NCDEX, the clearing codes", {"NCDEX", QDate(2026, 3, 11), {}, {}, true}},
+    };
+    for (const auto& [name, request] : cases) expectSameRows(name, oracleClientNetRows(book, request), clientNetRows(company, request));
 }
 
 }  // namespace
