@@ -490,6 +490,7 @@ struct PaymentLine {
     QString narration;
     long long rowId = 0;
     QString vouNo = "UnPosted";
+    long long controlNo = 0;
     bool cancelled = false;
     bool printed = false;
 };
@@ -509,7 +510,7 @@ protected:
         for (int i = 1; i <= 8; ++i) {
             Client k;
             k.code = QString("C%1").arg(i, 2, 10, QChar('0'));
-            k.name = QStringList({"ASHA TRADERS", "BHARAT METALS", "CHANDRA AND SONS LIMITED", "DEV & CO", "EKTA",
+            k.name = QStringList({"ASHA TRADERS", "BHARAT METALS", "CHANDRA AND SONS LIMITED OF MUMBAI AND PUNE", "DEV & CO", "EKTA",
                                   "FATIMA OILS", "GIRISH J. SHAH", "HARI OM"})[i - 1];
             // An account number as the master may hold it, blanks around it now and then.
             k.acNo = maybe(85, (r.chance(20) ? " " : "") + QString::number(r.pick(10000, 99999999)) +
@@ -556,7 +557,8 @@ protected:
     void enterVouchers() {
         const QDate days[] = {QDate(2024, 4, 5), QDate(2024, 5, 31), QDate(2024, 6, 1)};
         std::set<long long> cheques;
-        static const std::vector<QString> narrations = {"Cheque Paid", "Received", "Payout for the week", "Refund"};
+        static const std::vector<QString> narrations = {"Cheque Paid", "Received", "Payout for the week", "Refund",
+                                                         "Payout of the settlement as per the client's letter of May"};
         for (int v = 0; v < 30; ++v) {
             VoucherForm f;
             f.exchange = "MCX";
@@ -614,6 +616,7 @@ protected:
             for (size_t i = 0; i < made.size(); ++i) {
                 made[i].rowId = ids[i].text(0).toLongLong();
                 made[i].cancelled = fate == 9;
+                made[i].controlNo = saved.controlNo;
                 lines.push_back(made[i]);
             }
         }
@@ -884,6 +887,73 @@ TEST_F(GeneratedPayments, MissingChequesAndTheDetailListHoldEveryLiveLine) {
         EXPECT_EQ(str(got.join('\n')), str(want.join('\n')))
             << "seed " << kSeed << " detail list " << str(range.from.toString("dd-MM-yyyy")) << " to "
             << str(range.to.toString("dd-MM-yyyy")) << " " << range.exchange;
+    }
+}
+
+// The waiting-voucher list file: one fixed-width line per waiting, live line, each field cut and padded to its
+// columns.
+TEST_F(GeneratedPayments, TheUnreleasedListFileLaysOutEveryWaitingLine) {
+    enterVouchers();
+    const auto left = [](const QString& v, int width) { return v.left(width).leftJustified(width); };
+    // A plain number: no fixed decimals, 0 for none.
+    const auto plain = [](long long p) {
+        QString t = paiseText(p);
+        while (t.endsWith('0')) t.chop(1);
+        if (t.endsWith('.')) t.chop(1);
+        return t;
+    };
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const struct {
+        ReleaseFilter filter;
+        QDate date;          // none: every date
+        QString client;      // every line of the vouchers in which the client has a live line
+    } cases[] = {
+        {{}, {}, {}},
+        {{.exchange = "MCX", .voucherDate = "31-05-2024"}, QDate(2024, 5, 31), {}},
+        {{.client = "C02"}, {}, "C02"},
+        {{.exchange = "NCDEX"}, {}, {}},
+    };
+    for (const auto& k : cases) {
+        std::set<long long> ofClient;
+        for (const PaymentLine& l : lines)
+            if (!l.cancelled && l.client == k.client) ofClient.insert(l.controlNo);
+        QStringList want;
+        for (const PaymentLine& l : lines) {
+            if (l.cancelled || l.vouNo != "UnPosted" || (k.date.isValid() && l.date != k.date) ||
+                (!k.client.isEmpty() && !ofClient.count(l.controlNo)) || k.filter.exchange == "NCDEX")
+                continue;
+            const bool payment = l.type == "BPV";
+            want << " " + left(l.type, 14) + " " +
+                        left(QString("%1-%2-%3")
+                                 .arg(l.date.day(), 2, 10, QChar('0'))
+                                 .arg(months[l.date.month() - 1])
+                                 .arg(l.date.year()),
+                             17) +
+                        left(l.client, 20) + left(client(l.client).name, 41) + left(l.narration, 51) +
+                        left(l.cheque.isEmpty() ? "0" : l.cheque, 16) + plain(payment ? l.amount : 0).rightJustified(15) +
+                        " " + plain(payment ? 0 : l.amount).rightJustified(15) + " " + left("CLERK1", 16) +
+                        left("", 18) + left("", 15);
+        }
+        const Outcome<QByteArray> file = UnreleasedVoucherList(s(), k.filter);
+        ASSERT_FALSE(file.refused()) << str(file.refusal().text);
+        QStringList got = QString::fromLatin1(file.value()).split("\r\n");
+        ASSERT_GE(got.size(), 5);
+        EXPECT_EQ(got.takeLast(), "");
+        EXPECT_EQ(got.takeLast(), QString(105, ' ') + "**** End ****" + QString(9, ' '));
+        got = got.mid(3);
+        want.sort();
+        got.sort();
+        EXPECT_EQ(str(got.join('\n')), str(want.join('\n')))
+            << "seed " << kSeed << " exchange " << str(k.filter.exchange) << " date " << str(k.filter.voucherDate)
+            << " client " << str(k.client);
+
+        // The window's list holds the same lines, voucher by voucher.
+        const Outcome<std::vector<UnreleasedLine>> listed = UnreleasedLines(s(), k.filter);
+        ASSERT_FALSE(listed.refused());
+        EXPECT_EQ(listed.value().size(), static_cast<size_t>(want.size()));
+        for (size_t i = 1; i < listed.value().size(); ++i)
+            EXPECT_LE(listed.value()[i - 1].controlNo, listed.value()[i].controlNo) << "ordered by voucher";
     }
 }
 
