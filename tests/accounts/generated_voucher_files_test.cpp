@@ -7,7 +7,9 @@
 #include "accounts/missing_cheques.h"
 #include "accounts/transfer_advice.h"
 #include "accounts/voucher_import.h"
+#include "accounts/voucher_printing.h"
 #include "accounts/voucher_release.h"
+#include "accounts/voucher_report.h"
 #include "accounts/voucher_detail_list.h"
 #include "accounts/vouchers.h"
 #include "common/amount_words.h"
@@ -502,8 +504,9 @@ protected:
         s().exchange = "MCX";
         exec("INSERT INTO " + c.table("USERFILE") + " (USERID, RECORDID) VALUES ('Clerk1', '01')");
         exec("UPDATE " + c.table("PARA") + " SET VOUCHERFLAG = 'Y', DATABLOCKDATE = NULL");
-        exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPLEVEL1) VALUES"
-             " ('BANK01', 'HDFC BANK', 'Bank Accounts'), ('BANK02', 'CITY BANK', 'Bank Accounts')");
+        exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPLEVEL1, PAR_ADD1, PAR_ADD2, PAR_ADD3,"
+             " KEYPERSON, REMARKS) VALUES ('BANK01', 'HDFC BANK', 'Bank Accounts', 'FORT', 'MUMBAI', NULL, 'THE MANAGER',"
+             " '50100012345'), ('BANK02', 'CITY BANK', 'Bank Accounts', NULL, NULL, NULL, NULL, NULL)");
         const auto maybe = [&](int percent, const QString& value) {
             return r.chance(percent) ? std::optional<QString>(value) : std::nullopt;
         };
@@ -954,6 +957,113 @@ TEST_F(GeneratedPayments, TheUnreleasedListFileLaysOutEveryWaitingLine) {
         EXPECT_EQ(listed.value().size(), static_cast<size_t>(want.size()));
         for (size_t i = 1; i < listed.value().size(); ++i)
             EXPECT_LE(listed.value()[i - 1].controlNo, listed.value()[i].controlNo) << "ordered by voucher";
+    }
+}
+
+// Voucher Printing: the day's vouchers with their sums, the lines of each, the printed vouchers and the letter.
+TEST_F(GeneratedPayments, VoucherPrintingListsShowsAndPrintsEveryVoucherOfTheDay) {
+    enterVouchers();
+    const QString company = c.db().scalarText("SELECT COMPANY FROM " + c.table("PARA") + " WHERE EXCHANGE = 'MCX' LIMIT 1");
+    const auto dateOf = [](const QVariant& v) { return v.toDate().toString("yyyy-MM-dd"); };
+    const auto money = [](const QVariant& v) {
+        return v.isNull() || v.toString().isEmpty() ? QString("0.00") : Decimal::fromText(v.toString()).toText(2);
+    };
+    for (const QDate& day : {QDate(2024, 4, 5), QDate(2024, 5, 31), QDate(2024, 6, 1)}) {
+        const std::string at = "seed " + std::to_string(kSeed) + " " + str(day.toString("dd-MM-yyyy"));
+        // Live lines only (a cancelled voucher is not printed); every waiting voucher of a type is one row.
+        std::map<std::pair<QString, QString>, std::pair<long long, long long>> sums;
+        for (const PaymentLine& l : lines) {
+            if (l.cancelled || l.date != day) continue;
+            auto& sum = sums[{l.type, l.vouNo}];
+            (l.type == "BPV" ? sum.first : sum.second) += l.amount;
+        }
+        for (const QString& typeCode : {QString(), QString("BPV"), QString("BRV")}) {
+            QStringList want, got;
+            for (const auto& [key, sum] : sums)
+                if (typeCode.isEmpty() || key.second.startsWith(typeCode))
+                    want << QStringList({key.first, key.second, paiseText(sum.first), paiseText(sum.second)}).join('|');
+            for (const VoucherListRow& row : VoucherList(s(), day, "MCX", typeCode, ""))
+                got << QStringList({row.type, row.voucherNo, row.debit, row.credit}).join('|');
+            want.sort();
+            got.sort();
+            EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << at << " voucher list of type '" << str(typeCode) << "'";
+        }
+        EXPECT_TRUE(VoucherList(s(), day, "MCX", "", "X").empty()) << at;
+        EXPECT_TRUE(VoucherList(s(), day, "NCDEX", "", "").empty()) << at;
+
+        // Each voucher's lines in the order entered; the waiting ones of every type together.
+        std::set<QString> numbers;
+        for (const auto& [key, sum] : sums) numbers.insert(key.second);
+        for (const QString& number : numbers) {
+            QStringList want, got;
+            for (const PaymentLine& l : lines)
+                if (!l.cancelled && l.date == day && l.vouNo == number)
+                    want << QStringList({l.bank, l.narration.left(35), l.cheque,
+                                         paiseText(l.type == "BPV" ? l.amount : 0),
+                                         paiseText(l.type == "BPV" ? 0 : l.amount)})
+                                .join('|');
+            for (const VoucherDetailRow& row : VoucherDetail(s(), day, "MCX", number))
+                got << QStringList({row.bankCash, row.details, row.chequeNo, row.debit, row.credit}).join('|');
+            EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << at << " lines of " << str(number);
+        }
+
+        // The print of a few picked vouchers, or of all when none is picked.
+        QStringList picked;
+        for (const QString& number : numbers)
+            if (r.chance(40)) picked << number;
+        for (const QStringList& pick : {picked, QStringList()}) {
+            QStringList want, got;
+            for (const PaymentLine& l : lines) {
+                if (l.cancelled || l.date != day || (!pick.isEmpty() && !pick.contains(l.vouNo))) continue;
+                const bool payment = l.type == "BPV";
+                want << QStringList({"MCX", l.type, day.toString("yyyy-MM-dd"), l.vouNo, l.narration, l.cheque,
+                                     paiseText(payment ? l.amount : 0), paiseText(payment ? 0 : l.amount),
+                                     client(l.client).name + "(" + l.client + ")",
+                                     l.bank == "BANK01" ? "HDFC BANK" : "CITY BANK", company})
+                            .join('|');
+            }
+            const report::Report rep = VouReport(s(), {day, "MCX", pick, ""}, 12, 30);
+            const report::ReportTable& t = rep.table;
+            const auto cell = [&](int row, const char* column) { return t.row(row).at(t.columnIndex(column)); };
+            for (int i = 0; i < t.rowCount(); ++i)
+                got << QStringList({cell(i, "EXCHANGE").toString(), cell(i, "VOUTYPE").toString(),
+                                    dateOf(cell(i, "VOUDATE")), cell(i, "VOUNO").toString(), cell(i, "NARR").toString(),
+                                    cell(i, "CHQNO").isNull() ? QString()
+                                                              : QString::number(cell(i, "CHQNO").toLongLong()),
+                                    money(cell(i, "DEBIT")), money(cell(i, "CREDIT")), cell(i, "NAME").toString(),
+                                    cell(i, "BANKNAME").toString(), cell(i, "COMPANY").toString()})
+                           .join('|');
+            want.sort();
+            got.sort();
+            EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << at << " print of " << str(pick.join(','));
+        }
+
+        // The letter to the bank of each released payment.
+        for (const QString& number : numbers) {
+            if (!number.startsWith("BPV")) continue;
+            QStringList want, got;
+            for (const PaymentLine& l : lines) {
+                if (l.cancelled || l.date != day || l.vouNo != number) continue;
+                const Client& k = client(l.client);
+                const bool first = l.bank == "BANK01";
+                want << QStringList({l.client, k.name, k.acNo.value_or(""), paiseText(l.amount),
+                                     first ? "HDFC BANK" : "CITY BANK", first ? "FORT" : "", first ? "MUMBAI" : "", "",
+                                     first ? "THE MANAGER" : "", first ? "50100012345" : ""})
+                            .join('|');
+            }
+            const report::Report letter = VoucherLetter(s(), day, "MCX", number);
+            const report::ReportTable& t = letter.table;
+            const auto cell = [&](int row, const char* column) { return t.row(row).at(t.columnIndex(column)).toString(); };
+            for (int i = 0; i < t.rowCount(); ++i)
+                got << QStringList({cell(i, "CLIENTCODE"), cell(i, "CLIENTNAME"), cell(i, "ACCOUNT"),
+                                    Decimal::fromText(cell(i, "DEBIT")).toText(2), cell(i, "BANKNAME"),
+                                    cell(i, "PAR_ADD1"), cell(i, "PAR_ADD2"), cell(i, "PAR_ADD3"), cell(i, "KEYPERSON"),
+                                    cell(i, "BANK_ACCOUNTNO")})
+                           .join('|');
+            want.sort();
+            got.sort();
+            EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << at << " letter of " << str(number);
+        }
     }
 }
 
