@@ -48,6 +48,7 @@ struct Leg {
     Decimal netPrice;
     QString orgClient, branch;
     std::optional<QString> tmid;
+    std::optional<Decimal> multi1;  // a currency pair's factor of the day; a mirror leaves it unset
 };
 
 QString opt(const std::optional<QString>& t) { return t ? *t : QString("~"); }
@@ -61,7 +62,7 @@ QString snapshotOf(const Leg& l) {
                        l.expiry.toString(Qt::ISODate), dec(l.qty), dec(l.price), dec(l.multiplier),
                        l.brok ? dec(*l.brok) : "~", dec(l.brokRound), opt(l.status), opt(l.posted), opt(l.impFlag),
                        opt(l.userId), l.name, dec(l.netPrice), l.orgClient, l.branch, opt(l.tmid),
-                       QString::number(l.tradeNo * 10)}
+                       QString::number(l.tradeNo * 10), l.multi1 ? dec(*l.multi1) : "~"}
         .join('|');
 }
 
@@ -120,6 +121,7 @@ GeneratedBook generate(unsigned seed) {
                 l.netPrice = l.price + num(r.among(std::vector<QString>{"0", "0.05", "-0.0001", "1.5"}));
                 l.orgClient = "ORG" + client;
                 l.branch = "BR" + QString::number(r.pick(1, 3));
+                if (r.chance(10)) l.multi1 = num(r.chance(50) ? "89.6" : "1.0725");
                 l.tmid = r.chance(70) ? std::optional<QString>("TM" + QString::number(r.pick(1, 2))) : std::nullopt;
                 l.multiplier = num(r.among(multipliers));
                 l.brokRound = num(r.chance(50) ? "0" : "0.05");
@@ -165,15 +167,16 @@ void insertLeg(TestCompany& c, const Leg& l) {
     c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
                     " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRADENO, TRN_QTY,"
                     " TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, BROKROUND, TRADESTATUS, POSTINGFLAG, IMP_FLAG, USERID,"
-                    " INSTRUMENT_TYPE, ORDERNO, ORGCLIENTID, TRADE_TIME, OPTIONTYPE, STRIKEPRICE, BRANCHID, TMID)"
+                    " INSTRUMENT_TYPE, ORDERNO, ORGCLIENTID, TRADE_TIME, OPTIONTYPE, STRIKEPRICE, BRANCHID, TMID, MULTI1)"
                     " VALUES (nextval($19::regclass), $1::date, $2::text, " + stored(3) + ", $4::text, $5::date, $6::text,"
                     " $7::numeric, $8::numeric, $9::numeric, $22::numeric, $10::numeric, $11::numeric, $12::numeric, " +
                     stored(13) + ", " + stored(14) + ", " + stored(15) + ", " + stored(16) +
-                    ", 'FUTCOM', $17::numeric, $18::text, '10:00:00', 'XX', 0, $20::text, $21::text)",
+                    ", 'FUTCOM', $17::numeric, $18::text, '10:00:00', 'XX', 0, $20::text, $21::text, $23::numeric)",
                 {l.day, l.exchange, bound(l.client), l.symbol, l.expiry, l.name, l.tradeNo, dec(l.qty),
                  dec(l.price), dec(l.multiplier), l.brok ? QVariant(dec(*l.brok)) : QVariant(), dec(l.brokRound),
                  bound(l.status), bound(l.posted), bound(l.impFlag), bound(l.userId), l.tradeNo * 10,
-                 l.orgClient, c.table("SYSDBSEQUENCE"), l.branch, bound(l.tmid), dec(l.netPrice)});
+                 l.orgClient, c.table("SYSDBSEQUENCE"), l.branch, bound(l.tmid), dec(l.netPrice),
+                 l.multi1 ? QVariant(dec(*l.multi1)) : QVariant()});
 }
 
 struct GeneratedTradeUtilities : ::testing::Test {
@@ -201,7 +204,7 @@ struct GeneratedTradeUtilities : ::testing::Test {
                  " trim_scale(TRN_QTY), trim_scale(TRADEPRICE), trim_scale(MULTIPLIER), COALESCE(trim_scale(TRN_BROK)::text,"
                  " '~'), trim_scale(BROKROUND), COALESCE(TRADESTATUS, '~'), COALESCE(POSTINGFLAG, '~'),"
                  " COALESCE(IMP_FLAG, '~'), COALESCE(USERID, '~'), SECURITYNAME, trim_scale(NETPRICE), ORGCLIENTID,"
-                 " BRANCHID, COALESCE(TMID, '~'), ORDERNO) FROM " + c.table("COTRNMAST")))
+                 " BRANCHID, COALESCE(TMID, '~'), ORDERNO, COALESCE(trim_scale(MULTI1)::text, '~')) FROM " + c.table("COTRNMAST")))
             out << r.text(0);
         out.sort();
         return out;
@@ -352,7 +355,8 @@ TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUs
                     Sums& g = groups[{opt(l.userId), opt(l.client)}];
                     ++g.trades;
                     const Decimal q = l.qty.abs();
-                    const Decimal value = mul(mul(q, l.price), l.multiplier);
+                    // A currency pair's value and turnover take its factor of the day, as its bill does.
+                    const Decimal value = mul(mul(mul(q, l.price), l.multiplier), l.multi1.value_or(num("1")));
                     // The turnover of a leg below zero is being settled elsewhere; it is taken here as the code
                     // takes it today, without its sign.
                     g.turnover += value.abs();
@@ -437,6 +441,7 @@ TEST_F(GeneratedTradeUtilities, TheReverseSaudaMirrorsExactlyTheUntransferredTra
                 m.qty = -l.qty;
                 m.brok = Decimal();
                 m.tmid = std::nullopt;
+                m.multi1 = std::nullopt;
                 m.impFlag = l.impFlag = QString("Y");
                 mirrors.push_back(m);
             }
