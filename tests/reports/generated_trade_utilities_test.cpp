@@ -7,7 +7,9 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/report/report_table.h"
+#include "platform/report/paginator.h"
 #include "platform/report/report_layout.h"
+#include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "reports/trade_checks.h"
 #include "support/seeded_random.h"
@@ -16,6 +18,7 @@
 #include "trades/trade_utilities.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -399,6 +402,15 @@ TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUs
                     got << cellsOf(cells, {2, 3, 4, 5, 6, 7});
                 }
                 expectSameRows(sorted(got), sorted(wantReport), "report of the " + what);
+                // The printed total adds the turnovers as printed, each to the paisa.
+                Decimal total;
+                for (const Sums& g : groups) total += g.turnover.rounded(2, RoundingMode::HalfAwayFromZero);
+                const QStringList totalLine = QString::fromLatin1(report::renderText(report::paginate(r)))
+                                                  .split("\r\n")
+                                                  .filter(QRegularExpression("^Total "));
+                ASSERT_EQ(totalLine.size(), 1) << what;
+                EXPECT_TRUE(totalLine[0].endsWith(" " + total.toText(2)))
+                    << what << ": " << totalLine[0].toStdString() << ", expected " << total.toText(2).toStdString();
             }
     }
 }
