@@ -4,6 +4,7 @@
 // again here in whole paise and checked against what the system wrote; no calculator of the program is called for
 // an expected value. A mismatch names the seed, the row and both figures.
 #include "accounts/cheque_print.h"
+#include "accounts/day_voucher_release.h"
 #include "accounts/missing_cheques.h"
 #include "accounts/transfer_advice.h"
 #include "accounts/voucher_import.h"
@@ -1064,6 +1065,147 @@ TEST_F(GeneratedPayments, VoucherPrintingListsShowsAndPrintsEveryVoucherOfTheDay
             got.sort();
             EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << at << " letter of " << str(number);
         }
+    }
+}
+
+// The earlier release window: every waiting line of a day and type at once, a number per bank line and one for the
+// day's journal lines, the ledger rows written by the window's own rules.
+TEST_F(GeneratedPayments, TheDayReleasePostsEveryWaitingLineOfTheDayAndType) {
+    enterVouchers();
+    const QDate days[] = {QDate(2024, 4, 5), QDate(2024, 5, 31), QDate(2024, 6, 1)};
+    // Journals of the same days come in through the import, two files so that two control numbers share a day.
+    struct Journal {
+        QString code;
+        long long debit, credit;
+        QDate date;
+        long long controlNo;
+    };
+    std::vector<Journal> journals;
+    QTemporaryDir dir;
+    for (int f = 0; f < 2; ++f) {
+        QByteArray file = "Code,Debit,Credit,Narration,Date\n";
+        std::vector<Journal> made;
+        for (const QDate& day : days) {
+            long long net = 0;
+            for (int i = r.pick(1, 4); i > 0; --i) {
+                Journal j{r.among(clients).code, r.chance(50) ? randomPaise(r) : 0, 0, day, 0};
+                if (j.debit == 0) j.credit = randomPaise(r);
+                net += j.debit - j.credit;
+                made.push_back(j);
+            }
+            made.push_back({"BANK02", net < 0 ? -net : 0, net > 0 ? net : 0, day, 0});
+        }
+        for (const Journal& j : made)
+            file += (j.code + "," + paiseText(j.debit) + "," + paiseText(j.credit) + ",Journal," +
+                     j.date.toString("dd-MM-yyyy") + "\n")
+                        .toLatin1();
+        const QString path = dir.filePath(QString("jv%1.csv").arg(f));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        VoucherImportGrid grid = closimport(s(), path).value();
+        const Outcome<long long> posted = postimport(s(), grid, "MCX", QDate(2024, 7, 1));
+        ASSERT_FALSE(posted.refused()) << str(posted.refusal().text);
+        for (Journal& j : made) j.controlNo = posted.value(), journals.push_back(j);
+    }
+
+    std::map<std::pair<QString, QDate>, std::set<QString>> numbered;  // numbers drawn already, by type and date
+    for (const PaymentLine& l : lines)
+        if (l.vouNo != "UnPosted") numbered[{l.type, l.date}].insert(l.vouNo);
+    const auto entryDate = [&](long long rowId) {
+        return c.db().scalarText("SELECT ENTRYDATE::date FROM " + c.table("VOUFILE") + " WHERE ROW_ID = $1::numeric",
+                                 {rowId});
+    };
+    const QString columns =
+        "concat_ws('|', PARTY_CD, WDATE, BILLNO, SBILLNO, COALESCE(CHQNO::text, '-'), TRN_TYPE, TRN_FLAG, NARR,"
+        " to_char(DEBIT, 'FM999999999999990.00'), to_char(CREDIT, 'FM999999999999990.00'), VALUE_DATE, POSTED,"
+        " USERID, CONTROLNO, EXCHANGE, SETTNO IS NULL, QTY = 0 AND RATE = 0 AND MKT_RATE = 0 AND BROK = 0 AND"
+        " STAX = 0 AND TRNSLNO = 0)";
+    for (const QDate& day : days) {
+        for (const QString& type : {QString("BPV"), QString("BRV"), QString("JV")}) {
+            const std::string at = "seed " + std::to_string(kSeed) + " " + str(day.toString("dd-MM-yyyy")) + " " + str(type);
+            // The listed lines: the day's waiting, live lines of the type, in the order entered.
+            QStringList want, got;
+            std::vector<PaymentLine*> waiting;
+            for (PaymentLine& l : lines)
+                if (l.type == type && l.date == day && !l.cancelled && l.vouNo == "UnPosted") waiting.push_back(&l);
+            std::sort(waiting.begin(), waiting.end(),
+                      [](const PaymentLine* a, const PaymentLine* b) { return a->rowId < b->rowId; });
+            for (const PaymentLine* l : waiting)
+                want << QStringList({l->type, l->client, l->narration, l->cheque,
+                                     l->type == "BPV" ? paiseText(l->amount) : "",
+                                     l->type == "BPV" ? "" : paiseText(l->amount)})
+                            .join('|');
+            for (const Journal& j : journals)
+                if (type == "JV" && j.date == day)
+                    want << QStringList({"JV", j.code, "Journal", "0", paiseText(j.debit), paiseText(j.credit)}).join('|');
+            const auto amount = [](const QString& t) { return t.isEmpty() ? t : Decimal::fromText(t).toText(2); };
+            for (const DayVoucherLine& g : DayVoucherLines(s(), "MCX", day, false, type))
+                got << QStringList({g.type, g.client, g.narration, g.chequeNo, amount(g.debit), amount(g.credit)})
+                           .join('|');
+            EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << at << " listed";
+
+            const Outcome<QStringList> released = ReleaseDayVouchers(s(), "MCX", day, type);
+            if (type != "JV" && waiting.empty()) {
+                EXPECT_TRUE(released.refused()) << at;
+                continue;
+            }
+            ASSERT_FALSE(released.refused()) << at << ": " << str(released.refusal().text);
+            // A number per bank line, running on from those the day's vouchers took; one for the day's journals.
+            QStringList numbers;
+            std::multiset<QString> rows;
+            int n = static_cast<int>(numbered[{type, day}].size());
+            if (type == "JV") {
+                const QString number = "JV" + QString::number(++n) + "-" + day.toString("ddMM");
+                numbers << number;
+                for (const Journal& j : journals)
+                    if (j.date == day)
+                        rows.insert(QStringList({j.code, day.toString("yyyy-MM-dd"), number, number, "-", "V", "V",
+                                                 "Journal", paiseText(j.debit), paiseText(j.credit), "2024-07-01", "Y",
+                                                 "Clerk1", QString::number(j.controlNo), "MCX", "t", "t"})
+                                        .join('|'));
+            } else {
+                for (PaymentLine* l : waiting) {
+                    const QString number = type + QString::number(++n) + "-" + day.toString("ddMM");
+                    numbers << number;
+                    l->vouNo = number;
+                    const bool payment = type == "BPV";
+                    const QString a = paiseText(l->amount), zero = paiseText(0);
+                    const QString entered = entryDate(l->rowId);
+                    const QString cheque = l->cheque.isEmpty() ? "-" : l->cheque;
+                    rows.insert(QStringList({l->client, day.toString("yyyy-MM-dd"), number, number, cheque, "V", "V",
+                                             l->narration, payment ? a : zero, payment ? zero : a, entered, "Y",
+                                             "CLERK1", QString::number(l->controlNo), "MCX", "t", "t"})
+                                    .join('|'));
+                    rows.insert(QStringList({l->bank, day.toString("yyyy-MM-dd"), number, number, cheque, "V", "V",
+                                             l->client, payment ? zero : a, payment ? a : zero, entered, "Y", "CLERK1",
+                                             QString::number(l->controlNo), "MCX", "t", "t"})
+                                    .join('|'));
+                }
+            }
+            EXPECT_EQ(str(released.value().join(',')), str(numbers.join(','))) << at;
+            std::multiset<QString> posted;
+            for (const Row& row : c.db().rows("SELECT " + columns + " FROM " + c.table("PARTYTRN") +
+                                              " WHERE BILLNO = ANY($1::text[])",
+                                              {QVariant("{" + numbers.join(',') + "}")}))
+                posted.insert(row.text(0));
+            EXPECT_EQ(QStringList(posted.begin(), posted.end()).join('\n').toStdString(),
+                      QStringList(rows.begin(), rows.end()).join('\n').toStdString())
+                << at << " ledger rows";
+        }
+    }
+    // Every line of the three days now carries its number.
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("VOUFILE") +
+                            " WHERE VOUNO = 'UnPosted' AND COALESCE(STATUS, '') <> 'Cancel'")
+                  .toInt(),
+              0);
+    for (const PaymentLine& l : lines) {
+        if (l.cancelled) continue;
+        EXPECT_EQ(str(c.db().scalarText("SELECT VOUNO FROM " + c.table("VOUFILE") + " WHERE ROW_ID = $1::numeric",
+                                        {l.rowId})),
+                  str(l.vouNo))
+            << "row " << l.rowId;
     }
 }
 
