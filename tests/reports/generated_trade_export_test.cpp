@@ -91,8 +91,9 @@ std::vector<Trade> generate(SeededRandom& r) {
                 const Decimal f = Decimal::fromText(r.among(fractions));
                 x.price = whole < 0 ? Decimal::fromInteger(whole) - f : Decimal::fromInteger(whole) + f;
                 x.status = r.among(statuses);
-                x.userId = "U" + QString::number(r.pick(1, 3));
-                x.orgClient = "ORG" + QString::number(r.pick(1, 4));
+                // A user id or trading code the file left out is an empty field.
+                x.userId = r.chance(5) ? QString() : "U" + QString::number(r.pick(1, 3));
+                x.orgClient = r.chance(5) ? QString() : "ORG" + QString::number(r.pick(1, 4));
                 x.tmid = "TM" + QString::number(r.pick(1, 2));
                 x.ctcl = r.chance(20) ? QString() : "CT" + QString::number(r.pick(1, 9));
                 book.push_back(x);
@@ -201,11 +202,14 @@ struct GeneratedTradeExport : ::testing::Test {
 
 TEST_F(GeneratedTradeExport, EveryLineIsTheTradeInItsExchangesLayout) {
     const std::vector<Filter> filters{{}, {.userId = "U2"}, {.orgClient = " ORG3 "}, {.client = " A1"}, {.group = "G1"},
-                                      {.userId = "U1", .group = "G2"}};
+                                      {.userId = "U1", .group = "G2"},
+                                      {.client = "ZZ8"}, {}};
     int runs = 0;
     for (const QString& exchange : kExchanges)
         for (const Filter& f : filters) {
-            const QDate from = kFirst.addDays(1), to = kFirst.addDays(2);
+            // The last run's period ends before it starts: it selects nothing.
+            const bool backwards = runs % int(filters.size()) == int(filters.size()) - 1;
+            const QDate from = kFirst.addDays(backwards ? 2 : 1), to = kFirst.addDays(backwards ? 1 : 2);
             const QString path = dir.filePath(exchange + QString::number(++runs) + ".csv");
             const QStringList want = expected(exchange, from, to, f);
             const Outcome<long long> run =

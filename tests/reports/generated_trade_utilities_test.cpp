@@ -136,6 +136,7 @@ GeneratedBook generate(unsigned seed) {
                 if (!status.isEmpty() && r.chance(5)) l.status = std::nullopt;
                 l.userId = r.chance(5) ? std::nullopt : std::optional<QString>(r.among(users));
                 if (posted || (onePosted && t == 0)) l.posted = QString("Y");
+                else if (r.chance(15)) l.posted = QString(r.chance(50) ? "N" : "");
                 // Most trades came with their mirror; the rest wait for the reverse sauda.
                 const bool mirrored = isTrade(l) && r.chance(70);
                 if (mirrored) l.impFlag = QString("Y");
@@ -454,6 +455,7 @@ TEST_F(GeneratedTradeUtilities, TheReverseSaudaMirrorsExactlyTheUntransferredTra
                 m.brok = Decimal();
                 m.tmid = std::nullopt;
                 m.multi1 = std::nullopt;
+                m.posted = std::nullopt;  // not copied: a trade stored with an empty flag gets a mirror without one
                 m.impFlag = l.impFlag = QString("Y");
                 mirrors.push_back(m);
             }
@@ -646,7 +648,7 @@ TEST_F(GeneratedTradeUtilities, RectifyingRewritesEveryRowOfTheDayWithTheChosenV
             const QString where = day.toString(Qt::ISODate) + " " + expiry.toString(Qt::ISODate) + " " + name;
             const QStringList before = snapshot();
             const Outcome<UtilityDone> run = RectifyDetails(c.session(), rect);
-            if (std::any_of(want.begin(), want.end(), [&](const Leg& l) { return changed(l) && l.posted; })) {
+            if (std::any_of(want.begin(), want.end(), [&](const Leg& l) { return changed(l) && l.posted == QString("Y"); })) {
                 ASSERT_TRUE(run.refused()) << where.toStdString();
                 EXPECT_EQ(snapshot(), before) << "a refused rectification leaves the book " << where.toStdString();
                 continue;
