@@ -147,7 +147,7 @@ GeneratedBook generate(unsigned seed) {
                     m.client = kClearing[exchange];
                     m.qty = -l.qty;
                     m.brok = Decimal();
-                    // Now and then a mirror a paisa or a last place off, or missing its trade's price.
+                    // Now and then a mirror a paisa or a last place off its trade's price.
                     if (r.chance(6)) m.price = l.price + num(r.chance(50) ? "0.01" : "-0.0001");
                     book.legs.push_back(m);
                 }
@@ -361,8 +361,7 @@ TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUs
                     const Decimal q = l.qty.abs();
                     // A currency pair's value and turnover take its factor of the day, as its bill does.
                     const Decimal value = mul(mul(mul(q, l.price), l.multiplier), l.multi1.value_or(num("1")));
-                    // The turnover of a leg below zero is being settled elsewhere; it is taken here as the code
-                    // takes it today, without its sign.
+                    // The turnover takes each leg's value without its sign, a close-out below zero too.
                     g.turnover += value.abs();
                     if (l.qty > Decimal()) {
                         add(g.buyQty, q), add(g.buyValue, value), add(g.buyBare, mul(q, l.price));
