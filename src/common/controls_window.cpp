@@ -89,8 +89,8 @@ namespace {
 // still holds the date it had. A key that may run a command (a function key, Alt or Ctrl with a key) first makes the
 // picker take what it shows, as leaving it would, so that the command never works on the date typed over.
 // A whole date typed as one is the date: with its dashes ("15-01-2010") whichever section the click left the cursor
-// in, as eight digits ("15012010") from the day or over the whole text selected. Eight digits typed over the year
-// are the year typed twice over ("2011", then "2012"), not 20-11-2012.
+// in, as eight digits ("15012010") from the day or the month or over the whole text selected. Eight digits typed
+// over the year are the year typed twice over ("2011", then "2012"), not 20-11-2012.
 class TypedDateFirst : public QObject {
 public:
     TypedDateFirst(QDateEdit* picker, QLineEdit* text) : QObject(picker), picker_(picker), text_(text) {}
@@ -119,10 +119,11 @@ protected:
     }
 
 private:
-    // Where the first character of what is typed went: at the day, or over the whole text.
+    // Where the first character of what is typed went: anywhere but the year, or over the whole text. Typed from the
+    // month, eight digits are no month and year typed over (their month would be the year's first two digits).
     bool typingFromTheStart() const {
         if (text_ && text_->hasSelectedText() && text_->selectedText() == text_->text()) return true;
-        return picker_->currentSection() == QDateTimeEdit::DaySection;
+        return picker_->currentSection() != QDateTimeEdit::YearSection;
     }
 
     // True when the key ends a whole date typed, which the picker then holds in place of the key.

@@ -13,9 +13,9 @@ namespace tarvex {
 namespace {
 
 // A whole date typed into a picker as one is the date it then holds: written with its dashes wherever the click left
-// the cursor, as eight digits from the day or over the whole text selected. Digits typed over the year are a year,
-// however many times it is typed over ("2011" then "2012" is the year 2012, not 20-11-2012); a part typed over one
-// section changes that section alone.
+// the cursor, as eight digits from the day or the month or over the whole text selected. Digits typed over the year
+// are a year, however many times it is typed over ("2011" then "2012" is the year 2012, not 20-11-2012); a part
+// typed over one section changes that section alone.
 TEST(DatePicker, TakesAWholeDateTypedAsOneAndAYearTypedOverAsAYear) {
     const auto whole = QDateTimeEdit::NoSection;  // the whole text selected
     const struct {
@@ -27,6 +27,7 @@ TEST(DatePicker, TakesAWholeDateTypedAsOneAndAYearTypedOverAsAYear) {
         {QDateTimeEdit::MonthSection, "15-01-2010", {2010, 1, 15}},
         {QDateTimeEdit::YearSection, "15-01-2010", {2010, 1, 15}},
         {QDateTimeEdit::DaySection, "15012010", {2010, 1, 15}},
+        {QDateTimeEdit::MonthSection, "15012010", {2010, 1, 15}},
         {whole, "15012010", {2010, 1, 15}},
         {whole, "15-01-2010", {2010, 1, 15}},
         {QDateTimeEdit::YearSection, "2011", {2011, 12, 21}},
