@@ -10,6 +10,7 @@
 #include "platform/decimal.h"
 #include "platform/report/report_table.h"
 #include "platform/report/text_renderer.h"
+#include "support/row_lists.h"
 #include "support/seeded_random.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
@@ -132,19 +133,6 @@ QStringList shownRows(const report::ReportTable& t, const Texts& columns) {
     }
     return out;
 }
-
-void expectRows(const QString& what, unsigned seed, QStringList expected, QStringList actual) {
-    expected.sort();
-    actual.sort();
-    if (expected == actual) return;
-    QStringList missing = expected, extra;
-    for (const QString& l : actual)
-        if (!missing.removeOne(l)) extra << l;
-    ADD_FAILURE() << what.toStdString() << ", seed " << seed << "\n worked out here, not shown:\n   "
-                  << missing.join("\n   ").toStdString() << "\n shown, not worked out:\n   "
-                  << extra.join("\n   ").toStdString();
-}
-
 
 // The exposures of each printed line that begins with `label`, in the order printed.
 QStringList printedTotals(const report::Report& r, const QString& label) {
@@ -424,7 +412,7 @@ TEST_P(GeneratedPortfolio, EveryPositionAndMarginIsTheWorkedOutOne) {
         const QString what = QString("portfolio, round %1 (%2, on %3, price %4, original %5, all exchanges %6)")
                                  .arg(round).arg(o.exchange, o.onDate, o.priceDate).arg(o.originalCode).arg(o.allExchange);
         const report::Report report = positions::PortfolioReport(c.session(), o);
-        expectRows(what, seed(), portfolioExpected(b, o), shownRows(report.table, kReportColumns));
+        expectSameRows(what, seed(), portfolioExpected(b, o), shownRows(report.table, kReportColumns));
         // Each total the page prints adds the exposures printed above it.
         const QStringList outer = o.summary ? QStringList{"branch", "groupclient"} : QStringList{};
         EXPECT_EQ(printedTotals(report, "Client Total"), exposureSums(report.table, outer + QStringList{"CODE", "NAME"}))
@@ -445,7 +433,7 @@ TEST_P(GeneratedPortfolio, EveryPositionAndMarginIsTheWorkedOutOne) {
                                                     {on, e});
         const auto done = positions::CalculateExposureMargin(c.session(), e, dmy(on), dmy(priced));
         ASSERT_FALSE(done.refused()) << done.refusal().text.toStdString();
-        expectRows(QString("exposure margin of %1 on %2 at the prices of %3").arg(e, dmy(on), dmy(priced)), seed(),
+        expectSameRows(QString("exposure margin of %1 on %2 at the prices of %3").arg(e, dmy(on), dmy(priced)), seed(),
                    exposureExpected(b, e, on, priced),
                    rowTexts(c.db(), "SELECT CLIENTCD, MARGIN, TOTALMGN FROM " + c.table("FOMARGIN") +
                                         " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND FILETYPE = 'RS13'"

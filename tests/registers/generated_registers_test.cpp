@@ -13,6 +13,7 @@
 #include "platform/report/text_renderer.h"
 #include "support/books_check.h"
 #include "support/posting_answers.h"
+#include "support/row_lists.h"
 #include "support/seeded_random.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
@@ -148,22 +149,6 @@ QStringList shownRows(const report::ReportTable& t) {
     }
     return out;
 }
-
-void expectRows(const QString& what, unsigned seed, QStringList expected, QStringList actual, bool ordered) {
-    if (!ordered) {
-        expected.sort();
-        actual.sort();
-    }
-    if (expected == actual) return;
-    QStringList missing = expected, extra;
-    for (const QString& l : actual)
-        if (!missing.removeOne(l)) extra << l;
-    ADD_FAILURE() << what.toStdString() << ", seed " << seed << (missing.isEmpty() && extra.isEmpty() ? " (order)" : "")
-                  << "\n worked out here, not shown:\n   " << missing.join("\n   ").toStdString()
-                  << "\n shown, not worked out:\n   " << extra.join("\n   ").toStdString();
-}
-
-
 
 // The amounts of each printed line that begins with `label`, in the order printed.
 QStringList printedTotals(const report::Report& r, const QString& label) {
@@ -818,7 +803,7 @@ protected:
                 for (int k : {6, 7, 8, 9, 12, 13, 18, 19}) cells << num(*Decimal::fromVariant(v[k]));
                 shown << cells.join('|');
             }
-            expectRows("service tax by client against the bills", seed(), expected, shown, false);
+            expectSameRows("service tax by client against the bills", seed(), expected, shown);
 
             // Transaction tax: each client's lines add up to its bills' transaction fee.
             std::map<QString, Decimal> listed;
@@ -827,7 +812,7 @@ protected:
             QStringList fees, listedFees;
             for (const auto& [k, v] : fee) fees << k + "|" + num(v);
             for (const auto& [k, v] : listed) listedFees << k + "|" + num(v);
-            expectRows("transaction tax against the bills", seed(), fees, listedFees, false);
+            expectSameRows("transaction tax against the bills", seed(), fees, listedFees);
 
             // Stamp duty: the ledger's register of one exchange and the bills' register of all give each client
             // the stamp duty of its bills.
@@ -843,9 +828,9 @@ protected:
                         out << st.row(i)[2].toString() + "|" + num(*Decimal::fromVariant(st.row(i)[9]));
                 return out;
             };
-            expectRows("stamp duty of the ledger against the bills", seed(), stamps, stampOf(e), false);
-            expectRows("stamp duty of all exchanges against the bills", seed(), stamps,
-                       stampOf(registers::kAllExchangesStamp), false);
+            expectSameRows("stamp duty of the ledger against the bills", seed(), stamps, stampOf(e));
+            expectSameRows("stamp duty of all exchanges against the bills", seed(), stamps,
+                           stampOf(registers::kAllExchangesStamp));
 
             // Form ST3: the service-tax account's month holds the bills' service tax on brokerage.
             const report::ReportTable st3 = registers::formSt3Rows(c.session(), {.exchange = e, .period = whole});
@@ -875,7 +860,7 @@ protected:
                                          .arg(q.byClient ? "client" : "date", q.tradeDate ? "trade" : "posting", q.exchange)
                                          .arg(q.includeZeroStax).arg(q.showTurnover).arg(q.client, q.branch);
             const report::ReportTable stax = registers::serviceTaxRows(c.session(), q);
-            expectRows(staxWhat, seed(), serviceTaxExpected(b, q), shownRows(stax), true);
+            expectSameRows(staxWhat, seed(), serviceTaxExpected(b, q), shownRows(stax), RowOrder::Same);
             expectTotals(staxWhat, seed(), registers::ServiceTaxNew(stax, q.byClient), "Total",
                          {"SUM(BROK)", "SUM(STAX_BROK)", "SUM(TURN_CHRG)", "SUM(STAX_TURNCHRG)", "SUM(DEM_CHRG)",
                           "SUM(STAX_DEMCHRG)", "SUM(OTH_CHRG)", "SUM(STAX_OTHCHRG)", "TAX1", "STAX_TAX1", "TOTAL_CHRG",
@@ -890,7 +875,7 @@ protected:
             const QString stampWhat = QString("stamp duty register (%1, form %2, trade date %3)")
                                           .arg(sq.exchange).arg(int(sq.form)).arg(sq.tradeDate);
             const report::ReportTable stamp = registers::stampRows(c.session(), sq);
-            expectRows(stampWhat, seed(), stampExpected(b, sq), shownRows(stamp), false);
+            expectSameRows(stampWhat, seed(), stampExpected(b, sq), shownRows(stamp));
             const report::Report stampReport = registers::StampRg(stamp, sq, {});
             const QStringList stampColumns = sq.clientWise() ? QStringList{"STAMP", "TURNOVER"} : QStringList{"STAMP"};
             expectTotals(stampWhat, seed(), stampReport, "Total", stampColumns);
@@ -899,25 +884,28 @@ protected:
 
             const registers::TransactionTaxRequest tq{.exchange = anExchange(false), .period = period(), .clients = aRange()};
             const report::ReportTable ttax = registers::transactionTaxRows(c.session(), tq);
-            expectRows("transaction tax register " + tq.exchange, seed(), transactionTaxExpected(b, tq), shownRows(ttax), true);
+            expectSameRows("transaction tax register " + tq.exchange, seed(), transactionTaxExpected(b, tq), shownRows(ttax),
+                           RowOrder::Same);
             expectTotals("transaction tax register", seed(), registers::TTaxReg(ttax, {}), "Total", {"WNSETAX"});
 
             const registers::FormSt3Request fq{.exchange = anExchange(false), .period = period()};
             const report::ReportTable st3 = registers::formSt3Rows(c.session(), fq);
-            expectRows("Form ST3 " + fq.exchange, seed(), formSt3Expected(b, fq), shownRows(st3), true);
+            expectSameRows("Form ST3 " + fq.exchange, seed(), formSt3Expected(b, fq), shownRows(st3), RowOrder::Same);
             expectTotals("Form ST3", seed(), registers::RptFormST3(st3, "REG"), "Total", {"CREDIT", "DEBIT", "BROK"});
 
             const registers::EarlyRequest eq{.exchange = anExchange(false), .period = period(), .clients = aRange()};
             const report::ReportTable liability = registers::liabilityRows(c.session(), eq);
-            expectRows("service tax liability " + eq.exchange, seed(), liabilityExpected(b, eq), shownRows(liability), true);
+            expectSameRows("service tax liability " + eq.exchange, seed(), liabilityExpected(b, eq), shownRows(liability),
+                           RowOrder::Same);
             expectTotals("service tax liability", seed(), registers::staxL(liability, {}), "Total", {"BROKERAGE", "CREDIT"});
             const report::ReportTable summary = registers::summaryRows(c.session(), eq);
-            expectRows("service tax summary " + eq.exchange, seed(), summaryExpected(b, eq), shownRows(summary), true);
+            expectSameRows("service tax summary " + eq.exchange, seed(), summaryExpected(b, eq), shownRows(summary),
+                           RowOrder::Same);
             expectTotals("service tax summary", seed(), registers::staxsumm(summary, {}), "Total",
                          {"BROKERAGE", "DEBIT", "CREDIT"});
             const report::ReportTable byBill = registers::billRegisterRows(c.session(), eq);
-            expectRows("service tax register by bill " + eq.exchange, seed(), billRegisterExpected(b, eq), shownRows(byBill),
-                       true);
+            expectSameRows("service tax register by bill " + eq.exchange, seed(), billRegisterExpected(b, eq),
+                           shownRows(byBill), RowOrder::Same);
             expectTotals("service tax register by bill", seed(), registers::staxrg(byBill, {}), "Total", {"BROK", "STAX"});
 
             const Period rp = period();
@@ -935,8 +923,8 @@ protected:
                 if (!cells[12].isEmpty()) cells[12] = lotsText(D(cells[12]));
                 row = cells.join('|');
             }
-            expectRows("register of transactions " + rf.exchange, seed(), transactionRegisterExpected(b, rf), shown,
-                       false);
+            expectSameRows("register of transactions " + rf.exchange, seed(), transactionRegisterExpected(b, rf),
+                           shown);
         }
     }
 

@@ -16,6 +16,7 @@
 #include "platform/mail_port.h"
 #include "platform/report/report_table.h"
 #include "support/grid_text.h"
+#include "support/row_lists.h"
 #include "support/seeded_random.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
@@ -42,6 +43,7 @@ namespace tarvex {
 namespace {
 
 using reports::ConfFilters;
+using test::expectSameRows;
 using test::insertRow;
 using test::TestCompany;
 using Random = test::SeededRandom;
@@ -336,16 +338,6 @@ Book generate(TestCompany& c, unsigned seed) {
     return b;
 }
 
-// The lines of one side that the other lacks, so that a mismatch names its rows and the seed.
-void expectSame(QStringList actual, QStringList expected, const QString& what, unsigned seed) {
-    QStringList onlyExpected;
-    for (const QString& l : expected)
-        if (!actual.removeOne(l)) onlyExpected << l;
-    EXPECT_TRUE(actual.isEmpty() && onlyExpected.isEmpty())
-        << what.toStdString() << ", seed " << seed << "\n ours:     " << actual.join("\n           ").toStdString()
-        << "\n expected: " << onlyExpected.join("\n           ").toStdString();
-}
-
 bool inPeriod(const QDate& d, const ConfFilters& f) {
     return d >= QDate::fromString(f.fromDate, "dd-MM-yyyy") && d <= QDate::fromString(f.toDate, "dd-MM-yyyy");
 }
@@ -481,7 +473,7 @@ TEST(TradeConfirmationGenerated, EveryLegsQuantitiesPricesValuesAndChargesFollow
             QStringList ours, expected;
             for (const Row& r : c.db().rows(q.sql, q.params)) ours << confLine(r);
             for (const ConfLeg& e : expectedConfirmation(b, f)) expected << confLine(e);
-            expectSame(ours, expected, what + " (slno|qty|buy|sale|price|net|brok|pvalue|svalue|charges)", seed);
+            expectSameRows(what + " (slno|qty|buy|sale|price|net|brok|pvalue|svalue|charges)", seed, expected, ours);
         }
     }
 }
@@ -588,7 +580,7 @@ TEST(TradeConfirmationGenerated, TheGridsRowsAndTotalsAddUpTheShownFigures) {
                 cells[12] = money(grand[3], 2);
                 expected << cells.join('|');
             }
-            expectSame(ours, expected, what + " (grid cells)", seed);
+            expectSameRows(what + " (grid cells)", seed, expected, ours);
         }
     }
 }
@@ -690,9 +682,9 @@ Printed expectedPrinted(const std::vector<PrintedLeg>& legs, const Design& d, bo
 }
 
 void expectPrinted(const Printed& ours, const Printed& expected, const QString& what, unsigned seed) {
-    expectSame(ours.legs, expected.legs, what + " (printed legs)", seed);
-    expectSame(ours.clientTotals, expected.clientTotals, what + " (client totals)", seed);
-    expectSame(ours.seriesTotals, expected.seriesTotals, what + " (series totals)", seed);
+    expectSameRows(what + " (printed legs)", seed, expected.legs, ours.legs);
+    expectSameRows(what + " (client totals)", seed, expected.clientTotals, ours.clientTotals);
+    expectSameRows(what + " (series totals)", seed, expected.seriesTotals, ours.seriesTotals);
 }
 
 // The series the layouts print and total: the contract, for an option with its strike and type.
@@ -742,7 +734,7 @@ TEST(TradeConfirmationGenerated, BothLayoutsPrintEachLegsFiguresTheTotalsOfWhatT
                 const std::vector<ConfLeg> legs = expectedConfirmation(b, f);
                 const QString name = what + (bySeries ? ", by contract and date" : ", by date and contract");
                 expectPrinted(ours, expectedPrinted(printedLegs(legs, f.exchange, bySeries), d, bySeries), name, seed);
-                expectSame(ours.charges, printedCharges(legs), name + " (charges)", seed);
+                expectSameRows(name + " (charges)", seed, printedCharges(legs), ours.charges);
             }
     }
 }
@@ -784,10 +776,10 @@ TEST(TradeConfirmationGenerated, TheClientFolderHoldsEachClientsOwnConfirmation)
             }
             EXPECT_EQ(files.written, expectedNames.size()) << what.toStdString();
             EXPECT_TRUE(files.failed.isEmpty()) << what.toStdString();
-            expectSame(names, expectedNames, what + " (files)", seed);
-            expectSame(groups, expectedGroups, what + " (groups shown)", seed);
+            expectSameRows(what + " (files)", seed, expectedNames, names);
+            expectSameRows(what + " (groups shown)", seed, expectedGroups, groups);
             expectPrinted(ours, expectedPrinted(printedLegs(legs, f.exchange, true), d, true), what + " (folder)", seed);
-            expectSame(ours.charges, printedCharges(legs), what + " (folder charges)", seed);
+            expectSameRows(what + " (folder charges)", seed, printedCharges(legs), ours.charges);
         }
     }
 }
@@ -889,7 +881,7 @@ TEST(ContractDateConfirmationGenerated, EveryLegsValuesAndServiceTaxFollowTheCli
                                     shown(r, "NETPRICE"), shown(r, "BROK"), shown(r, "PVALUE"), shown(r, "SVALUE"),
                                     shown(r, "STAX"), r.text("TRADE_TIME")}
                             .join('|');
-            expectSame(ours, expected, what + " (tradeno|client|qty|price|net|brok|pvalue|svalue|stax|time)", seed);
+            expectSameRows(what + " (tradeno|client|qty|price|net|brok|pvalue|svalue|stax|time)", seed, expected, ours);
         }
     }
 }
@@ -995,10 +987,10 @@ TEST(ConfirmationMailGenerated, EachClientWhoTradedAndTakesMailGetsItsOwnConfirm
                 charges << printedCharges(own);
             }
             const Mailed mailed = readSpool(spool.path(), kConfirmationDesign);
-            expectSame(mailed.envelopes, envelopes, what + " (mails)", seed);
+            expectSameRows(what + " (mails)", seed, envelopes, mailed.envelopes);
             EXPECT_EQ(run.sent, envelopes.size()) << what.toStdString();
             expectPrinted(mailed.printed, expectedPrinted(legs, kConfirmationDesign, false), what + " (mailed)", seed);
-            expectSame(mailed.printed.charges, charges, what + " (mailed charges)", seed);
+            expectSameRows(what + " (mailed charges)", seed, charges, mailed.printed.charges);
         }
     }
 }
@@ -1022,7 +1014,7 @@ TEST(ContractDateConfirmationGenerated, TheMailRunSendsEachClientWhoTradedOnAnyE
                 for (const PrintedLeg& l : printedLegs(own)) legs.push_back(l);
             }
             const Mailed mailed = readSpool(spool.path(), kContractDateDesign);
-            expectSame(mailed.envelopes, envelopes, what + " (mails)", seed);
+            expectSameRows(what + " (mails)", seed, envelopes, mailed.envelopes);
             EXPECT_EQ(run.sent, envelopes.size()) << what.toStdString();
             expectPrinted(mailed.printed, expectedPrinted(legs, kContractDateDesign, true), what + " (mailed)", seed);
         }
@@ -1062,7 +1054,7 @@ TEST(TradeConfirmationDateWiseGenerated, BoughtSoldAndNetPerClientSymbolExpiryAn
                 ours << QStringList{r.text("CLIENTCODE"), r.text("SYMBOL"), r.text("PAR_NAME"), dmy(r.date("EXPIRYDATE")),
                                     dmy(r.date("TRADE_DATE")), shown(r, "PURQTY"), shown(r, "SALEQTY"), shown(r, "NETQTY")}
                             .join('|');
-            expectSame(ours, expected, "date-wise " + f.fromDate + " to " + f.toDate + " " + f.client, seed);
+            expectSameRows("date-wise " + f.fromDate + " to " + f.toDate + " " + f.client, seed, expected, ours);
         }
     }
 }
@@ -1128,7 +1120,7 @@ TEST(OpenPositionFileGenerated, EveryOpenPositionIsValuedAtItsClosingPriceHalves
             EXPECT_EQ(lines.takeFirst(), "TMID,BO CODE,TrdClient,SYMBOL,EXPIRY,BUY,BUY VAL.,SELL,SELL VAL.,NET QTY,CLOSE RATE");
             EXPECT_EQ(lines.takeFirst(), " ");
             EXPECT_EQ(lines.takeLast(), "") << "the last line ends in CR LF";
-            expectSame(lines, expected, QString("open positions, content %1").arg(int(content)), seed);
+            expectSameRows(QString("open positions, content %1").arg(int(content)), seed, expected, lines);
         }
         const QString path = dir.filePath("MCX_users");
         ASSERT_FALSE(reports::ExportOpenPositions(c.session(), {.exchange = "MCX", .day = kDay3, .path = path,
@@ -1137,7 +1129,8 @@ TEST(OpenPositionFileGenerated, EveryOpenPositionIsValuedAtItsClosingPriceHalves
         QStringList lines = fileText(path + ".CSV").split("\r\n");
         EXPECT_EQ(lines.takeFirst(), "userid,ctclid,clientid ,proclient");
         EXPECT_EQ(lines.takeLast(), "");
-        expectSame(lines, {"U1,CTA,C01,Client 1", "U2,,C02,Client 2", "U5,CTE,CM01,Clearing MCX"}, "user ids", seed);
+        expectSameRows("user ids", seed, {"U1,CTA,C01,Client 1", "U2,,C02,Client 2", "U5,CTE,CM01,Clearing MCX"},
+                       lines);
     }
 }
 
@@ -1216,7 +1209,7 @@ TEST(TradeFileExportGenerated, EveryTradeIsWrittenInItsExchangesLayoutFieldByFie
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n");
             EXPECT_EQ(lines.takeLast(), "") << what.toStdString() << ": the last line ends in CR LF";
-            expectSame(lines, expected, what, seed);
+            expectSameRows(what, seed, expected, lines);
         }
     }
 }
