@@ -683,6 +683,22 @@ protected:
         return base + "(" + g.acNo + ")";
     }
 
+    // One cheque as the test layout's BANK01 section writes it: two empty lines, the date after 10 blanks ("SP 100"
+    // reads characters 3 to 5), an empty line, the payee after 5 blanks, the words and figures, three empty lines;
+    // the lines the layout leaves undefined (XX, BL-3, SPx) write nothing.
+    static QByteArray chequeText(const QString& date, const QString& payee, const QString& amount) {
+        const QString words = indianWords(amount);
+        const QString figures = "***" + amount + "***";
+        QString wo;
+        if (words.size() >= 60)
+            wo = words.left(41) + " -\r\n" + QString(10, ' ') + words.mid(41, 100).leftJustified(130) + " " + figures;
+        else
+            wo = words + "\r\n" + QString(141, ' ') + figures;
+        return ("\r\n\r\n" + QString(10, ' ') + date + "\r\n\r\n" + QString(5, ' ') + payee + "\r\n" + wo +
+                "\r\n\r\n\r\n\r\n")
+            .toLatin1();
+    }
+
     PaymentLine& lineOfRow(long long rowId) {
         return *std::find_if(lines.begin(), lines.end(), [&](const PaymentLine& l) { return l.rowId == rowId; });
     }
@@ -735,10 +751,12 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
             ASSERT_FALSE(marked.refused()) << "seed " << kSeed << ": " << str(marked.refusal().text);
             EXPECT_EQ(marked.value(), static_cast<int>(ticked.size()));
             QStringList want, got;
+            QByteArray text;
             for (const ChequeLine& g : ticked) {
                 const Client& k = client(g.clientCode);
                 PaymentLine& l = lineOfRow(g.rowId);
                 l.printed = true;
+                text += chequeText(date, payee(g, cheques.payee), listText(l.amount));
                 want << QStringList({k.code, day.toString("yyyy-MM-dd"), payee(g, cheques.payee),
                                      indianWords(listText(l.amount)), "***" + listText(l.amount) + "***", l.cheque,
                                      k.branch.value_or("")})
@@ -753,6 +771,10 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
             got.sort();
             EXPECT_EQ(str(got.join('\n')), str(want.join('\n')))
                 << "seed " << kSeed << " cheques of " << str(date) << " payee boxes " << combo;
+            QFile printed(reportTextPath());
+            ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+            EXPECT_EQ(printed.readAll().toStdString(), text.toStdString())
+                << "seed " << kSeed << " printed cheques of " << str(date) << " payee boxes " << combo;
             EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kSeed << " " << str(date);
         }
 
@@ -763,11 +785,25 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
         ChequePrintRequest advices = cheques;
         advices.route = ChequeRoute::Neft;
         advices.bankCode = "";
-        advices.remitterAcNo = "50100012345";
-        advices.cashDeposited = "NIL";
+        advices.remitterAcNo = "5010'0012345";
+        advices.cashDeposited = "NIL; paid by O'Brien";
         advices.ticked = advised;
         advices.payee = {r.chance(50), r.chance(50), r.chance(50)};  // the advice carries the client's own name
-        const Outcome<int> adviceMarks = PrintCheques(s(), advices, yes);
+        advices.windowsPrint = true;
+        QStringList shownAdvices;
+        const ChequePrintDialogs window{[] { return true; },
+                                        [&](const report::Report& rep) {
+                                            const report::ReportTable& t = rep.table;
+                                            for (int i = 0; i < t.rowCount(); ++i) {
+                                                QStringList cells;
+                                                for (const char* col : {"CODE", "NAME", "WORD", "AMT", "IFSC",
+                                                                        "ACNUMBER", "ACNAME", "ACNO", "DEP"})
+                                                    cells << t.row(i).at(t.columnIndex(col)).toString();
+                                                shownAdvices << cells.join('|');
+                                            }
+                                        },
+                                        [](const QString&) {}};
+        const Outcome<int> adviceMarks = PrintCheques(s(), advices, window);
         ASSERT_FALSE(adviceMarks.refused()) << "seed " << kSeed << ": " << str(adviceMarks.refusal().text);
         EXPECT_EQ(adviceMarks.value(), static_cast<int>(advised.size()));
         QStringList want, got;
@@ -788,6 +824,15 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
         want.sort();
         got.sort();
         EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << "seed " << kSeed << " advices of " << str(date);
+        // The report window shows every advice with the window's two texts.
+        QStringList wantShown;
+        for (const QString& w : want) {
+            const QStringList f = w.split('|');
+            wantShown << QStringList({f[0], f[2], f[3], f[4], f[5], f[6], f[7], advices.remitterAcNo, advices.cashDeposited})
+                             .join('|');
+        }
+        shownAdvices.sort();
+        EXPECT_EQ(str(shownAdvices.join('\n')), str(wantShown.join('\n'))) << "seed " << kSeed << " advices shown";
         EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kSeed << " " << str(date);
         checkList(day, "", false);
         const std::vector<ChequeLine> reprint = checkList(day, "", true);
