@@ -18,8 +18,10 @@ namespace {
 
 enum class Half { BroughtForward, Trades };
 
+// Some trade files leave blanks about the symbol: a leg is of its symbol trimmed, as the picker lists it, in its
+// line and the filter. %1: the symbol, named in a select list.
 const QString kKeys = "F.CLIENTCODE, PT.PAR_NAME, PT.PAR_ADD1, PT.PAR_ADD2, PT.PAR_ADD3, PT.PAR_ADD4,"
-                      " F.INSTRUMENT_TYPE, F.SYMBOL, F.EXPIRYDATE, F.OPTIONTYPE, F.STRIKEPRICE, F.SECURITYNAME,"
+                      " F.INSTRUMENT_TYPE, trim(F.SYMBOL)%1, F.EXPIRYDATE, F.OPTIONTYPE, F.STRIKEPRICE, F.SECURITYNAME,"
                       " PT.BRANCHIND, F.EXCHANGE";
 
 QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
@@ -44,12 +46,13 @@ QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
     if (!o.group.trimmed().isEmpty()) where << "PT.GROUPCLIENT = " + v.shared("group", o.group, "text");
     if (!o.client.trimmed().isEmpty()) where << "F.CLIENTCODE = " + v.shared("client", o.client, "text");
     if (!o.branch.trimmed().isEmpty()) where << "PT.BRANCHIND = " + v.shared("branch", o.branch, "text");
-    if (!o.symbol.isEmpty())
-        where << "F.SYMBOL LIKE " + v.shared("symbol", LikePrefix(o.symbol), "text") + " ESCAPE '\\'";
+    if (!o.symbol.trimmed().isEmpty())
+        where << "trim(F.SYMBOL) LIKE " + v.shared("symbol", LikePrefix(o.symbol.trimmed()), "text") + " ESCAPE '\\'";
     // The exchange must have parameters and the contract a master row; the price is the leg's own exchange's,
     // so that a contract name two exchanges share counts once.
-    return "SELECT " + kKeys + ", PT.GROUPCLIENT, " + figures + ", sum(COALESCE(F.TRN_BROK, 0)) AS BROK, " + sumQ +
-           " * " + c + " * " + m + " - sum(" + q + " * " + p + " * " + m + ") AS MTM FROM " + s.table("COTRNMAST") +
+    return "SELECT " + kKeys.arg(" AS SYMBOL") + ", PT.GROUPCLIENT, " + figures +
+           ", sum(COALESCE(F.TRN_BROK, 0)) AS BROK, " + sumQ + " * " + c + " * " + m + " - sum(" + q + " * " + p +
+           " * " + m + ") AS MTM FROM " + s.table("COTRNMAST") +
            " F JOIN " + OneClientSettingsRows(s, {}) + " P ON P.PARTY_CD = F.CLIENTCODE AND P.EXCHANGE = F.EXCHANGE"
            " JOIN " + OneClientRows(s, "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, BRANCHIND, GROUPCLIENT") +
            " PT ON PT.PAR_CODE = P.PARTY_CD"
@@ -57,7 +60,7 @@ QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
            " AND R.CONTNAME = F.SECURITYNAME AND R.EXCHANGE = F.EXCHANGE AND " + SameSeriesSql("R", "F") +
            " WHERE EXISTS (SELECT 1 FROM " + s.table("PARA") + " PA WHERE PA.EXCHANGE = P.EXCHANGE)"
            " AND EXISTS (SELECT 1 FROM " + s.table("COCONTRACTS") + " C WHERE C.EXCHANGE = F.EXCHANGE AND"
-           " C.CONTNAME = F.SECURITYNAME) AND " + where.join(" AND ") + " GROUP BY " + kKeys +
+           " C.CONTNAME = F.SECURITYNAME) AND " + where.join(" AND ") + " GROUP BY " + kKeys.arg("") +
            ", R.CLOSPRICE, F.MULTIPLIER, COALESCE(F.MULTI1, 1), PT.GROUPCLIENT";
 }
 

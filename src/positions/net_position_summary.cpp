@@ -120,7 +120,10 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
     if (!o.group.trimmed().isEmpty()) where << "pm.GROUPCLIENT = " + v.text("group", o.group);
     if (!o.client.trimmed().isEmpty()) legWhere << "t.CLIENTCODE = " + v.text("client", o.client);
     if (!o.branch.trimmed().isEmpty()) where << "pm.BRANCHIND = " + v.text("branch", o.branch);
-    if (!o.symbol.isEmpty()) legWhere << "t.SYMBOL LIKE " + v.text("symbol", LikePrefix(o.symbol)) + " ESCAPE '\\'";
+    // Some trade files leave blanks about the symbol: a leg is of its symbol trimmed, as the picker lists it, in
+    // the filter, the exclusion of the currency pairs and the rows.
+    if (!o.symbol.trimmed().isEmpty())
+        legWhere << "trim(t.SYMBOL) LIKE " + v.text("symbol", LikePrefix(o.symbol.trimmed())) + " ESCAPE '\\'";
     if (!o.expiry.isEmpty()) legWhere << "t.EXPIRYDATE = " + v.date("expiry", o.expiry);
     if (!firstDay) {
         if (o.includeBfCf) {
@@ -130,13 +133,13 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
                                        : "t.TRADESTATUS IN ('11', '12', 'CL')");
         }
     }
-    if (firstDay || !o.includeBfCf) legWhere << "COALESCE(t.SYMBOL, '') NOT IN ('DINREUR', 'DINRGBP')";
+    if (firstDay || !o.includeBfCf) legWhere << "COALESCE(trim(t.SYMBOL), '') NOT IN ('DINREUR', 'DINRGBP')";
     legWhere.prepend(clients);
     // The mirror rows of the leg's own exchange's clearing account never count.
     where << "NOT EXISTS (SELECT 1 FROM " + s.table("PARA") +
                  " a WHERE a.EXCHANGE = l.EXCHANGE AND a.COMCMID = l.CLIENTCODE)";
 
-    const QString legKeys = "t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.EXCHANGE, t.SECURITYNAME, t.USERID, t.MULTIPLIER,"
+    const QString legKeys = "t.CLIENTCODE, %1, t.EXPIRYDATE, t.EXCHANGE, t.SECURITYNAME, t.USERID, t.MULTIPLIER,"
                             " t.MULTI1, t.STRIKEPRICE, t.OPTIONTYPE, t.TRADESTATUS";
     // The quantity and the brokerage have four places (numeric(15,4), numeric(16,4)): summed as whole ten
     // thousandths they are the same sums, made more cheaply than numeric sums. So is the value, four places times
@@ -144,13 +147,15 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
     // the rare legs past that are summed as numbers. The side is a small whole number rather than a numeric sign,
     // cheaper to group by.
     const QString small = "t.TRN_QTY BETWEEN -303700 AND 303700 AND t.TRADEPRICE BETWEEN -303700 AND 303700";
-    const QString legSums = "SELECT " + legKeys + ", CASE WHEN t.TRN_QTY > 0 THEN 1 WHEN t.TRN_QTY < 0 THEN -1 WHEN"
+    const QString legSums = "SELECT " + legKeys.arg("trim(t.SYMBOL) AS SYMBOL") +
+                            ", CASE WHEN t.TRN_QTY > 0 THEN 1 WHEN t.TRN_QTY < 0 THEN -1 WHEN"
                             " t.TRN_QTY = 0 THEN 0 END AS SIDE, sum((t.TRN_QTY * 10000)::int8) * 0.0001 AS Q,"
                             " sum((t.TRN_QTY * 10000)::int8 * (t.TRADEPRICE * 10000)::int8) FILTER (WHERE " + small +
                             ") * 0.00000001 AS WU, sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE NOT (" + small +
                             ")) AS WN, sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE t.TRADEPRICE < 0) AS NEGW,"
                             " sum((t.TRN_BROK * 10000)::int8) * 0.0001 AS B FROM " + s.table("COTRNMAST") +
-                            " t WHERE " + legWhere.join(" AND ") + " GROUP BY " + legKeys + ", SIDE";
+                            " t WHERE " + legWhere.join(" AND ") + " GROUP BY " + legKeys.arg("trim(t.SYMBOL)") +
+                            ", SIDE";
     // One market lot a contract (the latest entered), so that no leg counts twice.
     const QString joined =
         "SELECT l.*, COALESCE(l.WU + l.WN, l.WU, l.WN) AS W, l.CLIENTCODE AS CODE, pm.PAR_NAME,"
@@ -657,20 +662,23 @@ SummaryGrid netPositionSummary(Session& s, const SummaryOptions& o) {
 
 Statement currencyPairStatement(const Session& s, const SummaryOptions& o) {
     Values v;
-    QStringList where{"t.SYMBOL IN ('DINREUR', 'DINRGBP')", "t.TRADE_DATE BETWEEN " + v.date("dateFrom", o.dateFrom) +
-                                                                " AND " + v.date("dateTo", o.dateTo)};
+    // The pairs' legs as the summary leaves them out, of their symbol trimmed.
+    QStringList where{"trim(t.SYMBOL) IN ('DINREUR', 'DINRGBP')",
+                      "t.TRADE_DATE BETWEEN " + v.date("dateFrom", o.dateFrom) + " AND " + v.date("dateTo", o.dateTo)};
     if (!o.client.isEmpty()) where << "t.CLIENTCODE = " + v.text("client", o.client);
     const QString q = "t.TRN_QTY", value = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
-    const QString keys = "t.SYMBOL, t.EXPIRYDATE, t.CLIENTCODE, pm.PAR_NAME, t.EXCHANGE";
+    const QString keys = "trim(t.SYMBOL), t.EXPIRYDATE, t.CLIENTCODE, pm.PAR_NAME, t.EXCHANGE";
+    const QString named = "trim(t.SYMBOL) AS SYMBOL, t.EXPIRYDATE, t.CLIENTCODE, pm.PAR_NAME, t.EXCHANGE";
     const QString from = " FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
                          " pm ON pm.PAR_CODE = t.CLIENTCODE WHERE " + where.join(" AND ");
     const QString trading =
-        "SELECT " + keys + ", sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS purqty, sum(CASE WHEN " + q +
+        "SELECT " + named + ", sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS purqty, sum(CASE WHEN " + q +
         " > 0 THEN " + value + " ELSE 0 END) AS purvalue, sum(CASE WHEN " + q + " < 0 THEN " + q +
         " ELSE 0 END) AS saleqty, sum(CASE WHEN " + q + " < 0 THEN " + value + " ELSE 0 END) AS salevalue, sum(" + q +
         ") AS netqty, 0::numeric AS mtm, sum(t.TRN_BROK) AS brok" + from +
         " AND t.TRADESTATUS IN ('11', '12', 'CL') GROUP BY " + keys;
-    const QString valuation = "SELECT " + keys + ", 0, 0, 0, 0, 0, sum(0 - " + value + "), 0" + from + " GROUP BY " + keys;
+    const QString valuation =
+        "SELECT " + named + ", 0, 0, 0, 0, 0, sum(0 - " + value + "), 0" + from + " GROUP BY " + keys;
     const QString sql =
         // The values exact but without the trailing zeros their products carry (24 places), as Net Value shows.
         "SELECT u.SYMBOL, u.EXPIRYDATE, u.CLIENTCODE, u.PAR_NAME, u.EXCHANGE, sum(u.purqty) AS purqty,"

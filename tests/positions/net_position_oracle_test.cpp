@@ -971,20 +971,22 @@ QStringList oracleSummaryRows(const Book& book, const positions::SummaryOptions&
                 else if (o.includeAsEx) statuses << "AS" << "EX";
                 if (!statuses.contains(l.status)) continue;
             }
-            if ((part || !o.includeBfCf) && (l.symbol == "DINREUR" || l.symbol == "DINRGBP")) continue;
+            // The typed letters and the legs' symbols are read without their blanks.
+            const QString symbol = l.symbol.trimmed();
+            if ((part || !o.includeBfCf) && (symbol == "DINREUR" || symbol == "DINRGBP")) continue;
             if (o.exchange != "ALL" && k.exchange != o.exchange) continue;
             if (l.client == book.exchange(k.exchange).clearing) continue;
             const Client* c = book.client(l.client);
             if (!o.group.isEmpty() && (!c || c->group != o.group)) continue;
             if (!o.client.isEmpty() && l.client != o.client) continue;
             if (!o.branch.isEmpty() && (!c || c->branch != o.branch)) continue;
-            if (!o.symbol.isEmpty() && !l.symbol.startsWith(o.symbol)) continue;
+            if (!o.symbol.trimmed().isEmpty() && !symbol.startsWith(o.symbol.trimmed())) continue;
             if (!o.expiry.isEmpty() && k.expiry != dayOf(o.expiry)) continue;
             const Decimal close = book.price(closDay, &k).value_or(Decimal());
             std::optional<Decimal> factor = l.f;
             if (part || !o.includeBfCf) factor = factor.value_or(dec("1"));
             const QString branch = !c || c->branch.isEmpty() ? "BL" : c->branch;
-            Sums& x = positions[{l.client, c ? c->name : QString(), l.symbol, k.expiry, k.exchange, l.userId, close,
+            Sums& x = positions[{l.client, c ? c->name : QString(), symbol, k.expiry, k.exchange, l.userId, close,
                                  k.multiplier, factor, branch, c ? c->group : QString(), k.optionType, k.strike, part}];
             const Decimal f = l.f.value_or(dec("1")), v = l.q * l.p * k.multiplier * f;
             if (l.q > Decimal()) x.pu += l.q, x.pv += v;

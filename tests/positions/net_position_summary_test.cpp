@@ -495,6 +495,34 @@ TEST_F(NetPositionSummary, AClientStoredTwiceInTheMasterIsCountedOnce) {
     }
 }
 
+// Some trade files leave blanks about the symbol ("GOLD ", " GOLD", "DINREUR "): such a leg is of its symbol, in
+// its line and when the symbol's first letters are typed, in the summary of each layout, its currency pairs and
+// the firm summary, as though stored trimmed.
+TEST_F(NetPositionSummary, ASymbolStoredWithBlanksIsOfItsSymbol) {
+    SummaryOptions summarised = asOn(), symbolWise = range(), consolidated = asOn(), typed = asOn(), firm = asOn();
+    summarised.summarised = true;
+    symbolWise.symbolWise = true;
+    consolidated.kind = SummaryKind::Consolidated;
+    typed.symbol = "GOL";
+    firm.exchange = "MCX";
+    firm.symbol = "GOLD";
+    const auto figures = [&] {
+        QStringList out;
+        for (const SummaryOptions& o : {asOn(), range(), summarised, symbolWise, consolidated, typed})
+            out << rows(o, {"Code", "Symbol", "Exchange", "Pur Qty", "Sale Qty", "Net Qty", "Net MTM"}) << "--";
+        for (const QStringList& row : positions::currencyPairSummary(s(), range()).rows) out << row.join("|");
+        for (const positions::FirmRow& r : positions::ShowData(s(), firm)) out << shown(r);
+        return out.join("\n").toStdString();
+    };
+    const std::string trimmed = figures();
+    ASSERT_NE(trimmed.find("B001|GOLD"), std::string::npos);
+    // A001's sale of GOLDMAR, B001's purchase of it and A001's DINREUR purchase.
+    const std::vector<std::pair<int, QString>> stored{{2, "GOLD "}, {4, " GOLD"}, {13, "DINREUR "}};
+    for (const auto& [slno, symbol] : stored)
+        company.db().exec("UPDATE " + t("COTRNMAST") + " SET SYMBOL = $2 WHERE TRN_SLNO = $1", {slno, symbol});
+    EXPECT_EQ(figures(), trimmed);
+}
+
 // How a future's row may be stored without a strike: with its type, an empty type or none.
 const struct {
     const char* name;
