@@ -73,7 +73,8 @@ QStringList legRanges(Session& s, Values& v, CodelessLegs codeless) {
 // A currency pair's values, turnover and mark-to-market (nf, the net quantity at the factor) take its factor f
 // (the euro or pound rate of the leg's day), as its bill does, once a group rather than once a leg: the bought and
 // sold values are summed without their brokerage for it. Its average rate and exposure stay in the pair's price,
-// as the net position's do.
+// as the net position's do. Some trade files leave blanks about the symbol: a leg is of its symbol trimmed, as the
+// fee rows name it.
 QString legSums(const Session& s, const QStringList& where, bool units) {
     const QString q = "t.TRN_QTY", v = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER", b = "COALESCE(t.TRN_BROK, 0)";
     const QString uu = "CASE WHEN COALESCE(t.UNIT, 0) <> 0 THEN t.UNIT END";
@@ -83,7 +84,7 @@ QString legSums(const Session& s, const QStringList& where, bool units) {
     return "SELECT " + keys + ", g.pw * g.f + g.pb AS pv, g.sw * g.f - g.sb AS sv, (g.sw - g.pw) * g.f - g.b AS nv,"
            " g.nq * g.f AS nf, g.tv * g.f AS tv FROM ("
            "SELECT t.CLIENTCODE AS code, t.EXCHANGE AS exchange, t.SECURITYNAME AS contract, t.STRIKEPRICE AS strike,"
-           " t.OPTIONTYPE AS ot, t.SYMBOL AS symbol, t.EXPIRYDATE AS expiry, t.MULTIPLIER AS m,"
+           " t.OPTIONTYPE AS ot, trim(t.SYMBOL) AS symbol, t.EXPIRYDATE AS expiry, t.MULTIPLIER AS m,"
            " COALESCE(t.MULTI1, 1) AS f,"
            " sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS pu,"
            " sum(CASE WHEN " + q + " > 0 THEN " + v + " ELSE 0 END) AS pw,"
@@ -96,8 +97,8 @@ QString legSums(const Session& s, const QStringList& where, bool units) {
            " sum(CASE WHEN t.TRADESTATUS IN ('11', '12') THEN abs(" + q + ") * t.TRADEPRICE * t.MULTIPLIER ELSE 0"
            " END) AS tv" + (units ? ", " + uu + " AS uu, " + uq + " AS uq, count(*) AS n" : QString()) + "\nFROM " +
            s.table("COTRNMAST") + " t\nWHERE " + where.join(" AND ") +
-           "\nGROUP BY t.CLIENTCODE, t.EXCHANGE, t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE, t.SYMBOL, t.EXPIRYDATE,"
-           " t.MULTIPLIER, COALESCE(t.MULTI1, 1)" + (units ? ", " + uu + ", " + uq : QString()) + ") g";
+           "\nGROUP BY t.CLIENTCODE, t.EXCHANGE, t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE, trim(t.SYMBOL),"
+           " t.EXPIRYDATE, t.MULTIPLIER, COALESCE(t.MULTI1, 1)" + (units ? ", " + uu + ", " + uq : QString()) + ") g";
 }
 
 // One current fee row a client, as the charge calculator chooses: the client's own row of the leg's symbol,

@@ -238,6 +238,23 @@ TEST_F(NetPositionCharges, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture
     }
 }
 
+// Some trade files leave blanks about the symbol ("GOLD ", " GOLD"): such a leg is of its symbol's position and
+// pays its symbol's fee rate (A001's own 0.6 for GOLD here), on a date and over a range, as though stored trimmed.
+TEST_F(NetPositionCharges, ASymbolStoredWithBlanksIsOfItsSymbolAndItsFee) {
+    fee("A001", "GOLD", "2050-12-31", "0.6");
+    ChargesOptions withBf = asOn();
+    withBf.includeBfCf = true;
+    const auto figures = [&] {
+        return str((asOnRows(asOn()) + asOnRows(withBf) + rangeRows(range())).join("\n"));
+    };
+    const std::string trimmed = figures();
+    ASSERT_NE(trimmed.find("|0.60"), std::string::npos);
+    // A001's sale of GOLDMAR on the date and its BF leg; B001's sale.
+    for (const auto& [slno, symbol] : std::vector<std::pair<int, QString>>{{2, "GOLD "}, {4, " GOLD "}, {8, " GOLD"}})
+        company.db().exec("UPDATE " + t("COTRNMAST") + " SET SYMBOL = $2 WHERE TRN_SLNO = $1", {slno, symbol});
+    EXPECT_EQ(figures(), trimmed);
+}
+
 // A trade file may give a future's legs without an option type: GOLDMAR is still a future, on a date and over
 // a range, closing at its price with its exposure.
 TEST_F(NetPositionCharges, AFuturesLegsStoredWithoutAnOptionTypeAreAFuturesPosition) {

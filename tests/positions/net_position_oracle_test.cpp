@@ -814,7 +814,8 @@ QStringList oracleChargesRows(const Book& book, const positions::ChargesOptions&
                 lotCount = lotCount || *l.unit == Decimal::divide(l.q, lot, 0, RoundingMode::HalfAwayFromZero);
             if (!lotCount) u = *l.unit;
         }
-        Sums& x = positions[{l.client, o.dateRange ? QString() : l.symbol, o.dateRange ? QDate() : k.expiry,
+        // The legs' symbols are read without their blanks.
+        Sums& x = positions[{l.client, o.dateRange ? QString() : l.symbol.trimmed(), o.dateRange ? QDate() : k.expiry,
                              o.dateRange ? k.name : QString(), k.multiplier, k.optionType, k.strike, close}];
         if (u > Decimal()) x.pu += o.dateRange ? l.q : u;
         if (u < Decimal()) x.su -= o.dateRange ? l.q : u;
