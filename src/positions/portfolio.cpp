@@ -72,10 +72,11 @@ QString clientConditions(SqlParams& p, const PortfolioOptions& o) {
 
 // The trades of the conditions summed per client, trade-file id, contract and series (alias t, with the columns
 // the statements read): their prices, lots and branches are then looked up once a position, not once a trade.
+// Some trade files leave blanks about the symbol: a trade is of its symbol trimmed, as the rate rows name it.
 QString summedTrades(Session& s, const QString& where) {
-    return "(SELECT t.EXCHANGE, t.CLIENTCODE, t.ORGCLIENTID, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.MULTIPLIER,"
-           " t.STRIKEPRICE, t.OPTIONTYPE, sum(t.TRN_QTY) AS TRN_QTY FROM " + s.table("COTRNMAST") + " t" + where +
-           " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9) t";
+    return "(SELECT t.EXCHANGE, t.CLIENTCODE, t.ORGCLIENTID, trim(t.SYMBOL) AS SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,"
+           " t.MULTIPLIER, t.STRIKEPRICE, t.OPTIONTYPE, sum(t.TRN_QTY) AS TRN_QTY FROM " + s.table("COTRNMAST") + " t" +
+           where + " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9) t";
 }
 
 QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {

@@ -367,6 +367,31 @@ TEST(PortfolioExposureMargin, TakesTheClientThenTheSymbolThenTheExchangeRate) {
     }
 }
 
+// Some trade files leave blanks about the symbol ("GOLD "): such a leg is of its symbol's line in the report, and
+// of its symbol's position and rate row in the margin. K001 long 100 GOLD in July and short 100 in August, both
+// closing at 500: the symbol nets to nothing, whichever leg was stored with the blank.
+TEST(PortfolioExposureMargin, ASymbolStoredWithBlanksIsOfItsSymbol) {
+    for (const char* stored : {"GOLD ", " GOLD"}) {
+        SCOPED_TRACE(stored);
+        TestCompany c;
+        makeBook(c);
+        const std::string before = reportRows(c, optionsOf()).join("\n").toStdString();
+        c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET SYMBOL = $1 WHERE CLIENTCODE = 'A001' AND TRN_QTY = -10",
+                    {QString(stored)});
+        EXPECT_EQ(reportRows(c, optionsOf()).join("\n").toStdString(), before);
+
+        insert(c, "PARTYMST", {{"PAR_CODE", "K001"}, {"PAR_NAME", "Kappa"}});
+        price(c, "FUTGOLDAUG", "500");
+        trade(c, "K001", "GOLD", "100");
+        trade(c, "K001", stored, "-100", {{"EXPIRYDATE", QDate(2024, 8, 5)}, {"SECURITYNAME", "FUTGOLDAUG"}});
+        for (const char* symbol : {"", "GOLD"})
+            insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"SYMBOL", symbol}, {"REGULAR_MARGIN", "5"},
+                                      {"DATEFROM", QDate(2024, 1, 1)}, {"DATETO", QDate(2024, 12, 31)}});
+        ASSERT_FALSE(positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024").refused());
+        EXPECT_EQ(marginRows(c).filter("K001|").join("\n").toStdString(), "");
+    }
+}
+
 // A future can close below zero (crude oil did, at -2,884): K001 long 100 GOLD (multiplier 10) closing at -500 is an
 // exposure of 5,00,000 in the report and bears a margin of 5 % of it, never an exposure or a margin below zero.
 TEST(PortfolioExposureMargin, AClosingPriceBelowZeroIsAnExposureAllTheSame) {
