@@ -3,6 +3,7 @@
 // printed as cheques and as transfer advices, and written to the bank's upload file. Every figure is worked out
 // again here in whole paise and checked against what the system wrote; no calculator of the program is called for
 // an expected value. A mismatch names the seed, the row and both figures.
+#include "accounts/cheque_books.h"
 #include "accounts/cheque_print.h"
 #include "accounts/day_voucher_release.h"
 #include "accounts/missing_cheques.h"
@@ -1251,6 +1252,62 @@ TEST_F(GeneratedPayments, TheDayReleasePostsEveryWaitingLineOfTheDayAndType) {
                                         {l.rowId})),
                   str(l.vouNo))
             << "row " << l.rowId;
+    }
+}
+
+// The cheque books: every leaf of each bank's book, the leaves the saved payments took carrying their payee,
+// narration, amount and date; a number another bank's book also has stays that book's.
+TEST_F(GeneratedPayments, TheChequeBooksHoldEveryLeafThePaymentsTook) {
+    const struct {
+        const char* bank;
+        const char* name;
+        int first, last;
+    } books[] = {{"BANK01", "HDFC BANK", 1, 150}, {"BANK02", "CITY BANK", 100, 300}};
+    for (const auto& b : books) {
+        const Outcome<long long> made =
+            RegisterChequeBook(s(), {b.name, b.bank, QString::number(b.first), QString::number(b.last)});
+        ASSERT_FALSE(made.refused()) << str(made.refusal().text);
+        EXPECT_EQ(made.value(), b.last - b.first + 1);
+    }
+    const Outcome<long long> overlap = RegisterChequeBook(s(), {"HDFC BANK", "BANK01", "150", "160"});
+    ASSERT_TRUE(overlap.refused());
+    EXPECT_EQ(str(overlap.refusal().text), "Invalid Cheque Nos.");
+    enterVouchers();
+
+    for (const auto& b : books) {
+        // A payment's cheque takes its bank's leaf of that number; receipts and other banks' payments take none.
+        std::map<int, const PaymentLine*> paid;
+        for (const PaymentLine& l : lines)
+            if (l.type == "BPV" && l.bank == b.bank && !l.cheque.isEmpty()) paid[l.cheque.toInt()] = &l;
+        const auto leaf = [&](int n) {
+            const auto found = paid.find(n);
+            if (found == paid.end()) return QString::number(n) + "||||";
+            const PaymentLine& l = *found->second;
+            return QStringList({QString::number(n), client(l.client).name, l.narration, paiseText(l.amount),
+                                l.date.toString("dd-MM-yyyy")})
+                .join('|');
+        };
+        const auto shown = [&](const ChequeLeafFilter& filter) {
+            QStringList out;
+            const Outcome<std::vector<ChequeLeaf>> got = ChequeLeaves(s(), filter);
+            EXPECT_FALSE(got.refused());
+            if (got.refused()) return out;
+            for (const ChequeLeaf& g : got.value())
+                out << QStringList({g.chequeNo, g.name, g.detail, g.amount, g.issueDate}).join('|');
+            return out;
+        };
+        QStringList want;
+        for (int n = b.first; n <= b.last; ++n) want << leaf(n);
+        EXPECT_EQ(str(shown({b.bank, {}, {}}).join('\n')), str(want.join('\n'))) << "seed " << kSeed << " " << b.bank;
+
+        for (const QDate& day : {QDate(2024, 4, 5), QDate(2024, 5, 31)}) {
+            QStringList issued;
+            for (const auto& [n, l] : paid)
+                if (l->date == day && n >= b.first && n <= b.last) issued << leaf(n);
+            EXPECT_EQ(str(shown({b.bank, day, {}}).join('\n')), str(issued.join('\n')))
+                << "seed " << kSeed << " " << b.bank << " issued on " << str(day.toString("dd-MM-yyyy"));
+        }
+        EXPECT_EQ(str(shown({b.bank, {}, "120"}).join('\n')), str(leaf(120))) << b.bank;
     }
 }
 
