@@ -136,6 +136,7 @@ tradedit::tradedit(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         Grid1->setColumnHidden(c, true);
     Grid1->setNumberColumn(kPrice, 4);
     Grid1->setNumberColumn(kNetPrice, 4);
+    Grid1->setEnterAsTab(true);
 
     auto* filters = new QGridLayout;
     int col = 0;
@@ -520,6 +521,12 @@ void tradedit::leaveCell(EditGrid::CellMove& move) {
                 move.cancel = true;
             } else if (!Grid1->text(r, kClient).isEmpty()) {
                 BrokRecal(r);
+            }
+            // The brokerage is worked out, never typed: the cursor moves on past it.
+            if (!move.cancel && move.toRow == r && move.toColumn == kBrok) {
+                int next = kBrok + 1;
+                while (next < Grid1->columnCount() && Grid1->isColumnHidden(next)) ++next;
+                if (next < Grid1->columnCount()) move.toColumn = next;
             }
         }
     });

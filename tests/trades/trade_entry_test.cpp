@@ -2,6 +2,7 @@
 
 #include "brokerage/engines.h"
 #include "common/data_lock.h"
+#include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "support/company_rows.h"
 #include "support/stored_twice.h"
@@ -9,8 +10,10 @@
 #include "trades/trade_entry.h"
 #include "trades/trade_entry_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -1106,6 +1109,46 @@ TEST_F(TradeEntry, LeavingGridCellsChecksAndDefaultsTheRow) {
         EXPECT_EQ(c.ui().texts(), k.message ? QStringList{k.message} : QStringList{}) << k.value;
         EXPECT_EQ(g->currentColumn(), k.message ? k.column : int(kRefNo)) << k.value;
     }
+}
+
+// A new trade typed into the shown window key by key, each cell ended with Enter: Enter moves on as Tab does, and
+// past the cells the window fills itself (the client's contract, the row's brokerage).
+TEST_F(TradeEntry, EnterInTheGridMovesOnToTheNextCellToType) {
+    addContractRow(c, "NCDEX", kFut, "2.5");
+    c.db().exec("UPDATE " + c.table("PARAMETERS") + " SET MULTI_IN_TRDEDIT = 'N'");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET TRDORDEDIT = 'N' WHERE EXCHANGE = 'NCDEX'");
+    EntryWindow e(c);
+    e.child<QLineEdit>("Text2")->setText(kFut);
+    e.w->show();
+    EditGrid* g = e.w->grid();
+    e.w->activateWindow();
+    QApplication::processEvents();
+    g->setFocus(Qt::TabFocusReason);  // as Tab brings the user there
+    QApplication::processEvents();
+    ASSERT_TRUE(g->hasFocus());
+    ASSERT_EQ(g->currentColumn(), int(kClient));
+    auto press = [](const QChar ch, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+        QApplication::processEvents();
+    };
+    struct Step {
+        const char* typed;  // then Enter
+        int column;         // where the cursor is afterwards, on the same row
+    };
+    for (const Step& k : {Step{"a1", kOptionType}, Step{"", kStrike}, Step{"", kQty}, Step{"10", kPrice},
+                          Step{"100", kRefNo}}) {
+        for (const QChar ch : QString(k.typed)) press(ch, ch.toUpper().unicode());
+        press('\r', Qt::Key_Return);
+        EXPECT_EQ(g->currentRow(), 0) << k.typed;
+        EXPECT_EQ(g->currentColumn(), k.column) << k.typed;
+    }
+    EXPECT_EQ(g->text(0, kClient), "A1");
+    EXPECT_EQ(g->text(0, kContract), kFut);
+    EXPECT_EQ(g->text(0, kQty), "10");
+    EXPECT_EQ(Val(g->text(0, kPrice)), Decimal::fromInteger(100));
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_TRUE(c.ui().texts().isEmpty());
 }
 
 // The master may list a contract twice: a keyed row takes the multiplier of the row entered last, as the
