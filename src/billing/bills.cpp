@@ -147,11 +147,12 @@ QString expressionOf(const QString& field, const SelectRules& r, const BillInput
     if (f == "diff") return r.rawBrokerage ? "t.TRN_BROK" : "abs(COALESCE(t.TRN_BROK, 0))";
     if (f == "pvalue") return side.arg(">");
     if (f == "svalue") return side.arg("<");
-    // The quantity without its sign times the price with its own, as the client's bill from the ledger turns a leg
-    // over: a close-out at a settlement below zero (crude oil at -2,884) turns over less, on either side.
+    // The leg's value without its sign: a close-out at a settlement below zero (crude oil at -2,884) adds to the
+    // turnover as any other leg does, as the user-id summary's turnover takes it. (The client's bill from the
+    // ledger keeps the price's sign in its purchase and sale columns: they are values that net to its MTM.)
     if (f == "turnover")
-        return "CASE WHEN t.TRADESTATUS IN ('BF', 'CF') THEN 0 ELSE abs(t.TRN_QTY) * t.TRADEPRICE * t.MULTIPLIER" +
-               QString(r.currencyFactor ? " * COALESCE(t.MULTI1, 1)" : "") + " END";
+        return "CASE WHEN t.TRADESTATUS IN ('BF', 'CF') THEN 0 ELSE abs(t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER" +
+               QString(r.currencyFactor ? " * COALESCE(t.MULTI1, 1)" : "") + ") END";
     const auto found = plain.find(f);
     if (found == plain.end()) throw std::logic_error("no expression for the bill field " + field.toStdString());
     return *found;

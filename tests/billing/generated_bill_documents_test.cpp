@@ -221,8 +221,7 @@ QString expectedBillRow(const DataSetCase& k, const Leg& l, const Bill& b, const
         return cents((v + orZero(l.brok)).abs());
     };
     const std::optional<Decimal> diff = expiryWindow ? l.brok : std::optional<Decimal>(orZero(l.brok).abs());
-    // The quantity without its sign times the price with its own: a price below zero turns over less.
-    const Decimal turnover = l.carried() ? Decimal{} : l.qty.isNegative() ? -v : v;
+    const Decimal turnover = l.carried() ? Decimal{} : v.abs();
     const int slno = l.status == "BF" ? 1 : l.status == "CF" ? 3 : 2;
     QStringList cells = {QString::number(flag), b.day.toString("yyyyMMdd") + l.client, b.no, l.contract(),
                          l.status, l.qty.toExactText(), l.price.toExactText(), shown(diff),

@@ -124,8 +124,7 @@ TEST_F(MagnitudeDay, ASettlementBelowZeroClosesTheExpiringPosition) {
                            "DLYEXP/MCXCM-2706|4384000.00|0.00|0.00|4384000.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
               QStringList({"A002 -4384561.80", "CLGBANK 4384000.00", "SHDIFF 500.00", "STAXAC 61.80"}));
-    // The printed expiry bill's turnover, the quantity without its sign times the price with its own: the purchase
-    // 10 x 1500 x 100 and the close-out 10 x -2884 x 100, as the client's bill from the ledger turns them over.
+    // The printed expiry bill's turnover: the purchase 10 x 1500 x 100 and the close-out |-10 x -2884 x 100|.
     billing::BillInputs in;
     in.window = billing::BillWindow::Expiry;
     in.exchange = "MCX";
@@ -137,7 +136,7 @@ TEST_F(MagnitudeDay, ASettlementBelowZeroClosesTheExpiringPosition) {
         turnover << r.text(int(fields.indexOf("tradestatus"))) + "|" +
                         Decimal::fromText(r.text(int(fields.indexOf("Turnover")))).toExactText();
     turnover.sort();
-    EXPECT_EQ(turnover, QStringList({"11|1500000", "CL|-2884000"}));
+    EXPECT_EQ(turnover, QStringList({"11|1500000", "CL|2884000"}));
 }
 
 // Stamp duty is a percentage of the value traded, whatever the price's sign: A001's expiry bill takes 0.002 % of the
