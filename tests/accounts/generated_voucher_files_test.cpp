@@ -56,7 +56,7 @@ Decimal paiseDecimal(long long p) { return Decimal::fromText(paiseText(p)); }
 // As the cheque list shows an amount: no digit before the point below one rupee.
 QString listText(long long p) {
     const QString t = paiseText(p);
-    return t.startsWith("0.") ? t.mid(1) : t;
+    return t.startsWith("0.") ? t.mid(1) : t.startsWith("-0.") ? "-" + t.mid(2) : t;
 }
 
 // The words of 0 to 99, "Ninty" as the stationery spells it.
@@ -584,6 +584,7 @@ protected:
                 l.type = payment ? "BPV" : "BRV";
                 l.date = date;
                 l.amount = randomPaise(r);
+                if (r.chance(4)) l.amount = -l.amount;  // a payment or receipt entered below zero
                 if (r.chance(70)) {
                     long long no = 0;
                     do no = r.pick(1, 300);
@@ -728,6 +729,9 @@ protected:
 
 TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEntered) {
     enterVouchers();
+    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const PaymentLine& l) {
+        return l.type == "BPV" && l.amount < 0 && l.bank == "BANK01" && !l.cancelled;
+    })) << "the seed gives a payment below zero";
     const QDate days[] = {QDate(2024, 4, 5), QDate(2024, 5, 31), QDate(2024, 6, 1)};
     for (const QDate& day : days) {
         const QString date = day.toString("dd-MM-yyyy");
@@ -745,7 +749,9 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
         for (const int combo : {3, 7, 1, 5, 0, 2, 4, 6}) {
             std::vector<ChequeLine> ticked;
             for (const ChequeLine& g : checkList(day, "BANK01", false))
-                if (r.chance(30) || (combo == 3 && g.bankName == " " && g.acNo != " ")) ticked.push_back(g);
+                if (!g.debit.isNegative() &&
+                    (r.chance(30) || (combo == 3 && g.bankName == " " && g.acNo != " ")))
+                    ticked.push_back(g);
             cheques.payee = {(combo & 1) != 0, (combo & 2) != 0, (combo & 4) != 0};
             cheques.ticked = ticked;
             const Outcome<int> marked = PrintCheques(s(), cheques, yes);
@@ -779,10 +785,20 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
             EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kSeed << " " << str(date);
         }
 
+        // A cheque below zero has no words: a print that ticks one prints and marks nothing.
+        for (const ChequeLine& g : checkList(day, "BANK01", false)) {
+            if (!g.debit.isNegative()) continue;
+            cheques.ticked = {g};
+            const Outcome<int> refused = PrintCheques(s(), cheques, yes);
+            EXPECT_TRUE(refused.refused()) << "seed " << kSeed << " cheque of " << str(g.amount);
+            EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kSeed << " " << str(date);
+            break;
+        }
+
         // Advices of every bank's lines still to print, a random choice ticked.
         std::vector<ChequeLine> advised;
         for (const ChequeLine& g : checkList(day, "", false))
-            if (r.chance(60)) advised.push_back(g);
+            if (!g.debit.isNegative() && r.chance(60)) advised.push_back(g);
         ChequePrintRequest advices = cheques;
         advices.route = ChequeRoute::Neft;
         advices.bankCode = "";
@@ -835,13 +851,14 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
         shownAdvices.sort();
         EXPECT_EQ(str(shownAdvices.join('\n')), str(wantShown.join('\n'))) << "seed " << kSeed << " advices shown";
         EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kSeed << " " << str(date);
-        checkList(day, "", false);
-        const std::vector<ChequeLine> reprint = checkList(day, "", true);
+        std::vector<ChequeLine> exported = checkList(day, "", true);
+        // The file takes lines printed or not, amounts below zero too.
+        for (const ChequeLine& g : checkList(day, "", false)) exported.push_back(g);
 
         // The upload file of the printed lines whose client has an account number and IFSC, in list order.
         std::vector<ChequeLine> payable;
         QByteArray file;
-        for (const ChequeLine& g : reprint) {
+        for (const ChequeLine& g : exported) {
             const Client& k = client(g.clientCode);
             if (!k.acNo || k.acNo->trimmed().isEmpty() || !k.ifsc) continue;
             payable.push_back(g);
