@@ -1,6 +1,7 @@
 #include "app/trade_brokerage.h"
 
 #include "brokerage/engines.h"
+#include "brokerage/trade_store.h"
 #include "platform/ordered_work.h"
 #include "platform/side_by_side_table.h"
 
@@ -44,6 +45,10 @@ trades::BrokeragePricer TradeBrokeragePricer() {
         const SideBySideTable<brokerage::Trade> table(legs.size(), [&](size_t i) { return tradeOf(*legs[i]); });
         const std::span<brokerage::Trade> rows = table.rows();
         const int clients = PriceTrades(s, exchange, tradeDate, rows);
+        // Refused before the run writes anything, as a recalculation refuses it.
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (const std::optional<Decimal> beyond = brokerage::brokerageBeyondTheBook(rows[i]))
+                brokerage::refuseBrokerageBeyondTheBook(rows[i], *beyond, legs[i]->tradeNo);
         InPieces(legs.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) takePrice(rows[i], *legs[i]);
         });

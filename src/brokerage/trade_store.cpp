@@ -306,32 +306,36 @@ QVariantList brokerageValues(const Trade& t) {
             t.brokType, t.brokRecal, t.brokFlag};
 }
 
-// The trade book holds a brokerage of twelve places before the point (numeric(16,4)). A slab that prices a trade
-// beyond it is refused naming the trade, before anything is written: the database would fail the whole write
-// with its own overflow text, which names neither the trade nor the figure.
-void refuseBrokerageBeyondItsColumn(Session& s, const QString& tableSql, const TradeRows& rows) {
+}  // namespace
+
+std::optional<Decimal> brokerageBeyondTheBook(const Trade& t) {
     static const Decimal kBeyond = Decimal::fromText("1000000000000");
-    for (const Trade& t : rows) {
-        if (!t.changed || !t.trnBrok) continue;
-        const Decimal stored = storedIn(*t.trnBrok, kMoneyScale);
-        if (stored.abs() < kBeyond) continue;
-        // A split's row has no number of its own yet: it is the trade it was cut from.
-        const QString tradeNo = s.con3.scalarText("SELECT TRADENO FROM " + tableSql + " WHERE ROW_ID = $1::bigint",
-                                                  {t.isNew() ? t.cutFrom : t.rowId});
-        throw DbError("22003", QString("The brokerage of trade %1 of client %2 in %3 comes to %4, more than a trade's"
-                                       " brokerage can hold (999999999999.9999). Nothing was changed: check the"
-                                       " client's brokerage slab.")
-                                   .arg(tradeNo.isEmpty() ? "of serial " + QString::number(t.serial) : tradeNo,
-                                        t.clientCode, t.securityName, stored.toText(kMoneyScale)));
-    }
+    if (!t.trnBrok) return std::nullopt;
+    const Decimal stored = storedIn(*t.trnBrok, kMoneyScale);
+    if (stored.abs() < kBeyond) return std::nullopt;
+    return stored;
 }
 
-}  // namespace
+void refuseBrokerageBeyondTheBook(const Trade& t, const Decimal& stored, const QString& tradeNo) {
+    throw DbError("22003", QString("The brokerage of trade %1 of client %2 in %3 comes to %4, more than a trade's"
+                                   " brokerage can hold (999999999999.9999). Nothing was changed: check the"
+                                   " client's brokerage slab.")
+                               .arg(tradeNo.isEmpty() ? "of serial " + QString::number(t.serial) : tradeNo,
+                                    t.clientCode, t.securityName, stored.toText(kMoneyScale)));
+}
 
 void writeTrades(Session& s, const QString& tableSql, const QString& exchange, TradeRows& rows) {
     Db& db = s.con3;
     requireTransaction(db, "brokerage write");
-    refuseBrokerageBeyondItsColumn(s, tableSql, rows);
+    for (const Trade& t : rows) {
+        if (!t.changed) continue;
+        if (const std::optional<Decimal> beyond = brokerageBeyondTheBook(t)) {
+            // A split's row has no number of its own yet: it is the trade it was cut from.
+            refuseBrokerageBeyondTheBook(t, *beyond,
+                                         db.scalarText("SELECT TRADENO FROM " + tableSql + " WHERE ROW_ID = $1::bigint",
+                                                       {t.isNew() ? t.cutFrom : t.rowId}));
+        }
+    }
     std::vector<const Trade*> changes;
     std::vector<QVariantList> added;
     for (const Trade& t : rows) {

@@ -70,8 +70,16 @@ bool onLotScheme(const std::vector<LotSchemeTerm>& terms, const QString& client,
 void insertSplitRow(Session& s, const QString& exchange, long long serial, const Decimal& qty);
 
 // Writes every changed row back in one statement and adds the rows splits made, each with the next serial of
-// SYSDBSEQUENCE and the cut row's other columns; inside the caller's transaction.
+// SYSDBSEQUENCE and the cut row's other columns; inside the caller's transaction. A brokerage beyond what the book
+// holds is refused first (refuseBrokerageBeyondTheBook), nothing written.
 void writeTrades(Session& s, const QString& tableSql, const QString& exchange, TradeRows& rows);
+
+// The trade book holds a brokerage of twelve places before the point (numeric(16,4)). The brokerage priced on the
+// trade as the book would store it, when beyond that; nothing when it fits.
+std::optional<Decimal> brokerageBeyondTheBook(const Trade& t);
+// Refuses such a brokerage naming the trade (its number, or its serial where it has none), its client, contract
+// and the figure (DbError), for a run to throw before it writes: the database's own overflow names none of them.
+[[noreturn]] void refuseBrokerageBeyondTheBook(const Trade& t, const Decimal& stored, const QString& tradeNo);
 
 // The trade book's rows of the days and exchange marked "no brokerage" (REMARK "N") get TRN_BROK 0; billed
 // rows stay as billed.

@@ -436,6 +436,24 @@ TEST(CsvImport, BrokerageIsPricedInMemoryOnClientRowsOnly) {
     EXPECT_EQ(unpriced, QStringList());
 }
 
+// A slab that prices a trade beyond the brokerage the book holds refuses the import naming the trade and its figure,
+// as a recalculation does, and books nothing: the database's own overflow names neither.
+TEST(CsvImport, BrokerageBeyondWhatTheBookHoldsRefusesTheRunNamingTheTrade) {
+    TestCompany c;
+    addDgcxCsvMasters(c);
+    for (const char* code : {"CL1", "C200"}) addClientSettings(c, code, "DGCX");
+    c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                " (EXCHANGE, SLB_CLIENTCD, SLBFROM, SLBTO, SLB_BROKTYPE, FIXEDBROK, FIXMIN, BROKTYPE)"
+                " VALUES ('DGCX', 'COMMON', DATE '2010-01-01', DATE '2010-12-31', 'NN', 99999999, 0, 'Value')");
+    trades::ImportRequest r = csvFile();
+    r.calculateBrokerage = true;
+    const trades::ImportResult result = runImport(c, r);
+    EXPECT_FALSE(result.completed);
+    EXPECT_TRUE(result.message.startsWith("The brokerage of trade 1001 of client CL1 in FUTCOMGOLD05FEB2010 comes to "))
+        << result.message.toStdString();
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+}
+
 // A line of another day books under its own date with its contract's multiplier and, when asked, its brokerage,
 // as the day's lines do: that day's bill then finds every trade priced.
 TEST(CsvImport, ALineOfAnotherDayBooksWithItsMultiplierAndBrokerage) {
