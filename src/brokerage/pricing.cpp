@@ -129,15 +129,18 @@ Decimal Masters::blockSize(const QString& contract) const {
 
 const Slab* findSlab(const Masters& m, const SlabLookup& lookup, const QString& client, const QString& symbol,
                      const QDate& day) {
+    // Some trade files leave blanks about the symbol: a trade takes the slab of its symbol trimmed, as the slab
+    // master stores it.
+    const QString trimmed = symbol.trimmed();  // shares the symbol's text when there are none
     for (const SlabLevel& level : lookup.levels) {
         // A trade without a symbol matches no slab for a symbol: the database's = never holds for NULL.
-        if (level.symbol == SlabSymbol::Trade && symbol.isEmpty()) continue;
+        if (level.symbol == SlabSymbol::Trade && trimmed.isEmpty()) continue;
         const auto slabs = m.slabsByClient.constFind(level.owner ? QString(level.owner) : client);
         if (slabs == m.slabsByClient.constEnd()) continue;
         const Slab* best = nullptr;
         for (const Slab& s : *slabs) {
             if (s.kind != lookup.kind || !s.validOn(day)) continue;
-            if (level.symbol == SlabSymbol::Trade ? s.symbol != symbol : !s.symbol.isEmpty()) continue;
+            if (level.symbol == SlabSymbol::Trade ? s.symbol != trimmed : !s.symbol.isEmpty()) continue;
             if (!takesBasis(level.basis, s.basis)) continue;
             if (level.instrument && s.instrument != level.instrument) continue;
             if (!best) {

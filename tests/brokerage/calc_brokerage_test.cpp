@@ -84,6 +84,27 @@ TEST(CalcBrokerage, FindsTheSlabLevelByLevel) {
     }
 }
 
+// Some trade files leave blanks about the symbol: a trade stored "GOLD " or " GOLD" takes GOLD's slab (its
+// minimum 1 here), not the client's slab of every symbol (3), as the trade stored "GOLD" does.
+TEST(CalcBrokerage, ASymbolStoredWithBlanksTakesItsSymbolsSlab) {
+    TestCompany c;
+    const QStringList stored{"GOLD", "GOLD ", " GOLD", " GOLD "};
+    std::vector<long long> trades;
+    for (int i = 0; i < stored.size(); ++i) {
+        const QString exchange = caseExchange(i);
+        addClient(c, {.code = "C1", .exchange = exchange});
+        for (const Slab& s : {Slab{"C1", true, "Value", "1"}, Slab{"C1", false, "Value", "3"}})
+            addTaggedSlab(c, exchange, s);
+        trades.push_back(addTrade(c, {.symbol = stored[i], .qty = "1", .exchange = exchange}));
+    }
+    committed(c, [&] {
+        for (int i = 0; i < stored.size(); ++i)
+            CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, caseExchange(i));
+    });
+    for (int i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(brokerageOf(c, trades[i]).brokRound.toStdString(), "1") << '"' << stored[i].toStdString() << '"';
+}
+
 TEST(CalcBrokerage, PricesByMethodAndDecimals) {
     TestCompany c;
     struct Case {
