@@ -318,6 +318,23 @@ QString expiryCodeText(const QDate& d, int variant) {
     }
 }
 
+// The Pronto and Greek exports: now and then an empty line, and a leg booked by its terminal user id with its own
+// trade and order numbers, the unmapped terminal U3 under CL3.
+QStringList blankLineNoise(SeededRandom& r, const World&) {
+    return r.chance(40) ? QStringList{QString()} : QStringList{};
+}
+Booked exportLegBooked(const Leg& g, const World& w) {
+    Booked r = base(g, w);
+    r.tradeNo = QString::number(g.tradeNo);
+    r.user = g.user;
+    r.orderNo = QString::number(g.orderNo);
+    r.org = g.client;
+    r.client = g.user == "U3" ? "CL3" : terminalOrBasis(w, g.user, g.client);
+    r.multiplier = w.multiplier(w.exchange, r.name);
+    r.brok = "0";
+    return r;
+}
+
 std::vector<Layout> layouts() {
     std::vector<Layout> all;
 
@@ -733,18 +750,8 @@ std::vector<Layout> layouts() {
             set(f, 24, pieces(g.orderNo, "o"));
             return join(f);
         };
-        l.noise = [](SeededRandom& r, const World&) { return r.chance(40) ? QStringList{QString()} : QStringList{}; };
-        l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
-            r.tradeNo = QString::number(g.tradeNo);
-            r.user = g.user;
-            r.orderNo = QString::number(g.orderNo);
-            r.org = g.client;
-            r.client = g.user == "U3" ? "CL3" : terminalOrBasis(w, g.user, g.client);
-            r.multiplier = w.multiplier(w.exchange, r.name);
-            r.brok = "0";
-            return r;
-        };
+        l.noise = blankLineNoise;
+        l.expect = exportLegBooked;
         all.push_back(l);
     }
 
@@ -769,18 +776,8 @@ std::vector<Layout> layouts() {
             set(f, 26, pieces(g.tradeNo, "t"));
             return join(f);
         };
-        l.noise = [](SeededRandom& r, const World&) { return r.chance(40) ? QStringList{QString()} : QStringList{}; };
-        l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
-            r.tradeNo = QString::number(g.tradeNo);
-            r.user = g.user;
-            r.orderNo = QString::number(g.orderNo);
-            r.org = g.client;
-            r.client = g.user == "U3" ? "CL3" : terminalOrBasis(w, g.user, g.client);
-            r.multiplier = w.multiplier(w.exchange, r.name);
-            r.brok = "0";
-            return r;
-        };
+        l.noise = blankLineNoise;
+        l.expect = exportLegBooked;
         all.push_back(l);
     }
 
