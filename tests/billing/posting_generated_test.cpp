@@ -4,6 +4,7 @@
 #include "billing/stt_posting.h"
 
 #include "platform/db.h"
+#include "support/row_lists.h"
 #include "support/seeded_random.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
@@ -20,6 +21,7 @@
 namespace tarvex {
 namespace {
 
+using test::expectSameRows;
 using test::insertRow;
 using test::TestCompany;
 
@@ -107,16 +109,6 @@ QStringList texts(const std::vector<Line>& lines) {
     for (const Line& l : lines) out << l.text();
     out.sort();
     return out;
-}
-
-// Every line of one side missing from the other, so a mismatch names its row.
-void expectSame(const QStringList& stored, const QStringList& expected, const char* what, unsigned seed) {
-    QStringList onlyStored = stored, onlyExpected;
-    for (const QString& l : expected)
-        if (!onlyStored.removeOne(l)) onlyExpected << l;
-    EXPECT_TRUE(onlyStored.isEmpty() && onlyExpected.isEmpty())
-        << what << ", seed " << seed << "\n stored:   " << onlyStored.join("\n           ").toStdString()
-        << "\n expected: " << onlyExpected.join("\n           ").toStdString();
 }
 
 // ---- The daily and the additional margin ----
@@ -346,8 +338,8 @@ TEST(MarginPostingGenerated, TheLedgerRowsOfTwoPostedDaysFollowTheRules) {
             for (Line& l : *lines)
                 if (l.control) l.control = std::distance(numbers.begin(), numbers.find(l.control)) + 1;
         }
-        expectSame(storedLines(c, "COMarg"), texts(daily), "daily margin rows", seed);
-        expectSame(storedLines(c, "F&OADMG"), texts(extra), "additional margin rows", seed);
+        expectSameRows("daily margin rows", seed, texts(daily), storedLines(c, "COMarg"));
+        expectSameRows("additional margin rows", seed, texts(extra), storedLines(c, "F&OADMG"));
 
         // The posting report of Tuesday: per account with a master row, Tuesday's debits beside the credits dated
         // Monday (the reversal of Monday's margin, and Monday's total on the control account).
@@ -373,7 +365,7 @@ TEST(MarginPostingGenerated, TheLedgerRowsOfTwoPostedDaysFollowTheRules) {
                                   Decimal::fromText(cells[7].toString()).toText(2)}
                           .join('|');
         }
-        expectSame(report, expectedReport, "margin posting report", seed);
+        expectSameRows("margin posting report", seed, expectedReport, report);
     }
 }
 
@@ -511,7 +503,7 @@ TEST(SttGenerated, TheTaxFileAndItsPostingFollowTheRules) {
             else
                 file << type + "|" + row.decimal(11).toText(2);
         }
-        expectSame(file, expectedFile, "tax file", seed);
+        expectSameRows("tax file", seed, expectedFile, file);
 
         // The posting: a line per client whose tax is not 0, debit when owed, credit when paid back, and the bank
         // line with the sum, all under one number.
@@ -544,7 +536,7 @@ TEST(SttGenerated, TheTaxFileAndItsPostingFollowTheRules) {
         bank.debit = sum.isNegative() ? -sum : Decimal();
         bank.credit = sum.isNegative() ? Decimal() : sum;
         lines.push_back(bank);
-        expectSame(storedLines(c, "FSTT"), texts(lines), "tax posting", seed);
+        expectSameRows("tax posting", seed, texts(lines), storedLines(c, "FSTT"));
     }
 }
 

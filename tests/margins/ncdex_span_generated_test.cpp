@@ -5,6 +5,7 @@
 #include "margins/ncdex_span.h"
 
 #include "platform/db.h"
+#include "support/row_lists.h"
 #include "support/seeded_random.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
@@ -21,6 +22,7 @@ namespace tarvex {
 namespace {
 
 using margins::SpanNewWork;
+using test::expectSameRows;
 using test::insertRow;
 
 const QDate kAsOn(2010, 1, 5);
@@ -435,16 +437,6 @@ struct Client {
 
 QString text(const std::optional<Decimal>& d) { return d ? d->toText(2) : QString("-"); }
 
-// Every line of one side missing from the other, so a mismatch names its row.
-void expectSame(QStringList stored, const QStringList& expected, const char* what, unsigned seed) {
-    QStringList onlyExpected;
-    for (const QString& l : expected)
-        if (!stored.removeOne(l)) onlyExpected << l;
-    EXPECT_TRUE(stored.isEmpty() && onlyExpected.isEmpty())
-        << what << ", seed " << seed << "\n stored:   " << stored.join("\n           ").toStdString()
-        << "\n expected: " << onlyExpected.join("\n           ").toStdString();
-}
-
 QStringList rows(test::TestCompany& c, const QString& sql) {
     QStringList out;
     for (const Row& r : c.db().rows(sql)) {
@@ -488,21 +480,19 @@ TEST(NcdexSpanGenerated, TheRunAndEveryFigureOfAClientAndSymbolFollowTheRules) {
             auto& sum = perClient[o.client];
             if (span) sum = sum.value_or(Decimal()) + *span;
         }
-        expectSame(rows(c,
-                        "SELECT CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE::numeric(14,2),"
-                        " NET_QTY, MULTIPLIER FROM " +
-                            c.table("NETPOS_NCDEX")),
-                   expectedOpen, "NETPOS_NCDEX", seed);
-        expectSame(rows(c, "SELECT CLIENTCD, SYMBOL, SPAN, MTMVALUE FROM " + c.table("SYMBOLMARGIN") +
-                               " WHERE WDATE = '2010-01-05'"),
-                   expectedMargins, "SYMBOLMARGIN", seed);
+        expectSameRows("NETPOS_NCDEX", seed, expectedOpen,
+                       rows(c, "SELECT CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE::numeric(14,2),"
+                               " NET_QTY, MULTIPLIER FROM " + c.table("NETPOS_NCDEX")));
+        expectSameRows("SYMBOLMARGIN", seed, expectedMargins,
+                       rows(c, "SELECT CLIENTCD, SYMBOL, SPAN, MTMVALUE FROM " + c.table("SYMBOLMARGIN") +
+                                   " WHERE WDATE = '2010-01-05'"));
         QStringList expectedPosting{"2010-01-05 MCX MG13 N1 12.00 - 12.00 -"};
         for (const auto& [client, sum] : perClient)
             expectedPosting << "2010-01-05 NCDEX SH13 " + client + " " + text(sum) + " 0.00 " + text(sum) + " " +
                                    text(sum);
-        expectSame(rows(c, "SELECT WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE, TOTALMGN, INITMARGIN FROM " +
-                               c.table("FOMARGIN")),
-                   expectedPosting, "FOMARGIN", seed);
+        expectSameRows("FOMARGIN", seed, expectedPosting,
+                       rows(c, "SELECT WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE, TOTALMGN, INITMARGIN"
+                               " FROM " + c.table("FOMARGIN")));
         // Show and the report: the margins per lot per client (and symbol), clients with an account only.
         for (bool bySymbol : {false, true}) {
             std::map<std::pair<QString, QString>, Decimal> sums;
@@ -522,7 +512,7 @@ TEST(NcdexSpanGenerated, TheRunAndEveryFigureOfAClientAndSymbolFollowTheRules) {
                 shown << QStringList{l.code,           l.name, l.symbol, l.span.toText(2), l.exposure.toText(2),
                                      l.total.toText(2)}
                              .join('|');
-            expectSame(shown, expectedLines, "margin lines", seed);
+            expectSameRows("margin lines", seed, expectedLines, shown);
         }
 
         // Every figure of each client and symbol of the run, with and without a near expiry.
