@@ -674,7 +674,7 @@ std::vector<Layout> layouts() {
             Booked r = base(g, w);
             r.tradeNo = "1111";
             r.tradeDate = iso(g.day);
-            r.time = g.time;  // what follows the date: the Part leaves it to us
+            r.time = g.time;  // what follows the date, as this file writes it
             r.qty = wholeQty(g);
             r.user = "22222";
             r.orderNo = "121212";
