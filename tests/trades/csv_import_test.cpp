@@ -30,7 +30,7 @@ trades::ImportRequest csvFile(const QString& file = "dgcx_15012010.csv") {
 }
 
 const QStringList kBooked{
-    // Client rows first, in file order (the option line 1003 is not taken, 2.5 lots round to 2)...
+    // Client rows first, in file order (the option line 1003 is not taken)...
     "CL1 5 1001 0", "C200 -3 1002 0", "PRO 2 1004 0", "C300 -1 1005 0", "- 4 1006 0",
     // ...then their mirrors under the exchange code, quantities negated.
     "CLR -5 1001 0", "CLR 3 1002 0", "CLR -2 1004 0", "CLR 1 1005 0", "CLR -4 1006 0"};

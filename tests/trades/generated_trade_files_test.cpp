@@ -158,7 +158,7 @@ QStringList storedRows(TestCompany& c, const QString& table, const QStringList& 
     return rows;
 }
 
-// Quantities at and beside the halves: the book keeps whole units, a half going to the even neighbour.
+// Quantities at and beside the halves, which the layouts of whole units refuse and the others book as written.
 const std::vector<QString> kWholeQuantities = {"1", "7", "250", "100000", "12"};
 const std::vector<QString> kFractionQuantities = {"2.5", "3.5", "0.5", "10.5", "1.4999", "2.5001", "11.5"};
 // The widest price the book keeps has 16 digits before the point and 4 after.
@@ -170,8 +170,7 @@ const std::vector<QString> kMultipliers = {"1", "100", "0.001", "2.5", "1000", "
 const std::vector<QString> kCtcl = {"0", "", "123456789012", "12G345678901", "X12", "000", " 4711 ", "47", "47G1"};
 const std::vector<QString> kUsers = {"U1", "U2", "U3"};
 
-bool roundsFractions(Kind k) { return k == Kind::CsvFile || k == Kind::TextFile || k == Kind::Bfx || k == Kind::NcdexText || k == Kind::NewCsvR; }
-// Layouts that take their quantity as written.
+// Layouts that take their quantity as written; the others hold whole units.
 bool quantityAsWritten(Kind k) {
     return k == Kind::NcdexCsv || k == Kind::Cme || k == Kind::NewCsv || k == Kind::OldNcdex;
 }
@@ -187,10 +186,8 @@ QString ctclOf(const QString& text) {
     return t;
 }
 
-QString signedQty(Kind k, const Trade& t, bool buy) {
-    const Decimal written = Decimal::fromText(t.qtyText);
-    // NCDEX Csv and CME hand their quantity to the book as written; the others keep whole units.
-    const Decimal q = quantityAsWritten(k) ? written : written.rounded(0, RoundingMode::HalfEven);
+QString signedQty(const Trade& t, bool buy) {
+    const Decimal q = Decimal::fromText(t.qtyText);
     return exact(buy ? q : -q);
 }
 
@@ -216,7 +213,7 @@ public:
         t.expiryText = ddmonyyyy(t.expiry);
         t.buy = r_.chance(50);
         t.sideText = t.buy ? "1" : "2";
-        t.qtyText = roundsFractions(kind_) && r_.chance(40) ? r_.among(kFractionQuantities) : r_.among(kWholeQuantities);
+        t.qtyText = r_.among(kWholeQuantities);
         if (quantityAsWritten(kind_) && r_.chance(15)) t.qtyText = r_.among(kFractionQuantities);
         t.priceText = r_.among(kPrices);
         t.user = r_.among(kUsers);
@@ -480,7 +477,7 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
     e["EXPIRYDATE"] = iso(t.expiry);
     e["STRIKEPRICE"] = "0";
     e["OPTIONTYPE"] = "FX";
-    e["TRN_QTY"] = signedQty(k, t, t.buy);
+    e["TRN_QTY"] = signedQty(t, t.buy);
     e["TRADEPRICE"] = number(t.priceText);
     e["NETPRICE"] = e["TRADEPRICE"];
     // No brokerage yet: the import leaves it to the recalculation.
@@ -514,7 +511,7 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
         e["ORGCLIENTID"] = code;
         e["ORDERNO"] = "1";
         e.erase("TMID");
-        e["TRN_QTY"] = signedQty(k, t, t.buy);
+        e["TRN_QTY"] = signedQty(t, t.buy);
         // Named with its expiry whatever the symbol's length (an intended change: a symbol of eight letters kept
         // no expiry and found no contract in the master).
         e["SECURITYNAME"] = "FUTCOM" + t.symbol + ddmonyyyy(t.expiry);
@@ -589,7 +586,7 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
                 continue;
             }
             Expected leg = e;
-            leg["TRN_QTY"] = signedQty(k, t, s == 0);
+            leg["TRN_QTY"] = signedQty(t, s == 0);
             leg["BRANCHID"] = orNull(l.branch);
             leg["USERID"] = l.user;
             leg["ORDERNO"] = l.order.isEmpty() ? QString(kNull) : number(l.order);

@@ -194,17 +194,28 @@ TEST(ImportFiles, AValueFinerThanItsColumnIsRefusedWithItsLine) {
     }
 }
 
-// A Text-M quantity is a whole number of units: one with a fraction refuses its line, never booked rounded (7.5 as 8).
-TEST(ImportFiles, ATextMQuantityWithAFractionIsRefusedWithItsLine) {
+// Where a layout's quantity is a count of whole units, a fraction is no quantity the book can take: it refuses
+// the file with its line, never booked rounded half to even (2.5 as 2, 0.5 as a trade of nothing).
+TEST(ImportFiles, AFractionOfAWholeUnitQuantityIsRefusedWithItsLine) {
     const AlteredLine cases[] = {
         {"VTQ", kDay, "Text-M", "vtq_textm_15012010.txt", "V1,1,3,16500", "V1,1,7.5,16500",
          "Line 1: quantity \"7.5\" is not a whole number"},
         {"VTQ", kDay, "Text-M", "vtq_textm_15012010.txt", "V2,2,1,120.5", "V2,2,0.5,120.5",
          "Line 2: quantity \"0.5\" is not a whole number"},
+        {"DGCX", kDay, "Csv File", "dgcx_15012010.csv", "TM1,U2,2,3,27000", "TM1,U2,2,2.5,27000",
+         "Line 2: quantity \"2.5\" is not a whole number"},
+        {"DGCX", "29-01-2010", "New Csv-R", "dgcx_newcsvr_29012010.csv", "TM1,U1,1,5,16500", "TM1,U1,1,0.5,16500",
+         "Line 1: quantity \"0.5\" is not a whole number"},
+        {"DGCX", "29-01-2010", "Text File", "dgcx_text_29012010.txt", "S,1000,4,", "S,1000,3.5,",
+         "Line 2: quantity \"3.5\" is not a whole number"},
+        {"NCDEX", kDay, "Text File", "ncdex_15012010.txt", "N2,,2,4,2401", "N2,,2,4.25,2401",
+         "Line 2: quantity \"4.25\" is not a whole number"},
+        {"BFX", kDay, "Csv File", "bfx_15012010.csv", "B2,,2,2,44.5", "B2,,2,2.5,44.5",
+         "Line 2: quantity \"2.5\" is not a whole number"},
     };
     Files files;
     for (const AlteredLine& k : cases) {
-        SCOPED_TRACE(k.altered);
+        SCOPED_TRACE(std::string(k.fileType) + " " + k.altered);
         TestCompany c;
         expectLineRefused(c, importAltered(files, c, k), k.error);
     }
@@ -308,7 +319,7 @@ TEST(ImportFiles, ALineWithMoreFieldsThanTheFilesOtherTradeLinesIsRefused) {
           "C100,,DGCX,GOLD,,,,05/04/2010,Buy,,,,,2,1,100", nullptr}, 1, 21, 20},
         {{"DGCX", "05-03-2010", "TT", "tt_05032010.csv", "GOLD,Feb 10,,,,,B,5,1100", "GOLD,Feb 10,,,,,B,5,1,100", nullptr},
          2, 18, 17},
-        {{"BFX", kDay, "Csv File", "bfx_15012010.csv", "1,3.5,16500,,C100", "1,3.5,16,500,,C100", nullptr}, 1, 30, 29},
+        {{"BFX", kDay, "Csv File", "bfx_15012010.csv", "1,4,16500,,C100", "1,4,16,500,,C100", nullptr}, 1, 30, 29},
         // The moved fields no longer say FUTCOM or the exchange: the trade was passed over, the first trade line
         // of the file too, though no trade line stands before it.
         {{"DGCX", kDay, "Csv File", "dgcx_15012010.csv", "1002,A,B,FUTCOM", "1,002,A,B,FUTCOM", nullptr}, 2, 27, 26},

@@ -41,7 +41,7 @@ const TimedLayout kNewCsvR{"New Csv-R", "DGCX", "700%2,A,B,FUTCOM,GOLD,05-02-10,
 const TimedLayout kTextM{"Text-M", "VTQ", "800%2,,,FUTCOM,GOLD,05FEB2010,,,,,,,BR1,V1,1,3,16500,,C100,TMV,,,,%1,%1,501",
                          vtq};
 const TimedLayout kBfx{"Text File", "BFX",
-                       "900%2,,,FUTCOM,GOLD,25FEB2010,,,,,,,,B1,,1,3.5,16500,,C100,,,TMB,%1,%1,,601,,000", bfx};
+                       "900%2,,,FUTCOM,GOLD,25FEB2010,,,,,,,,B1,,1,4,16500,,C100,,,TMB,%1,%1,,601,,000", bfx};
 const TimedLayout kNcdexText{"Text File", "NCDEX",
                              "500%2,11,FUTCOM,SOYBEAN,20FEB2010,,,,,,,N1,,1,10,2400,,C100,TMN,,,%1,%1,7001", ncdex};
 const TimedLayout kEos{"EOS", "DGCX",

@@ -23,7 +23,7 @@ ParsedLine parse(const QStringList& f) {
     r.securityName = (f[3] + f[4].trimmed() + f[5].trimmed()).toUpper();
     r.userId = f[13].trimmed();
     t.filterCode = f[13];
-    r.qty = SignedQuantity(quantity(f[16], out.errors), purchase(f[15], u"1", u"2", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[16], out.errors), purchase(f[15], u"1", u"2", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[17], "price", out.errors);
     r.netPrice = r.tradePrice;

@@ -22,7 +22,7 @@ ParsedLine parse(const QStringList& f) {
     r.expiryDate = date(contract.value(1), DateMask::YYYYMMDD, "expiry date", out.errors);
     // Completed with the expiry whatever the symbol's length, so that every contract finds its master row.
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
-    r.qty = SignedQuantity(quantity(f[3], out.errors), purchaseByFirstLetter(f[1], out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[3], out.errors), purchaseByFirstLetter(f[1], out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[2], "price", out.errors);
     r.netPrice = r.tradePrice;

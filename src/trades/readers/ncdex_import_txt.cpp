@@ -25,7 +25,7 @@ ParsedLine parse(const QStringList& f) {
     r.userId = f[11].trimmed();
     t.filterCode = f[11];
     r.buySellInd = f[13];
-    r.qty = SignedQuantity(quantity(f[14], out.errors), purchase(f[13], u"1", u"2", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[14], out.errors), purchase(f[13], u"1", u"2", out.errors));
     r.tradePrice = price(f[15], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.orgClientId = f[17].trimmed();

@@ -135,7 +135,7 @@ ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& f
     r.tmid = f[at.terminal].trimmed();
     r.userId = f[at.user].trimmed();
     t.filterCode = f[at.user];
-    r.qty = SignedQuantity(quantity(f[at.quantity], out.errors), purchase(f[at.side], u"1", u"2", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[at.quantity], out.errors), purchase(f[at.side], u"1", u"2", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[at.price], "price", out.errors);
     r.netPrice = r.tradePrice;
