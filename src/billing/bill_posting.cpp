@@ -5,6 +5,7 @@
 
 #include "accounts/postings.h"
 #include "brokerage/engines.h"
+#include "brokerage/trade_store.h"
 #include "charges/taxes.h"
 #include "common/data_lock.h"
 #include "common/date_format.h"
@@ -905,18 +906,33 @@ void LotBrokerage(Session& s, const QDate& day, const QString& exchange, const Q
                          " ORDER BY " + kPricingSettingsOrder + " LIMIT 1) = 'Pay' THEN -1 ELSE 1 END";
     const QVariantList params = {day, exchange, nullable(client)};
     if (!s.con3.firstRow(lotClients + " LIMIT 1", params)) return;
+    // Divided last, so that a part lot's share is exact wherever it ends on a half of the fourth place: the
+    // quotient taken first is cut, 27.02954999... for 2.5 / 3 of 32.43546.
+    const QString charged = "abs(t.TRN_QTY) * " + amount + " * " + sign + " / COALESCE(NULLIF(c.MKTLOT, 0), 1)";
+    // Of a contract the master lists twice, the lot of the row entered last.
+    const QString priced = LatestContractRows(s, "MKTLOT") +
+                           " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND t.TRADE_DATE = $1::date"
+                           " AND t.EXCHANGE = $2::text AND t.TRADESTATUS IN " + statuses +
+                           " AND t.CLIENTCODE IN (" + lotClients + ")";
+    // The largest brokerage the update would write, refused as the brokerage runs refuse it when the book cannot
+    // hold it: the database's own overflow names no trade.
+    if (const std::optional<Row> largest = s.con3.firstRow(
+            "SELECT b.TRN_SLNO, b.TRADENO, b.CLIENTCODE, b.SECURITYNAME, b.BROK FROM (SELECT t.TRN_SLNO, t.TRADENO,"
+            " t.CLIENTCODE, t.SECURITYNAME, round(" + charged + ", 4) AS BROK FROM " + s.table("COTRNMAST") +
+                " t, " + priced + ") b ORDER BY abs(b.BROK) DESC, b.TRN_SLNO LIMIT 1",
+            params)) {
+        brokerage::Trade t;
+        t.serial = largest->integer(0);
+        t.clientCode = largest->text(2);
+        t.securityName = largest->text(3);
+        t.trnBrok = largest->decimal(4);
+        if (const std::optional<Decimal> beyond = brokerage::brokerageBeyondTheBook(t))
+            brokerage::refuseBrokerageBeyondTheBook(t, *beyond, largest->text(1));
+    }
     // Kept off this update by the transaction's own switch: a schema statement would end the run's transaction.
     schema::disableTrnBrokForTransaction(s);
-    s.con3.exec("UPDATE " + s.table("COTRNMAST") +
-                    // Divided last, so that a part lot's share is exact wherever it ends on a half of the fourth
-                    // place: the quotient taken first is cut, 27.02954999... for 2.5 / 3 of 32.43546.
-                    " t SET TRN_BROK = abs(t.TRN_QTY) * " + amount + " * " + sign +
-                    " / COALESCE(NULLIF(c.MKTLOT, 0), 1)" +
-                    // Of a contract the master lists twice, the lot of the row entered last.
-                    ", BROKRECAL = 'Y' FROM " + LatestContractRows(s, "MKTLOT") +
-                    " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND t.TRADE_DATE = $1::date"
-                    " AND t.EXCHANGE = $2::text AND t.TRADESTATUS IN " + statuses +
-                    " AND t.CLIENTCODE IN (" + lotClients + ")",
+    s.con3.exec("UPDATE " + s.table("COTRNMAST") + " t SET TRN_BROK = " + charged + ", BROKRECAL = 'Y' FROM " +
+                    priced,
                 params);
 }
 

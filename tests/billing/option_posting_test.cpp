@@ -214,6 +214,46 @@ TEST_F(OptionPosting, LotBrokerageOfAPartLotIsItsExactShare) {
     }
 }
 
+// A lot brokerage the trade book cannot hold (twelve places before the point) is refused naming the row and its
+// figure, as the brokerage runs refuse it, before anything is written; one just within it is stored.
+TEST_F(OptionPosting, LotBrokerageBeyondWhatTheBookHoldsIsRefusedNamingTheTrade) {
+    struct Case {
+        const char *name, *qty, *amount;
+        bool pay;
+        const char* outcome;  // the figure refused, or the brokerage stored
+    };
+    const Case cases[] = {
+        {"at the limit", "1000000", "1000000", false, "refused 1000000000000.0000"},
+        {"stored rounded up to the limit", "99999010009.8009", "10.000099", false, "refused 1000000000000.0000"},
+        {"paid to a Pay client", "1000000", "1000000", true, "refused -1000000000000.0000"},
+        {"just within", "99999999999.9999", "10", false, "999999999999.9990"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Transaction tx(c.db());  // left uncommitted: each case on the fixture's day
+        c.db().exec("UPDATE " + T("FIXBROKMAST") + " SET FIXAMT = $1 WHERE CLIENTCD = 'C002'", {k.amount});
+        if (k.pay)
+            insertRow(c, "PARTYMST_FIXES",
+                      {{"PARTY_CD", "C002"}, {"EXCHANGE", kExchange}, {"BROKERAGEMETHOD", "Pay"}});
+        option("C002", "GOLD", "CE", "1000", k.qty, "20", {{"TRADESTATUS", "CL"}});
+        const QString serial = c.db().scalarText("SELECT TRN_SLNO FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = 'CL'");
+        QString outcome;
+        try {
+            billing::LotBrokerage(c.session(), kDay, kExchange, {}, "('CL')", "OPT%");
+            outcome = c.db().scalarText("SELECT TRN_BROK FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = 'CL'");
+        } catch (const DbError& e) {
+            const QString head = "The brokerage of trade of serial " + serial + " of client C002 in " +
+                                 optionName("GOLD") + " comes to ";
+            const QString tail = ", more than a trade's brokerage can hold (999999999999.9999). Nothing was changed:"
+                                 " check the client's brokerage slab.";
+            outcome = e.text().startsWith(head) && e.text().endsWith(tail)
+                          ? "refused " + e.text().mid(head.size()).chopped(tail.size())
+                          : e.text();
+        }
+        EXPECT_EQ(outcome, QString(k.outcome));
+    }
+}
+
 // C002 is on the lot scheme with an introduction date; C001 has none, so counts as introduced in 2050.
 TEST_F(OptionPosting, LotBrokerageReachesAZeroPricedRowOnceAnotherRowChoosesTheClient) {
     c.db().exec("UPDATE " + T("COCONTRACTS") + " SET MKTLOT = 2 WHERE CONTNAME = $1", {optionName("GOLD")});
