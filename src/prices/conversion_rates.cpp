@@ -31,6 +31,16 @@ std::optional<Decimal> storedRate(const QString& text) { return ReadStrictNumber
 // The day's stored row as a whole, to tell whether it changed since it was shown.
 const QString kRowVersion = "md5(ROW(c.*)::text)";
 
+// The day of every exchange: the day's rates value the currency trades of any of them, and which exchanges hold
+// such trades is known only inside a transaction.
+std::vector<ExchangeDay> everyExchangesDay(Session& s, const QDate& day) {
+    std::vector<ExchangeDay> days;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT EXCHANGE FROM " + s.table("PARA") +
+                                    " WHERE EXCHANGE IS NOT NULL ORDER BY 1"))
+        days.push_back({r.text(0), day});
+    return days;
+}
+
 const QString kUnbilledCurrencyTrades =
     " WHERE TRADE_DATE = $1::date AND SYMBOL IN ('DINREUR', 'DINRGBP') AND COALESCE(POSTINGFLAG, '') <> 'Y'";
 
@@ -60,6 +70,10 @@ QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates&
     if (!yen) return "Enter the YEN rate as a number.";
     const std::optional<Decimal> dollor = storedRate(typed.dollor);
     if (!dollor) return "Enter the DOLLOR rate as a number.";
+    // The rates are prices the day's postings read: no posting of the day runs while they change. Shared with the
+    // day's other writers; two saves of the rates are kept apart by the row's version below.
+    const DayLock dayLock(s, DayUse::Trades, everyExchangesDay(s, day), "Conversion Price");
+    if (!dayLock.held()) return dayLock.refusal();
     // A row stored since the showing (first rates, or another workstation's) is not saved over; one shown as
     // none stored matches no row.
     const std::optional<Row> written = s.con3.firstRow(
@@ -78,12 +92,7 @@ QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates&
 }
 
 TradeFactorOutcome UpdateTradeFactors(Session& s, const QDate& day) {
-    // The day of every exchange: which of them hold such trades is known only inside the transaction.
-    std::vector<ExchangeDay> days;
-    for (const Row& r : s.con3.rows("SELECT DISTINCT EXCHANGE FROM " + s.table("PARA") +
-                                    " WHERE EXCHANGE IS NOT NULL ORDER BY 1"))
-        days.push_back({r.text(0), day});
-    const DayLock dayLock(s, DayUse::Trades, days, "Update Trade");
+    const DayLock dayLock(s, DayUse::Trades, everyExchangesDay(s, day), "Update Trade");
     dayLock.requireHeld();
     Transaction transaction(s.con3);
     const auto rates = s.con3.firstRow("SELECT EURO, GBP FROM " + s.table("CONVPRICE") +

@@ -1,5 +1,6 @@
 #include "price_book.h"
 
+#include "common/data_lock.h"
 #include "platform/db.h"
 #include "prices/conversion_rates_window.h"
 #include "support/workstations.h"
@@ -208,6 +209,56 @@ TEST(ConversionPrice, UpdateTradeRefusesADayWithoutRatesOrALockedExchange) {
                            "Conversion Price Updated Successfully",
                            "Data is Locked for this date! Contact ADMIN to Release Lock ", "Trade Date is Missing"}));
     EXPECT_EQ(factors(c), before);
+}
+
+// The day's rates are prices the bills of every exchange's day read: a posting holding one exchange's day refuses a
+// save of them and Update Trade, naming the posting, with nothing written. A trade writer or a closing price import
+// of the day is no reason to wait.
+TEST(ConversionPrice, ASaveOrUpdateTradeWhileAPostingHoldsTheDayIsRefused) {
+    const struct {
+        const char* why;
+        DayUse use;
+        const char* exchange;
+        const char* run;
+        bool refused;
+    } cases[] = {
+        {"a bill posting of one exchange's day", DayUse::Posting, "NCDEX", "Bill Posting DLYMTM", true},
+        {"a closing price import of the day", DayUse::Prices, "MCX", "Closing Price Import", false},
+        {"a trade entry of the day", DayUse::Trades, "MCX", "Trade Entry", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        seedPriceCompany(c);
+        addTrade(c, {.symbol = "DINREUR"});
+        Window w(c);
+        w.typeDate("05-02-2010");
+        w.typeRates("80", "0.5", "90", "45");
+        w.w.Save();
+        const QString rates = storedRates(c), before = factors(c);
+        c.ui().clear();
+        Session other = anotherWorkstation(c, "dealer", uniqueName("other"));
+        const QStringList told{QString("Another run is using this day: %1 of %2 05-02-2010 by dealer. Try again when it"
+                                       " has ended.").arg(k.run, k.exchange)};
+        {
+            const DayLock held(other, k.use, k.exchange, QDate(2010, 2, 5), QDate(2010, 2, 5), k.run);
+            ASSERT_TRUE(held.held());
+            w.typeRates("82.5", "0.5", "90", "45");
+            w.w.Save();
+            EXPECT_EQ(c.ui().texts(), k.refused ? told : QStringList{"Conversion Price Updated Successfully"});
+            EXPECT_EQ(storedRates(c) == rates, k.refused);
+            c.ui().clear();
+            w.w.UpdateTrade();
+            EXPECT_EQ(c.ui().texts(), k.refused ? told : QStringList{"Conversion Price Updated Successfully"});
+            EXPECT_EQ(factors(c) == before, k.refused);
+        }
+        c.ui().clear();
+        w.typeDate("05-02-2010");
+        w.typeRates("83", "0.5", "90", "45");
+        w.w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList{"Conversion Price Updated Successfully"});
+        EXPECT_EQ(storedRates(c), "83 0.5 90 45");
+    }
 }
 
 TEST(ConversionPrice, AWrongDateIsToldTwiceAndLoadsNothing) {
