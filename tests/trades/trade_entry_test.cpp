@@ -685,6 +685,66 @@ TEST_F(TradeEntry, WorkstationsSavingOneListedTradeAtOnceSaveOneChange) {
     EXPECT_EQ(bookRows(c, "TRN_QTY::int"), QStringList{QString::number(20 + (winner - statuses.begin()))});
 }
 
+// A posting holding the listed day refuses each writer of the grid, naming the posting, with nothing written: a save
+// of a typed, an edited or a deleted row, and a re-code. Once the posting ends, each goes through.
+TEST_F(TradeEntry, EveryWriterOfTheListedDayIsRefusedWhileAPostingHoldsIt) {
+    addClientSettings(c, "B2", "NCDEX");
+    const long long leg = addLeg(c, {.client = "A1", .qty = "10"});
+    // The first leg as the grid lists it now.
+    const auto listed = [&] {
+        for (const EntryRow& row : LoadDayTrades(c.session(), filter()))
+            if (row[kRowId] == QString::number(leg)) return row;
+        ADD_FAILURE() << "the leg is not listed";
+        return EntryRow(kEntryColumns);
+    };
+    const auto edited = [&] {
+        EntryRow row = listed();
+        row[kQty] = "11";
+        row[kEdited] = "1";
+        return SaveRequest{"NCDEX", kDay, "ADMIN", {row}, {}};
+    };
+    const auto deleted = [&] {
+        const EntryRow row = listed();
+        return SaveRequest{"NCDEX", kDay, "ADMIN", {}, {{row[kRowId], row[kVersion]}}};
+    };
+    const auto save = [&](const SaveRequest& request) {
+        const SaveOutcome outcome = SaveTrades(c.session(), request, [] { return true; });
+        return outcome.status == SaveStatus::Saved ? QString() : outcome.message;
+    };
+    const struct {
+        const char* why;
+        std::function<QString()> run;  // the refusal, empty when it went through
+    } writers[] = {
+        {"a typed row", [&] { return save({"NCDEX", kDay, "ADMIN", {typedRow("B2", kFut, "-5")}, {}}); }},
+        {"an edited row", [&] { return save(edited()); }},
+        {"a re-code",
+         [&] {
+             try {
+                 RecodeTrades(c.session(), "NCDEX", kDay, "ADMIN", "B2", {QString::number(leg)}, services(c).brokerage);
+                 return QString();
+             } catch (const DbError& e) {
+                 return e.text();
+             }
+         }},
+        {"a deleted row", [&] { return save(deleted()); }},
+    };
+    Session other = anotherWorkstation(c, "poster", uniqueName("other"));
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.why);
+        const QStringList before = bookRows(c, "TRN_SLNO, CLIENTCODE, TRN_QTY::int");
+        {
+            const DayLock posting(other, DayUse::Posting, "NCDEX", kDay, kDay, "Bill Posting DLYMTM");
+            ASSERT_TRUE(posting.held());
+            EXPECT_EQ(w.run(), "Another run is using this day: Bill Posting DLYMTM of NCDEX " +
+                                   kDay.toString("dd-MM-yyyy") + " by poster. Try again when it has ended.");
+            EXPECT_EQ(bookRows(c, "TRN_SLNO, CLIENTCODE, TRN_QTY::int"), before) << "nothing written";
+            EXPECT_FALSE(c.db().inTransaction());
+        }
+        EXPECT_EQ(w.run(), QString());
+        EXPECT_NE(bookRows(c, "TRN_SLNO, CLIENTCODE, TRN_QTY::int"), before);
+    }
+}
+
 // "Save These Entries?" is asked while nothing is held: no transaction is open, a posting could take the day; a
 // change another user makes to a listed row meanwhile is found before anything is written.
 TEST_F(TradeEntry, TheSaveQuestionHoldsNothingAndWhatChangedMeanwhileIsCaught) {
