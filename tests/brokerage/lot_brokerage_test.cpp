@@ -1,9 +1,11 @@
 #include "brokerage/lot_brokerage.h"
 #include "brokerage/recalculation.h"
 
+#include "common/data_lock.h"
 #include "platform/db.h"
 #include "schema/trn_brok.h"
 #include "support/stored_twice.h"
+#include "support/workstations.h"
 #include "trade_book.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +249,38 @@ TEST(LotBrokerage, RefusesALockedFirstDateAndASecondRun) {
     ASSERT_TRUE(brokerage::takeBrokerageRunLock(second, kExchange));
     EXPECT_EQ(run(c), LotOutcome::Running);
     EXPECT_EQ(tradeBookDigest(c), before);
+}
+
+// The run holds every day of its range: a posting of its last day refuses it, naming the posting, with nothing
+// priced; a trade writer of the day shares it.
+TEST(LotBrokerage, APostingOfADayOfTheRangeRefusesTheRun) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    onLotScheme(c, "L1");
+    addLotRate(c, "L1", "100");
+    const long long trade = addTrade(c, {.client = "L1", .qty = "25"});
+    const QString before = tradeBookDigest(c);
+    const QDate last = kFrom.addDays(1);
+    c.session().LoginUserId = "ADMIN";
+    const LotRequest range{kExchange, kFrom, last, {}};
+    Session other = anotherWorkstation(c, "clerk", uniqueName("other"));
+    {
+        const DayLock posting(other, DayUse::Posting, kExchange, last, last, "Bill Posting DLYMTM");
+        ASSERT_TRUE(posting.held());
+        try {
+            PriceLotBrokerage(c.session(), range);
+            ADD_FAILURE() << "the run went through";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), "Another run is using this day: Bill Posting DLYMTM of MCX 03-05-2024 by clerk. Try"
+                                " again when it has ended.");
+        }
+        EXPECT_EQ(tradeBookDigest(c), before);
+        EXPECT_FALSE(c.db().inTransaction());
+    }
+    const DayLock entry(other, DayUse::Trades, kExchange, last, last, "Trade Entry");
+    ASSERT_TRUE(entry.held());
+    EXPECT_EQ(PriceLotBrokerage(c.session(), range), LotOutcome::Done);
+    EXPECT_EQ(brokerageOf(c, trade).trnBrok, "250");
 }
 
 // Lotbrokcal's brokcal prices the one client and day it is given, in its caller's transaction.
