@@ -247,6 +247,22 @@ TEST(DayPostingsCharges, RefusalsAndFailuresWriteAndDrawNothing) {
     nothingWritten();
     d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
 
+    // Another run of the day: the posting holds the day alone, so a posting and a trade writer of it both refuse it.
+    Session other = test::anotherWorkstation(d.c, "clerk", test::uniqueName("other"));
+    for (const auto& [use, run] :
+         {std::pair{DayUse::Posting, "Bill Posting DLYMTM"}, std::pair{DayUse::Trades, "Trade Import"}}) {
+        SCOPED_TRACE(run);
+        const DayLock held(other, use, "MCX", QDate(2024, 5, 15), QDate(2024, 5, 15), run);
+        ASSERT_TRUE(held.held());
+        const billing::ChargePostingEnd end = billing::PostCharges(s, d.posting(good));
+        EXPECT_FALSE(end.committed);
+        EXPECT_EQ(end.message.text,
+                  QString("Another run is using this day: %1 of MCX 15-05-2024 by clerk. Try again when it has ended.")
+                      .arg(run));
+        EXPECT_EQ(end.message.caption, "Message");
+        nothingWritten();
+    }
+
     // The ledger refusing the second client's row after the first voucher's lines and rows went in.
     d.c.db().exec("CREATE FUNCTION " + d.c.table("refuse_b1") +
                   "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
