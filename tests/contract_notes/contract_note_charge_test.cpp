@@ -2,6 +2,7 @@
 #include "contract_notes/cont_note.h"
 #include "note_day.h"
 #include "platform/db.h"
+#include "support/workstations.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,31 @@ TEST(ContractNoteCharge, RemovalZeroChargeAndRefusalsAsATable) {
         expected.sort();
         EXPECT_EQ(ledger(c), expected) << t.name;
     }
+}
+
+// The posting and the removal hold every day of the range alone: a run of the range's last day on another
+// workstation, a posting or a trade writer, refuses them, naming it, with the ledger left as it was.
+TEST(ContractNoteCharge, AnotherRunOnADayOfTheRangeRefusesThePostingAndTheRemoval) {
+    TestCompany c;
+    buildCharges(c);
+    QStringList before = kUntouched;
+    before << "N1|27-06|earlier|9.00|0.00|Phy.Cont|C|MCX";
+    before.sort();
+    Session other = anotherWorkstation(c, "clerk", uniqueName("other"));
+    for (const auto& [use, run] :
+         {std::pair{DayUse::Posting, "Bill Posting DLYMTM"}, std::pair{DayUse::Trades, "Trade Entry"}})
+        for (const bool remove : {false, true}) {
+            SCOPED_TRACE(std::string(run) + (remove ? ", removal" : ", posting"));
+            const DayLock held(other, use, "MCX", kNextDay, kNextDay, run);
+            ASSERT_TRUE(held.held());
+            const Outcome<QString> done = posting_phy(c.session(), "MCX", kNoteDay, kNextDay, remove);
+            ASSERT_TRUE(done.refused());
+            EXPECT_EQ(done.refusal().text, QString("Another run is using this day: %1 of MCX 28-06-2024 by clerk. Try"
+                                                   " again when it has ended.").arg(run));
+            EXPECT_EQ(ledger(c), before);
+        }
+    ASSERT_FALSE(posting_phy(c.session(), "MCX", kNoteDay, kNextDay, false).refused());
+    EXPECT_EQ(ledger(c), charged());
 }
 
 TEST(ContractNoteCharge, AFailureAfterTheRemovalLeavesTheChargesAsTheyWere) {
