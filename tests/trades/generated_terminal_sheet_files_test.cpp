@@ -255,6 +255,7 @@ struct Layout {
     bool otherDays = false;       // a later line may carry its own date
     bool rejectsRepeats = false;  // a repeated line is a reject
     bool noExpiry = false;        // a line may name an expiry the calendar lacks
+    bool wholeUnits = false;      // the quantity counts whole units, so the file writes no fraction
     bool ctclRow = false;         // U1 also has a mapping row for a CTCL id
     bool firmRules = false;       // the firm's name picks rules
     int terminalFilter = 0;       // a company's valid terminals keep a line: 1 by its user id, 2 by a field of its own
@@ -399,6 +400,7 @@ std::vector<Layout> layouts() {
 
     {  // EOS trade report: the member's trades, the terminal's CTCL ids, the first line's date.
         Layout l = layout("eosimp", "EOS");
+        l.wholeUnits = true;
         l.priceField = 17;
         l.terminalFilter = 1;
         l.tmid = "TM1";
@@ -450,7 +452,6 @@ std::vector<Layout> layouts() {
             r.optionType = g.option ? g.kind + "E" : "FX";
             r.name = name(r.instrument, g.symbol, g.expiry);
             r.time = g.time;
-            r.qty = wholeQty(g);
             r.user = g.user;
             r.orderNo = QString::number(g.orderNo);
             r.org = g.client;
@@ -529,6 +530,7 @@ std::vector<Layout> layouts() {
 
     {  // Terminal export: every line a trade under the window's date; numbers in "-" pieces.
         Layout l = layout("term", "Terminal");
+        l.wholeUnits = true;
         l.priceField = 3;
         l.terminalFilter = 2;
         l.tmidIsUser = true;
@@ -560,7 +562,6 @@ std::vector<Layout> layouts() {
             // The time follows the date's year and its blanks, the reading the trade time of these layouts got when
             // a date of ten characters and one blank lost the hour's first digit.
             r.time = g.time;
-            r.qty = wholeQty(g);
             r.user = r.tmid = g.user;
             r.orderNo = QString::number(g.orderNo);
             r.org = g.client;
@@ -575,6 +576,7 @@ std::vector<Layout> layouts() {
 
     {  // Algo export: "XX" marks the trades, in field 11 the futures; the client behind its first "-".
         Layout l = layout("algo", "Algo");
+        l.wholeUnits = true;
         l.priceField = 17;
         l.terminalFilter = 2;
         l.tmid = "TM1";
@@ -629,7 +631,6 @@ std::vector<Layout> layouts() {
             r.optionType = "FX";  // on option lines too
             r.name = name(r.instrument, g.symbol, g.expiry);
             r.time = g.time;
-            r.qty = wholeQty(g);
             r.user = g.user;
             r.orderNo = QString::number(g.orderNo);
             r.org = g.client;
@@ -647,6 +648,7 @@ std::vector<Layout> layouts() {
 
     {  // Odin export ("Csv File" with "Odin"): futures of the pro code, the line's own date.
         Layout l = layout("WMIT", "Csv File");
+        l.wholeUnits = true;
         l.priceField = 8;
         l.terminalFilter = 2;
         l.otherDays = true;
@@ -675,7 +677,6 @@ std::vector<Layout> layouts() {
             r.tradeNo = "1111";
             r.tradeDate = iso(g.day);
             r.time = g.time;  // what follows the date, as this file writes it
-            r.qty = wholeQty(g);
             r.user = "22222";
             r.orderNo = "121212";
             r.org = "PRO";
@@ -688,6 +689,7 @@ std::vector<Layout> layouts() {
 
     {  // JNEW combined export: DGCX lines (or none named), the client code is the user id.
         Layout l = layout("wmcomb", "JNEW");
+        l.wholeUnits = true;
         l.priceField = 20;
         l.terminalFilter = 1;
         l.userIsClient = true;
@@ -719,7 +721,6 @@ std::vector<Layout> layouts() {
             Booked r = base(g, w);
             r.tradeNo = "1111";
             r.tradeDate = iso(g.day);
-            r.qty = wholeQty(g);
             r.user = r.org = g.client;
             r.orderNo = "121212";
             // A line that names no exchange is a DGCX line, not a trade booked without exchange and client.
@@ -1136,7 +1137,7 @@ Generated generate(SeededRandom& r, const Layout& l, const World& w, std::map<QS
         Leg g;
         g.variant = r.pick(0, 209);
         g.buy = r.chance(50);
-        g.qty = r.chance(4) ? 0 : amount(r, 0, 400);
+        g.qty = r.chance(4) ? 0 : l.wholeUnits ? r.pick(1, 400) * kOne : amount(r, 0, 400);
         if (g.qty == 0 && !r.chance(30)) g.qty = kOne;
         g.qtyText = amountText(r, g.qty);
         const bool zeroPrice = !is(l, "ttnewcsv") && !is(l, "ndfsoft") && r.chance(4);

@@ -50,6 +50,7 @@ struct AlteredLine {
     const char* written;
     const char* altered;
     const char* error;  // the run's one line error; nothing: the run completes
+    bool odin = false;  // "Odin" ticked
 };
 
 // The CME masters of the fixture's lines, and a client whose code is a number.
@@ -75,6 +76,7 @@ trades::ImportResult importAltered(Files& files, TestCompany& c, const AlteredLi
     if (prepare) prepare(c);
     trades::ImportRequest r = request(k.exchange, k.date, k.fileType, {});
     r.file = files.write(k.fixture, text);
+    r.odin = k.odin;
     return runImport(c, r);
 }
 
@@ -212,6 +214,16 @@ TEST(ImportFiles, AFractionOfAWholeUnitQuantityIsRefusedWithItsLine) {
          "Line 2: quantity \"4.25\" is not a whole number"},
         {"BFX", kDay, "Csv File", "bfx_15012010.csv", "B2,,2,2,44.5", "B2,,2,2.5,44.5",
          "Line 2: quantity \"2.5\" is not a whole number"},
+        {"DGCX", "05-03-2010", "EOS", "eos_05032010.csv", "TM1,U2,2,4,1100.5", "TM1,U2,2,3.5,1100.5",
+         "Line 3: quantity \"3.5\" is not a whole number"},
+        {"DGCX", "05-03-2010", "Terminal", "terminal_05032010.csv", "Sell,1100,7,", "Sell,1100,0.5,",
+         "Line 3: quantity \"0.5\" is not a whole number"},
+        {"DGCX", "05-03-2010", "Algo", "algo_05032010.csv", "SELL,,1100,2,", "SELL,,1100,2.5,",
+         "Line 4: quantity \"2.5\" is not a whole number"},
+        {"DGCX", "05-03-2010", "JNEW", "jnew_05032010.csv", "Sell,,,,,3,1100", "Sell,,,,,1.5,1100",
+         "Line 4: quantity \"1.5\" is not a whole number"},
+        {"DGCX", "05-03-2010", "Csv File", "odin_05032010.csv", "Sell,,3,,20.5", "Sell,,2.5,,20.5",
+         "Line 2: quantity \"2.5\" is not a whole number", true},
     };
     Files files;
     for (const AlteredLine& k : cases) {

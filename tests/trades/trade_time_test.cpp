@@ -45,9 +45,9 @@ const TimedLayout kBfx{"Text File", "BFX",
 const TimedLayout kNcdexText{"Text File", "NCDEX",
                              "500%2,11,FUTCOM,SOYBEAN,20FEB2010,,,,,,,N1,,1,10,2400,,C100,TMN,,,%1,%1,7001", ncdex};
 const TimedLayout kEos{"EOS", "DGCX",
-                       "100%2,,,FUTURES,GOLD-X,26-Feb-2010,,,,,,,TM1,U1,1,2.5,1100.5,,DG-C100-X,,,,,%1,501,1234567AB",
+                       "100%2,,,FUTURES,GOLD-X,26-Feb-2010,,,,,,,TM1,U1,1,2,1100.5,,DG-C100-X,,,,,%1,501,1234567AB",
                        dgcx};
-const TimedLayout kTerminal{"Terminal", "DGCX", "GOLD-20100305-X,BUY,1100,2.5,,,,C100,,,o-1-2-3,,U1,,%1,,t-1-2-%2", dgcx};
+const TimedLayout kTerminal{"Terminal", "DGCX", "GOLD-20100305-X,BUY,1100,2,,,,C100,,,o-1-2-3,,U1,,%1,,t-1-2-%2", dgcx};
 const TimedLayout kAlgo{"Algo", "DGCX",
                         ",,U1,,o-1-2-3,t-7-0-%2,,GOLD-X,26-03-2010,,XX,,,,BUY,,1100,2,,,,,,,%1,,X-C100,,TM1,,,,,123456789012",
                         dgcx};

@@ -39,7 +39,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate).toUpper();
     if (!future) r.strikePrice = price(f[9], "strike price", out.errors);
     t.filterCode = f[13];
-    r.qty = SignedQuantity(quantity(f[17], out.errors), purchase(f[14], u"BUY", u"SELL", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[17], out.errors), purchase(f[14], u"BUY", u"SELL", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[16], "price", out.errors);
     r.netPrice = r.tradePrice;

@@ -59,7 +59,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
     r.tmid = f[12].trimmed();
     r.userId = f[13].trimmed();
     t.filterCode = f[13];
-    r.qty = SignedQuantity(quantity(f[15], out.errors), purchase(f[14], u"1", u"2", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[15], out.errors), purchase(f[14], u"1", u"2", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[16], "price", out.errors);
     r.netPrice = r.tradePrice;

@@ -24,7 +24,7 @@ ParsedLine parse(const QStringList& f) {
     r.symbol = f[8].trimmed();
     r.expiryDate = date(f[12].trimmed(), DateMask::DD_MM_YYYY_S, "expiry date", out.errors);
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate).toUpper();
-    r.qty = SignedQuantity(quantity(f[18], out.errors), purchase(f[13], u"Buy", u"Sell", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[18], out.errors), purchase(f[13], u"Buy", u"Sell", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[19], "price", out.errors);
     r.netPrice = r.tradePrice;

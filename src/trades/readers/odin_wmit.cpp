@@ -26,7 +26,7 @@ ParsedLine parse(const QStringList& f) {
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate).toUpper();
     r.tradePrice = price(f[7], "price", out.errors);
     r.netPrice = r.tradePrice;
-    r.qty = SignedQuantity(quantity(f[5], out.errors), purchase(f[3], u"Buy", u"Sell", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[5], out.errors), purchase(f[3], u"Buy", u"Sell", out.errors));
     r.unit = r.qty;
     r.userId = "22222";
     r.orderNo = Decimal::fromInteger(121212);

@@ -27,7 +27,7 @@ ParsedLine parse(const QStringList& f) {
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
     r.tradePrice = price(f[2], "price", out.errors);
     r.netPrice = r.tradePrice;
-    r.qty = SignedQuantity(quantity(f[3], out.errors), purchaseByFirstLetter(f[1], out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[3], out.errors), purchaseByFirstLetter(f[1], out.errors));
     r.unit = r.qty;
     r.orgClientId = r.clientCode = f[7].trimmed();
     r.orderNo = ExactNumber(reworkedNumber(f[10], "order number", out.errors)).value_or(Decimal());
