@@ -51,16 +51,6 @@ QString written(Units u, int places) {
     return text;
 }
 
-// A whole number, halves to the even neighbour.
-Units halfEven(Units u) {
-    const bool negative = u < 0;
-    const Units a = negative ? -u : u;
-    Units whole = a / kOne;
-    const Units rest = a % kOne;
-    if (rest > kOne / 2 || (rest == kOne / 2 && whole % 2 == 1)) ++whole;
-    return (negative ? -whole : whole) * kOne;
-}
-
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 QString mon(const QDate& d) { return kMonths[d.month() - 1]; }
 QString ddmonyyyy(const QDate& d) {
@@ -303,9 +293,6 @@ Booked base(const Leg& g, const World& w) {
     r.name = name("FUTCOM", g.symbol, g.expiry);
     return r;
 }
-
-// A whole quantity, halves to even, with the side's sign.
-QString wholeQty(const Leg& g) { return canon(halfEven(g.buy ? g.qty : -g.qty)); }
 
 // The expiry codes of the TT and B layouts ("Mar 10" and the like): the calendar's code is them without blanks in
 // capitals.
@@ -936,6 +923,7 @@ std::vector<Layout> layouts() {
 
     {  // "R": futures lines only, one trade number for all, the order number of field 2's pieces.
         Layout l = layout("Tolmerk_new", "R");
+        l.wholeUnits = true;
         l.priceField = 8;
         l.terminalFilter = 2;
         l.userIsClient = true;
@@ -969,7 +957,6 @@ std::vector<Layout> layouts() {
             Booked r = base(g, w);
             r.tradeNo = "11111";
             r.time = g.time;
-            r.qty = wholeQty(g);
             r.user = r.org = g.client;
             r.orderNo = QString::number(g.orderNo);
             r.client = terminalOrBasis(w, g.client, g.client);
@@ -981,6 +968,7 @@ std::vector<Layout> layouts() {
 
     {  // "Open_New": a header line, futures lines ("F"), the order number as written.
         Layout l = layout("OPEN_NEW", "Open_New");
+        l.wholeUnits = true;
         l.priceField = 13;
         l.terminalFilter = 2;
         // A repeat is told by its order number and quantity, as in the "R" files: the layout's own test looked for
@@ -1013,7 +1001,6 @@ std::vector<Layout> layouts() {
             Booked r = base(g, w);
             r.tradeNo = "1";
             r.symbol = g.variant % 3 == 1 ? g.symbol.toLower() : g.symbol;
-            r.qty = wholeQty(g);
             r.orderNo = QString::number(g.orderNo);
             r.org = g.client;
             r.client = w.basis(g.client);
@@ -1025,6 +1012,7 @@ std::vector<Layout> layouts() {
 
     {  // Quorva export: the columns taken as written, the member's pro trades.
         Layout l = layout("Quorva", "Quorva");
+        l.wholeUnits = true;
         l.priceField = 16;
         l.terminalFilter = 1;
         l.tmid = "TM1";
@@ -1061,7 +1049,6 @@ std::vector<Layout> layouts() {
             Booked r = base(g, w);
             r.tradeNo = QString::number(g.tradeNo);
             r.time = g.time;
-            r.qty = wholeQty(g);
             r.user = g.user;
             r.orderNo = QString::number(g.orderNo);
             r.org = g.client;
@@ -1124,7 +1111,7 @@ Generated generate(SeededRandom& r, const Layout& l, const World& w, std::map<QS
             Leg again = out.legs.back();
             const bool same = !r.chance(30);
             if (!same) {
-                again.qty += 2 * kOne;  // another whole quantity too, halves rounding to even
+                again.qty += 2 * kOne;  // another quantity, whole where the first was
                 again.qtyText = written(again.qty, placesOf(again.qty));
             }
             out.lines << l.line(again, w);
@@ -1312,11 +1299,11 @@ trades::ImportRequest requestFor(const Layout& l, const World& w, const QString&
 
 class GeneratedTerminalAndSheetFiles : public ::testing::TestWithParam<int> {};
 
-// Each layout: a generated file of a few dozen trades at the book's last place and at halves, buys and sales,
-// futures and options, mapped, unmapped and CTCL-mapped terminals, accounts, short codes, unknown codes and pro
-// trades, contracts in the master and not, repeated lines and lines the layout passes over; first copies with one
-// broken line each, then the file itself. The layouts of the firms' rules run once more under a named firm. A
-// mismatch names the seed, the layout, the line and both rows.
+// Each layout: a generated file of a few dozen trades at the book's last place and at halves (whole units where the
+// layout counts them), buys and sales, futures and options, mapped, unmapped and CTCL-mapped terminals, accounts, short
+// codes, unknown codes and pro trades, contracts in the master and not, repeated lines and lines the layout passes
+// over; first copies with one broken line each, then the file itself. The layouts of the firms' rules run once more
+// under a named firm. A mismatch names the seed, the layout, the line and both rows.
 TEST_P(GeneratedTerminalAndSheetFiles, BookEveryRowAsTheLayoutsRulesGiveIt) {
     const Layout l = layouts()[static_cast<std::size_t>(GetParam())];
     const unsigned seed = kSeed + static_cast<unsigned>(GetParam());

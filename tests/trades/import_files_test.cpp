@@ -224,6 +224,12 @@ TEST(ImportFiles, AFractionOfAWholeUnitQuantityIsRefusedWithItsLine) {
          "Line 4: quantity \"1.5\" is not a whole number"},
         {"DGCX", "05-03-2010", "Csv File", "odin_05032010.csv", "Sell,,3,,20.5", "Sell,,2.5,,20.5",
          "Line 2: quantity \"2.5\" is not a whole number", true},
+        {"DGCX", "05-03-2010", "R", "r_05032010.csv", "FUTURE,2,16501,2,", "FUTURE,2,16501,2.5,",
+         "Line 3: quantity \"2.5\" is not a whole number"},
+        {"DGCX", "05-03-2010", "Quorva", "quorva_05032010.csv", "2,7,1100.5,,OWN", "2,7.5,1100.5,,OWN",
+         "Line 4: quantity \"7.5\" is not a whole number"},
+        {"DGCX", "05-03-2010", "Open_New", "open_new_05032010.csv", "2,2,250,B1", "2,0.5,250,B1",
+         "Line 4: quantity \"0.5\" is not a whole number"},
     };
     Files files;
     for (const AlteredLine& k : cases) {

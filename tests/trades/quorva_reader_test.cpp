@@ -46,7 +46,7 @@ TEST(QuorvaReader, BooksTheExportOnceThroughTheTerminalsAndThePassesForProTrades
     EXPECT_EQ(booked(c, ", ORGCLIENTID, TMID, TRADE_DATE, EXPIRYDATE, SECURITYNAME, trim_scale(MULTIPLIER), TRADE_TIME, "
                         "quote_nullable(CTCLID)"),
               (QStringList{
-                  // the whole CTCL id is a client row's: its client; 2.5 bought is 2
+                  // the whole CTCL id is a client row's: its client
                   "CLA 2 1001 C9 TM1 2010-03-05 2010-02-26 FUTCOMGOLD26FEB2010 100 10:00:01 '1234567AB'",
                   // another CTCL id: the terminal's plain row; a later line of another date takes the window's
                   "CL1 -4 1002 C9 TM1 2010-03-05 2010-02-26 FUTCOMGOLD26FEB2010 100 10:00:02 '999'",
@@ -207,8 +207,10 @@ TEST(QuorvaReader, LineCases) {
         const char *expiry, *dateTime, *side, *qty;
         const char* want;  // expiry, the file's date, quantity, time; or the line's error
     } cases[] = {
-        {"26-FEB-2010", "05-Mar-2010 10:00:01", "1", "2.5", "2010-02-26 2010-03-05 2 10:00:01"},
-        {"26-feb-10", "05-03-2010 10:00:01", "2", "3.5", "2010-02-26 2010-03-05 -4 10:00:01"},
+        {"26-FEB-2010", "05-Mar-2010 10:00:01", "1", "2", "2010-02-26 2010-03-05 2 10:00:01"},
+        {"26-feb-10", "05-03-2010 10:00:01", "2", "4", "2010-02-26 2010-03-05 -4 10:00:01"},
+        // whole units: a fraction is refused, never rounded
+        {"26-FEB-2010", "05-Mar-2010 10:00:01", "1", "2.5", "quantity \"2.5\" is not a whole number"},
         {"6/February/2010", "5/3/2010    10:00", "2", "1", "2010-02-06 2010-03-05 -1 10:00"},
         {"26FEB10", "05MAR2010   10:00", "1", "1", "2010-02-26 2010-03-05 1 10:00"},
         {" 26 Feb 2010 ", "05032010    10:00", "1", "0", "2010-02-26 2010-03-05 0 10:00"},

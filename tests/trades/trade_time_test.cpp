@@ -52,7 +52,7 @@ const TimedLayout kAlgo{"Algo", "DGCX",
                         ",,U1,,o-1-2-3,t-7-0-%2,,GOLD-X,26-03-2010,,XX,,,,BUY,,1100,2,,,,,,,%1,,X-C100,,TM1,,,,,123456789012",
                         dgcx};
 const TimedLayout kQuorva{"Quorva", "DGCX",
-                          "100%2,11,FUTCOM,GOLD,26-FEB-2010,0,FX,FUTCOMGOLD26FEB2010,x,,,U1,,1,2.5,1100.5,,C9,TM1,,,,%1,,501,"
+                          "100%2,11,FUTCOM,GOLD,26-FEB-2010,0,FX,FUTCOMGOLD26FEB2010,x,,,U1,,1,2,1100.5,,C9,TM1,,,,%1,,501,"
                           "1234567AB",
                           dgcx};
 

@@ -24,7 +24,7 @@ ParsedLine parse(const QStringList& f) {
     r.symbol = f[4].trimmed();
     r.expiryDate = date(f[5], DateMask::DDMONYYYY, "expiry date", out.errors);
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
-    r.qty = SignedQuantity(quantity(f[11], out.errors), purchase(f[10], u"1", u"2", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[11], out.errors), purchase(f[10], u"1", u"2", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[12], "price", out.errors);
     r.netPrice = r.tradePrice;

@@ -40,7 +40,7 @@ ParsedLine parse(const QStringList& f) {
     r.userId = fitted(f[11], 10, "terminal user id", out.errors);
     t.filterCode = f[11];
     r.buySellInd = fitted(f[13], 1, "buy/sell indicator", out.errors);
-    r.qty = SignedQuantity(quantity(f[14], out.errors), purchase(f[13], u"1", u"2", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[14], out.errors), purchase(f[13], u"1", u"2", out.errors));
     r.tradePrice = price(f[15], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.orgClientId = fitted(f[17].trimmed(), 20, "client code", out.errors);

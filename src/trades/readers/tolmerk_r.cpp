@@ -28,7 +28,7 @@ ParsedLine parse(const QStringList& f) {
     r.expiryDate = date(f[3].left(10), DateMask::MM_DD_YYYY_S, "expiry date", out.errors);
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
     r.tradeTime = f[3].mid(10).trimmed();
-    r.qty = SignedQuantity(quantity(f[8], out.errors), purchase(f[6], u"1", u"2", out.errors));
+    r.qty = SignedQuantity(wholeQuantity(f[8], out.errors), purchase(f[6], u"1", u"2", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[7], "price", out.errors);
     r.netPrice = r.tradePrice;
