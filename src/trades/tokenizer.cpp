@@ -89,8 +89,6 @@ Decimal LeadingNumber(const QString& text) {
     }
 }
 
-Decimal WholeQuantity(const QString& text) { return LeadingNumber(text).rounded(0, RoundingMode::HalfEven); }
-
 std::optional<QString> JoinPieces(const QString& text, QChar separator, int from, int to) {
     const QStringList pieces = text.split(separator);
     if (pieces.size() <= to) return std::nullopt;

@@ -67,8 +67,6 @@ int FilledFields(const QStringList& fields);
 // The number a text begins with (blanks skipped, a sign, digits, one point), 0 when none: the files' order
 // numbers, quantities and CTCL ids are read this way.
 Decimal LeadingNumber(const QString& text);
-// A whole quantity from the text's leading number, halves to the even neighbour.
-Decimal WholeQuantity(const QString& text);
 // The pieces `from` to `to` (counted from 0, `to` included) of a text cut at `separator`, joined without it;
 // nothing when the text has fewer than `to` + 1 pieces.
 std::optional<QString> JoinPieces(const QString& text, QChar separator, int from, int to);

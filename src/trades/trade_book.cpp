@@ -17,10 +17,7 @@ QString TradeContractName(const QString& instrumentType, const QString& symbol, 
     return ContractName(instrumentType, symbol, expiry);
 }
 
-Decimal SignedQuantity(const Decimal& quantity, bool purchase) {
-    const Decimal whole = quantity.rounded(0, RoundingMode::HalfEven);
-    return purchase ? whole : -whole;
-}
+Decimal SignedQuantity(const Decimal& quantity, bool purchase) { return purchase ? quantity : -quantity; }
 
 std::optional<Decimal> TradeValue(const BookRow& row) {
     if (!row.multiplier) return std::nullopt;

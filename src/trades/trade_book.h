@@ -46,7 +46,8 @@ struct BookRow {
 // SECURITYNAME: instrument type, symbol and expiry as DDMONYYYY, whatever the symbol's length.
 QString TradeContractName(const QString& instrumentType, const QString& symbol, const QDate& expiry);
 
-// A quantity as the book holds it: whole units, a fraction rounded half to even, negative for a sale.
+// A quantity as the book holds it: as the file writes it, negative for a sale. Nothing is rounded here: a layout
+// that counts whole units refuses a fraction when it reads the field.
 Decimal SignedQuantity(const Decimal& quantity, bool purchase);
 
 // The value of a leg: quantity x price x multiplier x MULTI1 (empty read as 1); nothing while the multiplier is

@@ -13,15 +13,15 @@ TEST(TradeBook, ContractNamesAreCompleteWhateverTheSymbolsLength) {
     EXPECT_EQ(TradeContractName("FUTCOM", "GOLDGUINEA", QDate(2010, 1, 29)), "FUTCOMGOLDGUINEA29JAN2010");
 }
 
-TEST(TradeBook, QuantitiesAreWholeHalvesToEvenAndSalesNegative) {
+// The book's quantity is the file's, never rounded to whole units (2.5 as 2 lost half a lot); a sale is negative.
+TEST(TradeBook, AQuantityKeepsItsFractionAndASaleIsNegative) {
     const struct {
         const char* text;
         bool purchase;
         const char* expected;
-    } cases[] = {{"2.5", true, "2"}, {"3.5", true, "4"}, {"3.5", false, "-4"}, {"5", false, "-5"}, {"abc", true, "0"},
-                 {" 7lots", true, "7"}};
+    } cases[] = {{"2.5", true, "2.5"}, {"0.5", true, "0.5"}, {"3.5", false, "-3.5"}, {"5", false, "-5"}, {"0", false, "0"}};
     for (const auto& k : cases)
-        EXPECT_EQ(SignedQuantity(LeadingNumber(k.text), k.purchase).toExactText(), k.expected) << k.text;
+        EXPECT_EQ(SignedQuantity(Decimal::fromText(k.text), k.purchase).toExactText(), k.expected) << k.text;
 }
 
 TEST(TradeBook, AMirrorBalancesItsTrade) {
