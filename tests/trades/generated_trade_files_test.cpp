@@ -324,11 +324,17 @@ QStringList fieldsOf(Kind k, const Trade& t) {
     QStringList f;
     switch (k) {
     case Kind::CsvFile:
+    case Kind::NewCsvR: {
+        // The same fields; the date and time written "15 JAN 2010 10:15:32" in the Csv File, "15-01-2010 10:15:32"
+        // in New Csv-R.
+        const bool csvFile = k == Kind::CsvFile;
         f = QStringList(26);
         f[0] = t.tradeNoText; f[1] = "A"; f[2] = "B"; f[3] = t.instrument; f[4] = t.symbol; f[5] = t.expiryText;
         f[12] = kTmid; f[13] = t.user; f[14] = t.sideText; f[15] = t.qtyText; f[16] = t.priceText;
-        f[18] = t.client; f[23] = dateTimeText(t.date, t.time, " ", true); f[24] = t.order; f[25] = t.ctcl;
+        f[18] = t.client; f[23] = dateTimeText(t.date, t.time, csvFile ? " " : "-", csvFile); f[24] = t.order;
+        f[25] = t.ctcl;
         break;
+    }
     case Kind::TextFile:
         f = QStringList(t.fields);
         f[0] = t.symbol + "-" + t.expiry.toString("yyyyMMdd"); f[1] = t.sideText; f[2] = t.priceText;
@@ -365,12 +371,6 @@ QStringList fieldsOf(Kind k, const Trade& t) {
             for (QString& field : f) field = "\"" + field + "\"";
         break;
     }
-    case Kind::NewCsvR:
-        f = QStringList(26);
-        f[0] = t.tradeNoText; f[1] = "A"; f[2] = "B"; f[3] = t.instrument; f[4] = t.symbol; f[5] = t.expiryText;
-        f[12] = kTmid; f[13] = t.user; f[14] = t.sideText; f[15] = t.qtyText; f[16] = t.priceText;
-        f[18] = t.client; f[23] = dateTimeText(t.date, t.time, "-", false); f[24] = t.order; f[25] = t.ctcl;
-        break;
     case Kind::NewCsv:
         f = QStringList(15);
         f[0] = t.dateText; f[4] = t.user; f[5] = t.legs[0].branch;
