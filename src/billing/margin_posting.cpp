@@ -128,11 +128,12 @@ std::set<QDate> dailyRemovalDates(Session& s, const Day& d) {
                             {d.trade, d.exchange, d.reverse});
 }
 
-MarginPostingEnd removeDaily(Session& s, const Day& d, const MarginPostingDialogs& dialogs) {
+MarginPostingEnd removeDaily(Session& s, const Day& d, const std::set<QDate>& removedFrom,
+                             const MarginPostingDialogs& dialogs) {
     const QString own = dailyRowsOf("$1::date", "$2::text", false);
     const QString reversalOfR = dailyRowsOf("$1::date", "$2::text", true);
     const QVariantList ownParams{d.trade, d.exchange}, reversalParams{d.reverse, d.exchange};
-    if (auto locked = lockedDate(s, d.exchange, dailyRemovalDates(s, d))) return {*locked};
+    if (auto locked = lockedDate(s, d.exchange, removedFrom)) return {*locked};
     if (exists(s, "SELECT 1 FROM " + s.table("PARTYTRN") + " PARTYTRN WHERE " + dailyRowsOf("$1::date", "$2::text", true),
                ownParams) &&
         !(dialogs.proceedQuestion &&
@@ -421,13 +422,21 @@ MarginPostingEnd ProceedMarginPosting(Session& s, const MarginPostingRequest& re
     std::set<QDate> held;
     if (d.reverse.isValid()) held.insert(d.reverse);
     if (!request.deleteOnly) held.insert(d.posting);
-    else if (daily) held.merge(dailyRemovalDates(s, d));
     held.erase(d.trade);
     std::vector<ExchangeDay> days{{d.exchange, d.trade}};
     for (const QDate& date : held) days.push_back({d.exchange, date});
     const DayLock day(s, DayUse::Posting, days, "Margin Posting " + request.marginType);
     if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};
-    if (daily) return request.deleteOnly ? removeDaily(s, d, dialogs) : postDaily(s, d, dialogs);
+    // A repost of the day moves a removal's rows to its own posting date: their dates are read once the day is
+    // held, then held as well.
+    std::set<QDate> removedFrom;
+    std::vector<ExchangeDay> removalDays;
+    if (daily && request.deleteOnly) removedFrom = dailyRemovalDates(s, d);
+    for (const QDate& date : removedFrom)
+        if (date != d.trade && !held.contains(date)) removalDays.push_back({d.exchange, date});
+    const DayLock removal(s, DayUse::Posting, removalDays, day);
+    if (!removal.held()) return {Refusal{removal.refusal(), "Message", MsgIcon::Information, {}}};
+    if (daily) return request.deleteOnly ? removeDaily(s, d, removedFrom, dialogs) : postDaily(s, d, dialogs);
     return request.deleteOnly ? removeAdditional(s, d, dialogs) : postAdditional(s, d, dialogs);
 }
 

@@ -16,6 +16,8 @@
 
 #include <QRegularExpression>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace tarvex {
@@ -415,6 +417,66 @@ TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsThey
     EXPECT_TRUE(proceed(c, removal).committed);
     EXPECT_EQ(marginRows(c), mondayOnly);
     EXPECT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    test::ExpectBooksBalanced(c);
+}
+
+// A removal takes away its rows from the ledger dates they stand on under its day lock: a repost of the day on
+// another workstation, moving them to another posting date, cannot commit between the run's reading of those dates
+// and its lock, which would leave the date the rows are removed from open to a change of the lock date.
+TEST(MarginPostingDaily, ARemovalHoldsTheDatesItsRowsStandOnWhenItRemovesThem) {
+    TestCompany c;
+    buildMarginDays(c);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    Session remover = anotherWorkstation(c, "ADMIN", "remover");
+    Session reposter = anotherWorkstation(c, "ADMIN", "reposter");
+    Session watch = anotherWorkstation(c, "ADMIN", "watch");
+
+    // The remover's first read of the ledger waits, its snapshot taken, while this connection holds key 4711.
+    const QString gate = c.table("ledger_read_gate");
+    c.db().exec("CREATE FUNCTION " + gate + "() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN IF pg_backend_pid() = " +
+                remover.con3.scalarText("SELECT pg_backend_pid()") +
+                " THEN PERFORM pg_advisory_lock_shared(4711); PERFORM pg_advisory_unlock_shared(4711); END IF;"
+                " RETURN true; END $$");
+    c.db().exec("ALTER TABLE " + c.table("PARTYTRN") + " ENABLE ROW LEVEL SECURITY");
+    c.db().exec("ALTER TABLE " + c.table("PARTYTRN") + " FORCE ROW LEVEL SECURITY");
+    c.db().exec("CREATE POLICY gate ON " + c.table("PARTYTRN") + " USING (" + gate + "())");
+    c.db().exec("SELECT pg_advisory_lock(4711)");
+
+    // While the rows go, each date they stand on that a change of the lock date could still close.
+    QStringList openWhileRemoving, removedFrom;
+    billing::MarginPostingDialogs dialogs;
+    dialogs.step = [&](const QString& step) {
+        if (step != "Removing") return;
+        for (const Row& r : watch.con3.rows("SELECT DISTINCT WDATE FROM " + c.table("PARTYTRN") +
+                                            " WHERE TR_DATE = $1::date AND BILLNO = 'COMarg' ORDER BY 1",
+                                            {kTuesday})) {
+            removedFrom << r.text(0);
+            if (DayLock(watch, DayUse::Posting, "MCX", r.date(0), r.date(0), "Data Lock Date Change").held())
+                openWhileRemoving << r.text(0);
+        }
+    };
+    MarginPostingEnd removal;
+    std::thread run([&] {
+        removal = billing::ProceedMarginPosting(remover, requestOf("MG13", kTuesday, kMonday, true), dialogs);
+    });
+    test::untilSessionsWaitForALock(c, 1);
+    // Meanwhile the day is reposted a day later.
+    billing::MarginPostingDialogs none;
+    const MarginPostingEnd taken =
+        billing::ProceedMarginPosting(reposter, requestOf("MG13", kTuesday, kMonday, true), none);
+    MarginPostingRequest later = requestOf("MG13", kTuesday, kMonday);
+    later.postingDate = "12-06-2024";
+    if (taken.committed) billing::ProceedMarginPosting(reposter, later, none);
+    c.db().exec("SELECT pg_advisory_unlock(4711)");
+    run.join();
+
+    EXPECT_TRUE(taken.message.text.startsWith("Another run is using this day: Margin Posting MG13 of MCX 11-06-2024"))
+        << taken.message.text.toStdString();
+    EXPECT_TRUE(removal.committed) << removal.message.text.toStdString();
+    EXPECT_FALSE(removedFrom.isEmpty());
+    EXPECT_EQ(openWhileRemoving, QStringList{});
+    EXPECT_EQ(marginRows(c).size(), 4) << "Monday's rows only";
     test::ExpectBooksBalanced(c);
 }
 
