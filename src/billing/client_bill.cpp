@@ -3,6 +3,7 @@
 #include "common/brokerage_method.h"
 #include "common/date_format.h"
 #include "common/exchange_params.h"
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -21,7 +22,7 @@ QString tradesOfBill(const QString& billNo) {
     const QString prefix = billNo.left(6);
     if (prefix == "DLYMTM") return " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND t.TRADE_DATE IS DISTINCT FROM t.EXPIRYDATE";
     if (prefix == "DLYEXP" || prefix == "MTMEDY") return " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND t.TRADE_DATE = t.EXPIRYDATE";
-    if (prefix == "OPTDLY") return " AND t.INSTRUMENT_TYPE LIKE 'OPT%' AND COALESCE(t.TRADESTATUS, '') NOT IN ('AS', 'EX')";
+    if (prefix == "OPTDLY") return " AND t.INSTRUMENT_TYPE LIKE 'OPT%' AND " + StatusNotInSql("t.TRADESTATUS", {"AS", "EX"});
     if (prefix == "OPTEXP")
         return " AND t.INSTRUMENT_TYPE LIKE 'OPT%' AND t.TRADE_DATE = t.EXPIRYDATE AND t.TRADESTATUS IN ('AS', 'EX')";
     return {};
@@ -31,7 +32,7 @@ const QString kValue = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MUL
 // A turnover: the quantity without its sign, the price with its own, so that a price below zero turns over less on
 // either side.
 const QString kTurnover = "abs(t.TRN_QTY) * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
-const QString kDayTrade = "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+const QString kDayTrade = StatusNotInSql("t.TRADESTATUS", {"BF", "CF"});
 
 // A line's value by the method as bill posting charged it, so that a client without one sees on the lines the
 // brokerage the totals beneath them hold.

@@ -3,6 +3,7 @@
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/read_snapshot.h"
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -36,7 +37,7 @@ QString tradesSql(const Session& s) {
            "  COALESCE(T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date, false) AS AT1,\n"
            "  COALESCE(T.TRADE_DATE <= $2::date AND T.EXPIRYDATE >= $2::date, false) AS AT0) w\n"
            " WHERE (w.AT1 OR w.AT0) AND COALESCE(T.REMARK, '') <> 'PS03'\n"
-           "   AND COALESCE(T.TRADESTATUS, '') NOT IN ('BF', 'CF')\n"
+           "   AND " + StatusNotInSql("T.TRADESTATUS", {"BF", "CF"}) + "\n"
            " GROUP BY T.CLIENTCODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,"
            " T.STRIKEPRICE, T.OPTIONTYPE, T.MULTI1),\n"
            "CONTRACTS AS (\n"
@@ -84,7 +85,7 @@ QString carriedPairMovesSql(const Session& s) {
            " AND " + SeriesTypeSql("T.OPTIONTYPE") + " = 'FX' AND " + SeriesStrikeSql("T.STRIKEPRICE") + " = 0\n"
            "  AND T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date AND T.TRADE_DATE <= $2::date"
            " AND T.EXPIRYDATE >= $2::date AND COALESCE(T.REMARK, '') <> 'PS03'"
-           " AND COALESCE(T.TRADESTATUS, '') NOT IN ('BF', 'CF')\n"
+           " AND " + StatusNotInSql("T.TRADESTATUS", {"BF", "CF"}) + "\n"
            " GROUP BY T.CLIENTCODE, T.EXCHANGE, T.SYMBOL, T.MULTIPLIER, T.SECURITYNAME) c\n" +
            price.arg("R1", "$1") + price.arg("R0", "$2") +
            "WHERE EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +

@@ -115,6 +115,28 @@ TEST_F(BillsClientBill, ACopiedMasterRowRepeatsNoLine) {
     }
 }
 
+// A leg without a status, stored NULL or as an empty text, turns nothing over, as the bill's charges on turnover
+// leave it out; nor is it a line of the option bill, whose legs are those neither exercised nor assigned.
+TEST_F(BillsClientBill, ALegWithoutAStatusTurnsNothingOverAndIsNoOptionLine) {
+    const auto show = [&](const char* billNo, const char* client) {
+        return ShowClientBill(c.session(), "MCX", "27-06-2024", billNo, client);
+    };
+    const billing::ClientBill before = show("DLYMTM/C001-2706", "C001");
+    for (const char* qty : {"7", "-7"}) {
+        addTrade(c, "C001", "GOLD", qty, "100", {{"TRADESTATUS", QVariant()}, {"REMARK", "NOSTATUS"}}, false);
+        addTrade(c, "C003", "GOLD", qty, "100",
+                 {{"TRADESTATUS", QVariant()}, {"REMARK", "NOSTATUS"}, {"INSTRUMENT_TYPE", "OPTFUT"},
+                  {"OPTIONTYPE", "CE"}, {"STRIKEPRICE", "100"}},
+                 false);
+    }
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRADESTATUS = '' WHERE REMARK = 'NOSTATUS' AND TRN_QTY < 0");
+    ASSERT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") + " WHERE TRADESTATUS = ''").toInt(), 2);
+    const billing::ClientBill after = show("DLYMTM/C001-2706", "C001");
+    EXPECT_EQ(after.buyTurn, before.buyTurn);
+    EXPECT_EQ(after.saleTurn, before.saleTurn);
+    EXPECT_EQ(legsOf(show("OPTDLY/C003-2706", "C003")), QStringList());
+}
+
 TEST_F(BillsClientBill, EachPrefixTakesItsOwnTrades) {
     struct Case {
         const char* billNo;

@@ -52,6 +52,10 @@ struct MtmBooks {
         leg("C4", "MCX", "GOLD", "2024-06-05", "2024-04-08", "100", "1", "0", "1", "11", "PS03");
         leg("C4", "MCX", "GOLD", "2024-06-05", "2024-04-08", "200", "1", "0", "1", "BF");
         leg("C4", "MCX", "GOLD", "2024-06-05", "2024-04-08", "300", "1", "0", "1", "CF");
+        // Legs without a status, NULL and an empty text, count no more than the brought and carried ones.
+        leg("C4", "MCX", "GOLD", "2024-06-05", "2024-04-08", "400", "1", "0", "1", {});
+        leg("C4", "MCX", "GOLD", "2024-06-05", "2024-04-08", "500", "1", "0", "1", {}, "EMPTY");
+        db.exec("UPDATE " + s.table("COTRNMAST") + " SET TRADESTATUS = '' WHERE REMARK = 'EMPTY'");
         leg("C5", "MCX", "GOLD", "2024-06-05", "2024-04-08", "1", "100", "0.03");
         leg("C5", "MCX", "GOLD", "2024-06-05", "2024-04-10", "1", "105", "0.03");
         leg("C6", "NCDEX", "CHANA", "2024-06-20", "2024-04-08", "4", "50", {}, "10");
@@ -249,8 +253,8 @@ TEST(MtmSummaryWindow, ShowFillsFifteenRowsAndGrowsToKeepOneEmptyRowBelowTheLast
                         " (PARTY_CD, EXCHANGE) SELECT 'D' || i, 'MCX' FROM generate_series(1, 8) i");
     b.company.db().exec("INSERT INTO " + b.s.table("COTRNMAST") +
                         " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRN_QTY, TRADEPRICE,"
-                        " MULTIPLIER) SELECT DATE '2024-04-08', 'MCX', 'D' || i, 'GOLD', DATE '2024-06-05',"
-                        " 'FUTCOM GOLD', 1, 100, 1 FROM generate_series(1, 8) i");
+                        " MULTIPLIER, TRADESTATUS) SELECT DATE '2024-04-08', 'MCX', 'D' || i, 'GOLD', DATE '2024-06-05',"
+                        " 'FUTCOM GOLD', 1, 100, 1, '11' FROM generate_series(1, 8) i");
     w.Command1->click();
     EXPECT_EQ(w.Grid1->rowCount(), 16);
     EXPECT_EQ(test::gridRows(w.Grid1).at(14).section('|', 0, 0), "D8");
