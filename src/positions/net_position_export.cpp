@@ -3,6 +3,7 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/lookups.h"
+#include "common/trade_status.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/mail_port.h"
@@ -43,8 +44,8 @@ QString clientListFrom(Session& s, const NetPositionOptions& o, SqlParams& p) {
         where << "t.TRADE_DATE BETWEEN " + date("from", o.dateFrom) + " AND " + date("to", o.dateTo);
     }
     // As the report's own legs test them, so that a listed client's report and the list agree.
-    if (!o.includeBfCf()) where << "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
-    if (!o.includeCl) where << "COALESCE(t.TRADESTATUS, '') <> 'CL'";
+    if (!o.includeBfCf()) where << StatusNotInSql("t.TRADESTATUS", {"BF", "CF"});
+    if (!o.includeCl) where << StatusNotInSql("t.TRADESTATUS", {"CL"});
     if (!o.clientFrom.isEmpty())
         where << "t.CLIENTCODE BETWEEN " + p.bind("clientFrom", o.clientFrom, "text") + " AND " +
                      p.bind("clientTo", o.clientTo, "text");

@@ -7,6 +7,7 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/report_msg.h"
+#include "common/trade_status.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -163,8 +164,8 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         } else {
             legWhere << "t.TRADE_DATE BETWEEN " + dateFrom + " AND " + b.date("dateTo", o.dateTo);
         }
-        if (!o.includeBfCf()) legWhere << "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
-        if (!o.includeCl) legWhere << "COALESCE(t.TRADESTATUS, '') <> 'CL'";
+        if (!o.includeBfCf()) legWhere << StatusNotInSql("t.TRADESTATUS", {"BF", "CF"});
+        if (!o.includeCl) legWhere << StatusNotInSql("t.TRADESTATUS", {"CL"});
         QStringList keys{"t.CLIENTCODE",  "t.SYMBOL",      "t.EXPIRYDATE", "t.EXCHANGE",      "t.MULTIPLIER",
                          "t.OPTIONTYPE",  "t.STRIKEPRICE", "t.MULTI1",     "t.SECURITYNAME"};
         if (byUserId) keys << "t.USERID";
@@ -279,7 +280,7 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
     }
     case RowSet::AutoBf: {
         where << "t.TRADE_DATE < " + dateFrom << "t.EXPIRYDATE >= " + dateFrom
-              << "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+              << StatusNotInSql("t.TRADESTATUS", {"BF", "CF"});
         if (allExchanges(o)) {
             // Each exchange prices on its own days: a leg takes its own exchange's last prices before Date From.
             // The previous price date of "All" is MCX's, which a firm without MCX prices never has.
@@ -603,7 +604,7 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
     const QString legGroups = "\nGROUP BY t.EXCHANGE, t.CLIENTCODE, pm.PAR_NAME, trim(t.SYMBOL), t.EXPIRYDATE, t.SECURITYNAME,"
                               " t.STRIKEPRICE, t.MULTIPLIER, t.OPTIONTYPE, cp.CLOSPRICE";
     const QString rangeFilter = (QStringList{"t.TRADE_DATE BETWEEN " + dateFrom + " AND " + dateTo,
-                                             "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')"} + filters)
+                                             StatusNotInSql("t.TRADESTATUS", {"BF", "CF"})} + filters)
                                     .join(" AND ");
     QString legs = legColumns + rangeFilter + legGroups;
     if (o.firstBf())

@@ -4,6 +4,7 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
+#include "common/trade_status.h"
 #include "common/voucher_numbers.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
@@ -49,7 +50,7 @@ QString priceJoin(Session& s, SqlParams& p, bool anyExchange) {
 
 // The trades that make the open positions: the exchange's, up to the On date, not brought or carried forward.
 QString tradeConditions(SqlParams& p, const PortfolioOptions& o, const QString& clearing) {
-    QString where = " WHERE t.EXCHANGE = " + p["exchange"] + " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+    QString where = " WHERE t.EXCHANGE = " + p["exchange"] + " AND " + StatusNotInSql("t.TRADESTATUS", {"BF", "CF"});
     if (!o.onDate.isEmpty()) where += " AND t.TRADE_DATE <= " + p.bind("onDate", dateOf(o.onDate.trimmed()), "date");
     where += " AND t.EXPIRYDATE >= " + p["priceDate"];
     if (!o.clientFrom.isEmpty())
@@ -259,7 +260,7 @@ Outcome<ExposureMarginResult> CalculateExposureMargin(Session& s, const QString&
         ", pr.CLOSPRICE, sum(t.TRN_QTY) AS QTY FROM " +
         summedTrades(s, " WHERE t.EXCHANGE = " + p["exchange"] + " AND t.TRADE_DATE <= " + p["onDate"] +
                             " AND t.EXPIRYDATE >= " + p["onDate"] + " AND t.CLIENTCODE IS DISTINCT FROM " +
-                            p["clearing"] + " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')") +
+                            p["clearing"] + " AND " + StatusNotInSql("t.TRADESTATUS", {"BF", "CF"})) +
         " LEFT JOIN LATERAL (SELECT d.CLOSPRICE FROM " + s.table("CODAILYPRICE") +
         " d WHERE d.CONTNAME = t.SECURITYNAME AND d.EXCHANGE = t.EXCHANGE AND d.WDATE = " + p["priceDate"] + " AND " +
         kOwnSeries + " ORDER BY d.CLOSPRICE LIMIT 1) pr ON true"

@@ -179,8 +179,9 @@ QStringList portfolioExpected(const Book& b, const positions::PortfolioOptions& 
     std::map<QStringList, Decimal> positions;
     for (const Trade& t : b.trades) {
         if (t.exchange != o.exchange || (on.isValid() && t.day > on) || t.expiry < priced) continue;
-        // Brought- and carried-forward rows are the posting's own; every other status counts, none too.
-        if (t.status == "BF" || t.status == "CF") continue;
+        // Brought- and carried-forward rows are the posting's own, and a row without a status is no trade; every
+        // other status counts.
+        if (t.status.isEmpty() || t.status == "BF" || t.status == "CF") continue;
         if (!o.clientFrom.isEmpty() && !(t.client >= o.clientFrom && t.client <= o.clientTo)) continue;
         if (!o.showExchange && !clearing.isEmpty() && t.client == clearing) continue;
         const auto p = b.parties.find(t.client);
@@ -237,7 +238,9 @@ QStringList exposureExpected(const Book& b, const QString& exchange, const QDate
     // Open positions per expiry and series, then the expiries of a symbol added, signs included.
     std::map<QStringList, Decimal> perExpiry;
     for (const Trade& t : b.trades) {
-        if (t.exchange != exchange || t.day > on || t.expiry < on || t.status == "BF" || t.status == "CF") continue;
+        if (t.exchange != exchange || t.day > on || t.expiry < on || t.status.isEmpty() || t.status == "BF" ||
+            t.status == "CF")
+            continue;
         if (!clearing.isEmpty() && t.client == clearing) continue;
         const Opt close = closingPrice(b, t, priced, false);
         perExpiry[{t.client, t.symbol, dmy(t.expiry), num(t.multiplier), t.contract, num(t.seriesStrike()),

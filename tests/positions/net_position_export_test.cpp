@@ -273,6 +273,29 @@ TEST_F(NetPositionExport, FolderExportWritesOneFilePerClientAndTradeDate) {
     }
 }
 
+// A client whose only legs of a date have no status, NULL or an empty text, has no position that date and gets
+// no file, as its report leaves those legs out.
+TEST_F(NetPositionExport, AClientWithOnlyLegsWithoutAStatusGetsNoFile) {
+    company.db().exec("INSERT INTO " + company.table("COTRNMAST") + " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE,"
+                      " INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE,"
+                      " NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS) SELECT 9000 + TRN_SLNO, DATE '2026-03-10', EXCHANGE,"
+                      " CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY,"
+                      " TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, CASE WHEN TRN_QTY > 0 THEN NULL ELSE '' END FROM " +
+                      company.table("COTRNMAST") + " WHERE CLIENTCODE = 'B001' AND TRADE_DATE = DATE '2026-03-11'");
+    ASSERT_GT(company.db().scalar("SELECT count(*) FROM " + company.table("COTRNMAST") +
+                                  " WHERE CLIENTCODE = 'B001' AND TRADE_DATE = DATE '2026-03-10'").toInt(), 0);
+    QTemporaryDir folder;
+    NetPositionOptions o = test::openingOptions();
+    o.chooseDates(DateSelection::DateRange);
+    o.dateFrom = "10-03-2026";
+    o.dateTo = "11-03-2026";
+    ASSERT_FALSE(positions::ExportNetPositionsToFolder(s(), o, folder.path(), false).refused());
+    EXPECT_EQ(str(filesUnder(folder.path()).join(' ')),
+              str("10032026/10032026_A001.txt 10032026/10032026_C001.txt 10032026/10032026_MCXCLR.txt"
+                  " 11032026/11032026_A001.txt 11032026/11032026_B001.txt 11032026/11032026_C001.txt"
+                  " 11032026/11032026_MCXCLR.txt"));
+}
+
 // A code that names a path is refused and named; nothing is written outside the export path.
 TEST_F(NetPositionExport, FolderExportRefusesACodeThatNamesAPath) {
     company.db().exec("INSERT INTO " + company.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('../X1', 'Escape')");

@@ -474,8 +474,9 @@ QStringList oracleRows(const Book& book, const NetPositionOptions& o) {
         const Client* c = common(l);
         if (!c) continue;
         if (asOn ? (l.date > from || l.contract->expiry < from) : (l.date < from || l.date > to)) continue;
-        if (!o.includeBfCf() && (l.status == "BF" || l.status == "CF")) continue;
-        if (!o.includeCl && l.status == "CL") continue;
+        // A leg without a status is left out by either test.
+        if (!o.includeBfCf() && (l.status.isEmpty() || l.status == "BF" || l.status == "CF")) continue;
+        if (!o.includeCl && (l.status.isEmpty() || l.status == "CL")) continue;
         const Contract& k = *l.contract;
         const Exchange& e = book.exchange(k.exchange);
         const Settings s = settingsOf(*c, k.exchange);
@@ -553,7 +554,9 @@ QStringList oracleRows(const Book& book, const NetPositionOptions& o) {
         for (const Leg& l : book.legs) {
             const Client* c = common(l);
             if (!c) continue;
-            if (l.date >= from || l.contract->expiry < from || l.status == "BF" || l.status == "CF") continue;
+            if (l.date >= from || l.contract->expiry < from || l.status.isEmpty() || l.status == "BF" ||
+                l.status == "CF")
+                continue;
             Key k = keyOf(l, priceOr0(closDay, l.contract));
             k.symbol = l.symbol;
             open[k].first += l.q;
@@ -673,7 +676,8 @@ QStringList oracleRangeRows(const Book& book, const NetPositionOptions& o) {
     std::map<RangeKey, Figures> positions;
     for (const Leg& l : book.legs) {
         const Contract& k = *l.contract;
-        const bool inRange = l.date >= from && l.date <= to && l.status != "BF" && l.status != "CF";
+        const bool inRange =
+            l.date >= from && l.date <= to && !l.status.isEmpty() && l.status != "BF" && l.status != "CF";
         const bool firstBf = o.firstBf() && l.status == "BF" && l.date == from;
         if (!inRange && !firstBf) continue;
         if (!all && k.exchange != o.exchange) continue;

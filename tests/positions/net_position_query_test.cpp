@@ -263,6 +263,38 @@ TEST_F(NetPositionQuery, AutoBfOverAllExchangesValuesEachLegAtItsOwnExchangesLas
     }
 }
 
+// A leg without a status, NULL or an empty text, is left out wherever brought and carried legs are: as on a date,
+// over a range, with taxes and as a position brought in by "Auto BF".
+TEST_F(NetPositionQuery, ALegWithoutAStatusIsLeftOutWithTheBroughtAndCarriedLegs) {
+    struct Case {
+        const char* name;
+        NetPositionOptions options;
+        bool range;
+    };
+    NetPositionOptions autoBf = test::openingOptions();
+    range10To11(autoBf);
+    autoBf.setAutoBf(true);
+    autoBf.prevPriceDate = positions::PreviousPriceDate(company.session(), autoBf.exchange, autoBf.dateFrom);
+    NetPositionOptions range = test::openingOptions();
+    range10To11(range);
+    const std::vector<Case> cases{{"As on Date", test::openingOptions(), false},
+                                  {"Date Range", range, false},
+                                  {"Date Range with taxes", rangeWithTaxes(), true},
+                                  {"Auto BF", autoBf, false}};
+    const auto shown = [&](const Case& c) {
+        return c.range ? rangeRows(c.options, {"CODE", "SECURITYNAME", "NET_QTY", "MTM", "brok"}) : rows(c.options, kShort);
+    };
+    std::vector<QStringList> before;
+    for (const Case& c : cases) before.push_back(shown(c));
+    copyGoldAprLegs(7000, {{"TRADESTATUS", "NULL"}});
+    copyGoldAprLegs(8000, {{"TRADESTATUS", "''"}});
+    ASSERT_GT(company.db().scalar("SELECT count(*) FROM " + company.table("COTRNMAST") + " WHERE TRADESTATUS = ''").toInt(), 0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_FALSE(before[i].isEmpty()) << cases[i].name;
+        EXPECT_EQ(shown(cases[i]).join(" ").toStdString(), before[i].join(" ").toStdString()) << cases[i].name;
+    }
+}
+
 // The brokerage run stores what the firm pays a "Pay" client as a negative amount: the client's values move its
 // way (a purchase costs less, a sale brings more), its brokerage column and service tax stay negative.
 TEST_F(NetPositionQuery, APayClientsBrokerageStoredNegativeShowsNegative) {

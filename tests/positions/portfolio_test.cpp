@@ -286,6 +286,26 @@ TEST(PortfolioExposureMargin, EachOptionSeriesIsItsOwnPosition) {
               "10120.00");
 }
 
+// A leg without a status, NULL or an empty text, is no open position, as a brought or carried leg is none: the
+// report and the exposure margin leave it out.
+TEST(PortfolioReport, ALegWithoutAStatusIsNoPosition) {
+    TestCompany c;
+    makeBook(c);
+    insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"REGULAR_MARGIN", "10"}, {"DATEFROM", QDate(2024, 1, 1)},
+                              {"DATETO", QDate(2024, 12, 31)}});
+    const auto margin = [&] {
+        EXPECT_FALSE(positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024").refused());
+        return c.db().scalar("SELECT TOTALMGN FROM " + c.table("FOMARGIN") + " WHERE CLIENTCD = 'A001'").toString();
+    };
+    const QStringList rows = reportRows(c, optionsOf());
+    const QString exposure = margin();
+    trade(c, "A001", "GOLD", "70", {{"TRADESTATUS", QVariant()}});
+    trade(c, "A001", "GOLD", "90", {{"TRADESTATUS", QVariant()}, {"REMARK", "EMPTY"}});
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRADESTATUS = '' WHERE REMARK = 'EMPTY'");
+    EXPECT_EQ(reportRows(c, optionsOf()), rows);
+    EXPECT_EQ(margin().toStdString(), exposure.toStdString());
+}
+
 // A long call and a short put of one symbol and expiry closing at one price are two positions in the report, each
 // with its exposure, and their client is mailed the report; neither is netted away against the other.
 TEST(PortfolioReport, EachOptionSeriesIsItsOwnLine) {
