@@ -1,6 +1,7 @@
 #include "margins/daily_margin.h"
 
 #include "common/db_helpers.h"
+#include "common/trade_status.h"
 #include "masters/client_ranges.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
@@ -71,7 +72,7 @@ Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
         ranges << "(SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, " + kSeries + ", t.MULTIPLIER AS MULT,"
                   " sum(t.TRN_QTY) FILTER (WHERE " + onDay + ") AS QTY_C, sum(t.TRN_QTY) FILTER (WHERE " + onPrev +
                   ") AS QTY_P FROM " + s.table("COTRNMAST") + " t WHERE " + range + " AND t.EXCHANGE = " + x +
-                  " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF') AND t.CLIENTCODE <> " + x + " AND (" + onDay +
+                  " AND " + StatusNotInSql("t.TRADESTATUS", {"BF", "CF"}) + " AND t.CLIENTCODE <> " + x + " AND (" + onDay +
                   " OR " + onPrev + ")" + clients + " GROUP BY t.CLIENTCODE, t.SECURITYNAME, 3, 4, t.MULTIPLIER)";
     const QString sql =
         "WITH legs AS (" + ranges.join(" UNION ALL ") + "),"

@@ -45,8 +45,8 @@ QStringList columnNames(const report::ReportTable& table) {
 
 void exec(test::TestCompany& c, QString sql) { c.db().exec(sql.replace("{T}", c.owner() + ".")); }
 
-// NCDEX: C1 long in CHANA on both days, with a leg carried forward that counts on neither; C2 with two MG13 rows
-// of the day and a short position in a contract without a price; C3 with a position and no MG13 row; the
+// NCDEX: C1 long in CHANA on both days, with a leg carried forward and two without a status (NULL, empty) that
+// count on neither; C2 with two MG13 rows of the day and a short position in a contract without a price; C3 with a position and no MG13 row; the
 // exchange's own counter-entry; an MCX margin of C1 that is not NCDEX's.
 void addNcdexBook(test::TestCompany& c) {
     exec(c, "INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C1', 'One'), ('C2', 'Two'), ('C3', 'Three'), ('NCDEX', 'Exchange')");
@@ -54,6 +54,8 @@ void addNcdexBook(test::TestCompany& c) {
             " TRN_QTY, MULTIPLIER, TRADESTATUS) VALUES"
             " ('2010-01-04', 'NCDEX', 'C1', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', 10, 10, '11'),"
             " ('2010-01-04', 'NCDEX', 'C1', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', 99, 10, 'CF'),"
+            " ('2010-01-04', 'NCDEX', 'C1', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', 77, 10, NULL),"
+            " ('2010-01-04', 'NCDEX', 'C1', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', 55, 10, ''),"
             " ('2010-01-05', 'NCDEX', 'C1', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', -4, 10, '11'),"
             " ('2010-01-05', 'NCDEX', 'C2', 'FUTCOM', 'GUAR', '2010-02-20', 'FUTCOMGUAR20FEB2010', -5, 100, '11'),"
             " ('2010-01-05', 'NCDEX', 'C2', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', 2, 10, '11'),"
