@@ -102,3 +102,10 @@ SET COMCLGBANK = COALESCE(NULLIF(p.COMCLGBANK, ''), f.COMCLGBANK), STAXCD = COAL
     SHDIFFACCOUNT = COALESCE(NULLIF(p.SHDIFFACCOUNT, ''), f.SHDIFFACCOUNT)
 FROM (SELECT * FROM :owner.PARA ORDER BY ROW_ID LIMIT 1) f
 WHERE p.EXCHANGE IN ('DGCX', 'VTQ', 'NDF', 'BFX', 'CME');
+
+-- Every account added above is a party's (a client's, a pro account or a clearing member's): in the client group,
+-- which places their balances on the balance sheet and in the debtor and creditor lists.
+UPDATE :owner.PARTYMST SET GROUPCODE = 'Sundry Debtors/Creditors', GROUPLEVEL1 = 'Sundry Debtors/Creditors'
+WHERE PAR_CODE IN ('CLR', 'PRO', 'NCLR', 'NPRO', 'CL1', 'C100', 'C200', 'C300', 'NC1', 'VCLR', 'VPRO', 'VC1', 'BCLR',
+                   'BPRO', 'BP2', 'A001', 'A002', 'B001', 'CCLR', 'CPRO', 'CM1', 'CM2', 'CMCP')
+  AND COALESCE(GROUPCODE, '') = '';

@@ -1,14 +1,17 @@
 #include "posting_day.h"
 
+#include "accounts/final_accounts.h"
 #include "accounts/trial_balance.h"
 #include "app/demo_company.h"
 #include "billing/post_bills.h"
 #include "brokerage/recalculation.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "support/seed_script.h"
 #include "support/workstations.h"
 
 #include <optional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -1421,6 +1424,38 @@ TEST(DemoCompany, ItsMastersLetADayBePosted) {
         credits = credits + line.credit;
     }
     EXPECT_EQ(debits.toText(2), credits.toText(2)) << "the trial balance of the day tallies";
+}
+
+// The sample masters of examples/trades gave their clients and pro accounts no account group, so the balance sheet,
+// which places an account by its group, left their balances off: after a day of the README the sheet did not
+// balance, the bank's side standing alone.
+TEST(DemoCompany, TheSampleMastersAccountsStandOnTheBalanceSheet) {
+    TestCompany c;
+    Session& s = c.session();
+    AddDemoMasters(s);
+    RunSeedScript(c, "trades/seed.sql");
+    // A client paid in and the pro account paid out, through the firm's bank.
+    for (const auto& [code, debit, credit] : {std::tuple{"C200", "0", "100"}, std::tuple{"FIRMBANK", "100", "0"},
+                                              std::tuple{"NPRO", "40", "0"}, std::tuple{"FIRMBANK", "0", "40"}})
+        insertRow(c, "PARTYTRN", {{"PARTY_CD", code}, {"WDATE", "2010-01-16"}, {"DEBIT", debit}, {"CREDIT", credit},
+                                  {"EXCHANGE", "NCDEX"}, {"TRN_TYPE", "V"}});
+    s.exchange = "NCDEX";
+    const std::optional<FirmHeadings> headings = BalanceSheetHeadings(s);
+    ASSERT_TRUE(headings.has_value());
+    const report::SectionedReport sheet = RptBalSheet(s, QDate(2010, 1, 16), "NCDEX", *headings, "16-01-2010");
+    ASSERT_EQ(sheet.sections.size(), 2u);
+    const auto side = [](const report::Section& section) {
+        Decimal total;
+        QStringList names;
+        for (int i = 0; i < section.table.rowCount(); ++i) {
+            const Decimal amount = Decimal::fromText(section.table.row(i).at(3).toString());
+            total = total + amount;
+            if (!amount.isZero()) names << section.table.row(i).at(2).toString();
+        }
+        return names.join(", ") + " = " + total.toText(2);
+    };
+    EXPECT_EQ(side(sheet.sections[0]), "Client 200 = 100.00");
+    EXPECT_EQ(side(sheet.sections[1]), "Firm's Bank Account, Own account NCDEX = 100.00");
 }
 
 }  // namespace
