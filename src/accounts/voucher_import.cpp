@@ -225,6 +225,8 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
     const long long controlNo = NextSequence(s);
     // The day's midnight as a wall time: in the workstation's zone it may be a time its clocks skip.
     const QDateTime entry(entryDate, QTime(0, 0), Qt::UTC);
+    // The user upper-cased, as voucher entry writes a new voucher's lines: one user's vouchers list under one id.
+    const QString user = s.LoginUserId.toUpper();
     size_t next = 0;
     s.con3.copyIn(s.table("VOUFILE"),
                   {"VOUTYPE", "VOUDATE", "VOUNO", "CLIENTCODE", "NARR", "CHQNO", "DEBIT", "CREDIT", "CONTROLNO",
@@ -234,7 +236,7 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
                       const ImportedVoucherLine& r = grid.rows[next];
                       row << "JV" << dates[next] << "UnPosted" << r.code << r.narration << 0
                           << r.debit.toExactText() << r.credit.toExactText() << controlNo
-                          << static_cast<long long>(2 * next + 1) << entry << exchange << s.LoginUserId;
+                          << static_cast<long long>(2 * next + 1) << entry << exchange << user;
                       ++next;
                       return true;
                   });

@@ -349,7 +349,7 @@ TEST_F(GeneratedJournalFiles, EveryLineReadPostedAndReleasedAsTheFileSays) {
                               .join('|')),
                       str(QStringList({"JV", l.date.toString("yyyy-MM-dd"), "UnPosted", l.code, l.narration, "0",
                                        QString::number(2 * i + 1), p.entryDate.toString("yyyy-MM-dd"), exchange,
-                                       "Clerk1", "true"})
+                                       "CLERK1", "true"})
                               .join('|')))
                 << at;
             EXPECT_EQ(Decimal::fromText(row.text(6)), paiseDecimal(l.debit)) << at << " debit " << str(row.text(6));
@@ -365,7 +365,7 @@ TEST_F(GeneratedJournalFiles, EveryLineReadPostedAndReleasedAsTheFileSays) {
             expected.insert(QStringList({l.code, l.date.toString("yyyy-MM-dd"), paiseText(l.debit),
                                          paiseText(l.credit), l.narration, numberOf[{posts[f].controlNo, l.date}],
                                          numberOf[{posts[f].controlNo, l.date}], "V|V|Y|0",
-                                         posts[f].entryDate.toString("yyyy-MM-dd"), "Clerk1",
+                                         posts[f].entryDate.toString("yyyy-MM-dd"), "CLERK1",
                                          QString::number(posts[f].controlNo), f == 2 ? "NCDEX" : "MCX", "t"})
                                 .join('|'));
     const auto ledger = [&](const QString& table, const QString& columns) {
@@ -1226,7 +1226,7 @@ TEST_F(GeneratedPayments, TheDayReleasePostsEveryWaitingLineOfTheDayAndType) {
                     if (j.date == day)
                         rows.insert(QStringList({j.code, day.toString("yyyy-MM-dd"), number, number, "-", "V", "V",
                                                  "Journal", paiseText(j.debit), paiseText(j.credit), "2024-07-01", "Y",
-                                                 "Clerk1", QString::number(j.controlNo), "MCX", "t", "t"})
+                                                 "CLERK1", QString::number(j.controlNo), "MCX", "t", "t"})
                                         .join('|'));
             } else {
                 for (PaymentLine* l : waiting) {

@@ -1,6 +1,7 @@
 #include "accounts/voucher_commands.h"
 #include "accounts/voucher_import.h"
 #include "accounts/voucher_import_window.h"
+#include "accounts/voucher_printing.h"
 #include "accounts/voucher_release.h"
 #include "common/data_lock.h"
 
@@ -179,9 +180,11 @@ TEST_F(VoucherImport, ABalancedGridPostsAsOneUnpostedJournalThatReleases) {
                  c.table("VOUFILE") + " ORDER BY ROW_ID",
              {posted.value()}))
         rows << r.text(0);
-    EXPECT_EQ(rows, (QStringList{"JV|2024-05-01|UnPosted|E001|0|900.00|0.00|1|2024-05-03 00:00:00|NCDEX|Clerk1|t|t",
-                                 "JV|2024-05-01|UnPosted|C001|0|0.00|600.25|3|2024-05-03 00:00:00|NCDEX|Clerk1|t|t",
-                                 "JV|2024-05-01|UnPosted|C002|0|0.00|299.75|5|2024-05-03 00:00:00|NCDEX|Clerk1|t|t"}));
+    // The user upper-cased, as voucher entry writes a new voucher's lines, so that one user's vouchers list together.
+    EXPECT_EQ(rows, (QStringList{"JV|2024-05-01|UnPosted|E001|0|900.00|0.00|1|2024-05-03 00:00:00|NCDEX|CLERK1|t|t",
+                                 "JV|2024-05-01|UnPosted|C001|0|0.00|600.25|3|2024-05-03 00:00:00|NCDEX|CLERK1|t|t",
+                                 "JV|2024-05-01|UnPosted|C002|0|0.00|299.75|5|2024-05-03 00:00:00|NCDEX|CLERK1|t|t"}));
+    EXPECT_EQ(VoucherList(s(), QDate(2024, 5, 1), "NCDEX", QString(), "CLERK1").size(), 1u);
     // The same grid is not posted twice.
     const Outcome<long long> again = postimport(s(), grid, "NCDEX", QDate(2024, 5, 3));
     ASSERT_TRUE(again.refused());
