@@ -104,13 +104,21 @@ std::vector<ExchangeDay> daysOf(const QString& exchange, const QDate& from, cons
     return days;
 }
 
+// Days of one exchange in their order, the first to the last: a range of days. A run that lists its own day
+// first and then the days it reads or posts to (a reverse date before it, a posting date after) is named by its day.
+bool isRangeOfDays(const std::vector<ExchangeDay>& days) {
+    if (days.size() < 2) return false;
+    for (std::size_t i = 1; i < days.size(); ++i)
+        if (days[i].exchange != days.front().exchange || days[i].day <= days[i - 1].day) return false;
+    return true;
+}
+
 // How the other connections see this run: the server keeps at most 63 characters of it.
 QString runLabel(const Session& s, const std::vector<ExchangeDay>& days, const QString& runName) {
     QString label = runName;
     if (!days.empty()) {
         label += " of " + days.front().exchange + " " + days.front().day.toString(kDateFormat);
-        if (days.size() > 1 && days.back().exchange == days.front().exchange)
-            label += " to " + days.back().day.toString(kDateFormat);
+        if (isRangeOfDays(days)) label += " to " + days.back().day.toString(kDateFormat);
     }
     if (!s.LoginUserId.isEmpty()) label += " by " + s.LoginUserId;
     if (!s.MachineIp.isEmpty()) label += " at " + s.MachineIp;

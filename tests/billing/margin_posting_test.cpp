@@ -402,7 +402,8 @@ TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsThey
                 told << DayLock(other, DayUse::Trades, "MCX", day, day, "Trade Import").refusal();
         };
         EXPECT_TRUE(billing::ProceedMarginPosting(c.session(), later, dialogs).committed);
-        const QString named = "Another run is using this day: Margin Posting MG13 of MCX 11-06-2024";
+        // Its trade date alone: the reverse date before it is no range of days.
+        const QString named = "Another run is using this day: Margin Posting MG13 of MCX 11-06-2024 by ";
         ASSERT_EQ(told.size(), 2);
         for (const QString& t : told) EXPECT_TRUE(t.startsWith(named)) << t.toStdString();
     }
