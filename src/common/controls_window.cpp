@@ -236,7 +236,9 @@ QString cellText(const QTableWidget* grid, int row, int column) {
 bool LeftByUser(const QEvent* event) {
     if (event->type() != QEvent::FocusOut) return false;
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    // A box's list or a menu that opens takes the focus twice, the second time with no popup reason.
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+           QApplication::activePopupWidget() == nullptr;
 }
 
 void FocusLater(QWidget* box) {

@@ -5,6 +5,7 @@
 #include "support/test_company.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -73,6 +74,26 @@ TEST_F(VoucherEntryWindowTest, OpensForABankPaymentWithItsControlsAndLockedRows)
     w.Combo1->setCurrentText("Cash Receipt Voucher");
     w.voucherTypeChanged();
     EXPECT_EQ(w.Combo3->findText("CASH IN HAND"), 0);
+}
+
+// Opening the list of an empty bank box hands the focus to the list, and on every platform Qt then tells the box
+// it lost the focus twice, the second time with no popup reason: the window took that for the user leaving the box
+// and said "Bank Name is Missing!" before the user could pick the bank.
+TEST_F(VoucherEntryWindowTest, OpeningTheEmptyBankListIsNoLeavingOfItsBox) {
+    Vou_Entry w(s());
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    w.Combo3->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    w.Combo3->showPopup();
+    QApplication::processEvents();
+    EXPECT_TRUE(c.ui().messages.empty()) << str(c.ui().texts().join("|"));
+    w.Combo3->hidePopup();
+    QApplication::processEvents();
+    w.Text6->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(str(c.ui().texts().join("|")), "Bank Name is Missing!") << "leaving the box empty is still told";
 }
 
 TEST_F(VoucherEntryWindowTest, ALineIsEnteredByTheCellRulesAndSavedPosted) {
