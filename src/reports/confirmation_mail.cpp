@@ -1,5 +1,6 @@
 #include "reports/confirmation_mail.h"
 
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/files.h"
 #include "platform/mail_port.h"
@@ -41,8 +42,8 @@ std::vector<ConfRecipient> confRecipients(Session& s, const ConfFilters& f) {
     if (!f.clientFrom.isEmpty())
         where += " AND p.PAR_CODE BETWEEN " + p.bind("clientFrom", f.clientFrom, "text") + " AND " +
                  p.bind("clientTo", f.clientTo, "text");
-    if (f.ignoreBfCf) where += " AND COALESCE(f.TRADESTATUS, '') NOT IN ('BF', 'CF')";
-    if (!f.includeCl) where += " AND COALESCE(f.TRADESTATUS, '') <> 'CL'";
+    if (f.ignoreBfCf) where += " AND " + StatusNotInSql("f.TRADESTATUS", {"BF", "CF"});
+    if (!f.includeCl) where += " AND " + StatusNotInSql("f.TRADESTATUS", {"CL"});
     if (!f.contract.isEmpty()) where += " AND f.SECURITYNAME = " + p.bind("contract", f.contract, "text");
     if (!f.group.isEmpty()) where += " AND o.GROUPCLIENT = " + p.bind("group", f.group, "text");
     // Every address of a code stored twice is mailed, but the client is chosen by its one master row's branch and

@@ -2,6 +2,7 @@
 
 #include "common/exchange_params.h"
 #include "common/lookups.h"
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/mail_port.h"
 #include "platform/named_sql.h"
@@ -74,8 +75,8 @@ QString conditions(SqlParams& p, const ConfFilters& f) {
     if (!f.clientFrom.isEmpty())
         add("pt.PAR_CODE BETWEEN " + p.bind("clientFrom", f.clientFrom, "text") + " AND " +
             p.bind("clientTo", f.clientTo, "text"));
-    if (f.ignoreBfCf) add("COALESCE(f.TRADESTATUS, '') NOT IN ('BF', 'CF')");
-    if (!f.includeCl) add("COALESCE(f.TRADESTATUS, '') <> 'CL'");
+    if (f.ignoreBfCf) add(StatusNotInSql("f.TRADESTATUS", {"BF", "CF"}));
+    if (!f.includeCl) add(StatusNotInSql("f.TRADESTATUS", {"CL"}));
     if (!f.contract.isEmpty()) add("f.SECURITYNAME = " + p.bind("contract", f.contract, "text"));
     if (!f.group.isEmpty()) add("pt.GROUPCLIENT = " + p.bind("group", f.group, "text"));
     if (!f.exchangeTrades && !f.clearingCode.isEmpty())

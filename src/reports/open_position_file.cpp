@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
@@ -58,7 +59,7 @@ Outcome<QString> openPositionLines(Session& s, const OpenPositionRequest& r) {
         " AND d.CONTNAME = t.SECURITYNAME AND d.EXPIRYDATE = t.EXPIRYDATE"
         " AND " + SameSeriesSql("d", "t") +
         " WHERE t.EXCHANGE = $1 AND COALESCE(t.CLIENTCODE, '') <> '' AND t.TRADE_DATE <= $2 AND t.EXPIRYDATE >= $2"
-        " AND t.TRADESTATUS NOT IN ('BF', 'CF')"
+        " AND " + StatusNotInSql("t.TRADESTATUS", {"BF", "CF"}) +
         // Each option series (strike and type) a line of its own, never netted against another that closed at the
         // same price.
         " GROUP BY t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, " + series +

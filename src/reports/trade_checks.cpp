@@ -1,5 +1,6 @@
 #include "reports/trade_checks.h"
 
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -82,7 +83,7 @@ CheckRows TradesWithoutBrokerage(Session& s, const QString& exchange, const QDat
                   " t.TRADEPRICE FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
                       " p ON p.PAR_CODE = t.CLIENTCODE"
                       " WHERE t.TRADE_DATE >= $2::date AND t.TRADE_DATE <= $3::date AND t.EXCHANGE = $1::text"
-                      " AND COALESCE(t.TRADESTATUS, '') NOT IN ('', 'BF', 'CF', 'CL')"
+                      " AND " + StatusNotInSql("t.TRADESTATUS", {"BF", "CF", "CL"}) +
                       " AND (t.TRN_BROK IS NULL OR t.TRN_BROK = 0)"
                       // An exchange without a clearing code leaves out no row.
                       " AND t.CLIENTCODE IS DISTINCT FROM (SELECT COMCMID FROM " + s.table("PARA") +

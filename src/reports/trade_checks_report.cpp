@@ -1,6 +1,7 @@
 #include "reports/trade_checks.h"
 
 #include "common/date_format.h"
+#include "common/trade_status.h"
 #include "platform/db.h"
 #include "platform/report/report_layout.h"
 #include "platform/session.h"
@@ -29,7 +30,7 @@ QString summarySql(Session& s) {
            " trim_scale(sum(abs(TRN_QTY * TRADEPRICE * MULTIPLIER * COALESCE(MULTI1, 1)))) AS TURNOVER FROM " +
            s.table("COTRNMAST") +
            " WHERE TRADE_DATE >= $2::date AND TRADE_DATE <= $3::date AND EXCHANGE = $1::text"
-           " AND COALESCE(TRADESTATUS, '') NOT IN ('', 'BF', 'CF') AND ($5::boolean OR TRADESTATUS <> 'CL')"
+           " AND " + StatusNotInSql("TRADESTATUS", {"BF", "CF"}) + " AND ($5::boolean OR TRADESTATUS <> 'CL')"
            // An empty user id reaches the database as NULL: every user id.
            " AND ($4::text IS NULL OR USERID = $4::text) GROUP BY USERID, CLIENTCODE ORDER BY USERID, CLIENTCODE";
 }

@@ -2,6 +2,7 @@
 
 #include "common/exchange_params.h"
 #include "common/date_format.h"
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "masters/contract_rules.h"
 #include "platform/decimal.h"
@@ -96,8 +97,8 @@ QString conditions(SqlParams& p, const ConfFilters& f) {
     if (!f.clientFrom.isEmpty())
         add("pt.PAR_CODE BETWEEN " + p.bind("clientFrom", f.clientFrom, "text") + " AND " +
             p.bind("clientTo", f.clientTo, "text"));
-    if (f.ignoreBfCf) add("COALESCE(f.TRADESTATUS, '') NOT IN ('BF', 'CF')");
-    if (!f.includeCl) add("COALESCE(f.TRADESTATUS, '') <> 'CL'");
+    if (f.ignoreBfCf) add(StatusNotInSql("f.TRADESTATUS", {"BF", "CF"}));
+    if (!f.includeCl) add(StatusNotInSql("f.TRADESTATUS", {"CL"}));
     if (!f.contract.isEmpty()) add("f.SECURITYNAME = " + p.bind("contract", f.contract, "text"));
     if (!f.group.isEmpty()) add("pt.GROUPCLIENT = " + p.bind("group", f.group, "text"));
     if (!f.symbol.isEmpty()) add("f.SYMBOL = " + p.bind("symbol", f.symbol, "text"));
@@ -279,8 +280,8 @@ std::vector<Row> dateWiseRows(Session& s, const DateWiseFilters& f) {
     const QString to = dateParam(p, "to", f.toDate);
     QString where = " WHERE f.EXPIRYDATE >= " + from + " AND f.TRADE_DATE BETWEEN " + from + " AND " + to;
     if (!f.client.isEmpty()) where += " AND f.CLIENTCODE = " + p.bind("client", f.client, "text");
-    if (f.ignoreCl) where += " AND COALESCE(f.TRADESTATUS, '') <> 'CL'";
-    if (f.ignoreBfCf) where += " AND COALESCE(f.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+    if (f.ignoreCl) where += " AND " + StatusNotInSql("f.TRADESTATUS", {"CL"});
+    if (f.ignoreBfCf) where += " AND " + StatusNotInSql("f.TRADESTATUS", {"BF", "CF"});
     // A stable order for the grid: by day, client, symbol and expiry.
     return s.con3.rows(
         "SELECT f.CLIENTCODE, f.SYMBOL, pt.PAR_NAME, f.EXPIRYDATE, f.TRADE_DATE,"

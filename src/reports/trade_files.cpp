@@ -1,5 +1,6 @@
 #include "reports/trade_files.h"
 
+#include "common/trade_status.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/session.h"
@@ -224,7 +225,7 @@ Selection tradeSelection(Session& s, const TradeExportRequest& r, const QString&
               " LEFT JOIN (SELECT CONTNAME, MIN(MKTLOT) AS LOT_LO, MAX(MKTLOT) AS LOT_HI FROM " +
               s.table("COCONTRACTS") + " WHERE EXCHANGE = $1 GROUP BY CONTNAME) c ON c.CONTNAME = t.SECURITYNAME"
               " WHERE t.EXCHANGE = $1 AND t.TRADE_DATE BETWEEN $2 AND $3"
-              " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL')";
+              " AND " + StatusNotInSql("t.TRADESTATUS", {"BF", "CF", "CL"});
     sel.params = {r.exchange, r.from, r.to};
     const auto condition = [&sel](const QString& sql, const QString& value) {
         if (value.isEmpty()) return;

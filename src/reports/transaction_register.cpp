@@ -1,5 +1,6 @@
 #include "reports/transaction_register.h"
 
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -17,8 +18,7 @@ QString registerSql(Session& s, const RegisterFilter& f, SqlParams& p) {
     const QString to = dateParam(p, "to", f.toDate);
     const QString exchange = p.bind("exchange", f.exchange, "text");
     QString where = " WHERE C.TRADE_DATE >= " + from + " AND C.TRADE_DATE <= " + to +
-                    // A leg without a status is none of the three and is listed.
-                    " AND COALESCE(C.TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL') AND C.EXCHANGE = " + exchange;
+                    " AND " + StatusNotInSql("C.TRADESTATUS", {"BF", "CF", "CL"}) + " AND C.EXCHANGE = " + exchange;
     // An empty To box binds NULL: a range without its upper end lists nobody.
     if (!f.clientFrom.isEmpty())
         where += " AND C.CLIENTCODE BETWEEN " + p.bind("clientFrom", f.clientFrom, "text") + " AND " +

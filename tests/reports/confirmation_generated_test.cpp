@@ -286,6 +286,8 @@ Book generate(TestCompany& c, unsigned seed) {
                    {"TMID", l.tmid},
                    {"CTCLID", l.ctcl}});
     }
+    // A leg without a status is stored NULL, or now and then as an empty text, as an older company may hold it.
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRADESTATUS = '' WHERE TRADESTATUS IS NULL AND TRN_SLNO % 2 = 0");
 
     const std::vector<QString> prefixes{"DLYMTM/", "DLYEXP/", "OPTDLY/", "OPTEXP/", "BILL/", "MTM/"};
     for (int i = 0; i < 60; ++i) {
@@ -355,7 +357,8 @@ struct ConfLeg {
 // The legs the confirmation lists, each with its figures. Departures the system made on purpose, followed here:
 // the brokerage of a leg is its whole brokerage, so the net price moves by its share of one unit of price (the
 // whole brokerage for a leg without quantity), to four places; a rupee-converted contract is valued at its
-// currency factor; the option day bills count beside the futures ones. A leg without a status counts as a trade.
+// currency factor; the option day bills count beside the futures ones. A leg without a status is left out by the
+// BF/CF and CL tests.
 std::vector<ConfLeg> expectedConfirmation(const Book& b, const ConfFilters& f) {
     std::vector<ConfLeg> out;
     for (const Leg& l : b.legs) {
@@ -367,8 +370,8 @@ std::vector<ConfLeg> expectedConfirmation(const Book& b, const ConfFilters& f) {
         if (!f.userId.isEmpty() && l.userId != f.userId) continue;
         if (!f.dealFrom.isEmpty() && (l.remark.isEmpty() || l.remark < f.dealFrom || l.remark > f.dealTo)) continue;
         if (!f.clientFrom.isEmpty() && (k->code < f.clientFrom || k->code > f.clientTo)) continue;
-        if (f.ignoreBfCf && (l.status == "BF" || l.status == "CF")) continue;
-        if (!f.includeCl && l.status == "CL") continue;
+        if (f.ignoreBfCf && (l.status.isEmpty() || l.status == "BF" || l.status == "CF")) continue;
+        if (!f.includeCl && (l.status.isEmpty() || l.status == "CL")) continue;
         if (!f.contract.isEmpty() && l.contract->name != f.contract) continue;
         if (!f.group.isEmpty() && k->group != f.group) continue;
         if (!f.symbol.isEmpty() && l.contract->symbol != f.symbol) continue;
@@ -803,8 +806,8 @@ std::vector<ContractDateLeg> expectedContractDate(const Book& b, const ConfFilte
         if (!k || !k->settings.contains(l.exchange()) || !inPeriod(l.day, f)) continue;
         if (f.exchange != kAllExchanges && l.exchange() != f.exchange) continue;
         if (!f.clientFrom.isEmpty() && (k->code < f.clientFrom || k->code > f.clientTo)) continue;
-        if (f.ignoreBfCf && (l.status == "BF" || l.status == "CF")) continue;
-        if (!f.includeCl && l.status == "CL") continue;
+        if (f.ignoreBfCf && (l.status.isEmpty() || l.status == "BF" || l.status == "CF")) continue;
+        if (!f.includeCl && (l.status.isEmpty() || l.status == "CL")) continue;
         if (!f.group.isEmpty() && k->group != f.group) continue;
         if (!f.exchangeTrades && !f.clearingCode.isEmpty() && k->code == f.clearingCode) continue;
         const Settings& s = k->settings.at(l.exchange());
@@ -933,8 +936,8 @@ std::vector<const Client*> recipients(const Book& b, const ConfFilters& f, bool 
         if (!everyExchange && !f.exchange.isEmpty() && l.exchange() != f.exchange) continue;
         if (!f.branch.isEmpty() && k->branch != f.branch) continue;
         if (!f.clientFrom.isEmpty() && (k->code < f.clientFrom || k->code > f.clientTo)) continue;
-        if (f.ignoreBfCf && (l.status == "BF" || l.status == "CF")) continue;
-        if (!f.includeCl && l.status == "CL") continue;
+        if (f.ignoreBfCf && (l.status.isEmpty() || l.status == "BF" || l.status == "CF")) continue;
+        if (!f.includeCl && (l.status.isEmpty() || l.status == "CL")) continue;
         if (!f.contract.isEmpty() && l.contract->name != f.contract) continue;
         if (!f.group.isEmpty() && k->group != f.group) continue;
         out.insert(k);
@@ -1040,8 +1043,8 @@ TEST(TradeConfirmationDateWiseGenerated, BoughtSoldAndNetPerClientSymbolExpiryAn
                 const Client* k = b.client(l.client);
                 if (!k || l.contract->expiry < from || l.day < from || l.day > to) continue;
                 if (!f.client.isEmpty() && l.client != f.client) continue;
-                if (f.ignoreCl && l.status == "CL") continue;
-                if (f.ignoreBfCf && (l.status == "BF" || l.status == "CF")) continue;
+                if (f.ignoreCl && (l.status.isEmpty() || l.status == "CL")) continue;
+                if (f.ignoreBfCf && (l.status.isEmpty() || l.status == "BF" || l.status == "CF")) continue;
                 auto& g = groups[{l.client, l.contract->symbol, k->name, dmy(l.contract->expiry), dmy(l.day)}];
                 if (l.qty > Decimal()) g[0] = g[0] + l.qty;
                 if (l.qty < Decimal()) g[1] = g[1] + l.qty;
@@ -1187,7 +1190,7 @@ TEST(TradeFileExportGenerated, EveryTradeIsWrittenInItsExchangesLayoutFieldByFie
             QStringList expected;
             for (const Leg& l : b.legs) {
                 if (l.exchange() != request.exchange || l.day < request.from || l.day > request.to) continue;
-                if (l.status == "BF" || l.status == "CF" || l.status == "CL") continue;
+                if (l.status.isEmpty() || l.status == "BF" || l.status == "CF" || l.status == "CL") continue;
                 if (!request.clientCode.trimmed().isEmpty() && l.client != request.clientCode.trimmed()) continue;
                 if (!request.userId.isEmpty() && l.userId != request.userId) continue;
                 if (!request.group.isEmpty() && (!b.client(l.client) || b.client(l.client)->group != request.group)) continue;

@@ -74,14 +74,17 @@ protected:
         setPara(c, "DGCX", "TMD", "");
         addContract(c, "MCX", "FUTCOMGOLD31DEC2024", "100");
         addContract(c, "DGCX", "OPTFUTGOLD31DEC2024", "10");
-        // MCX: 2 lots, -4 lots, a quantity of 0 (side 2), a status left empty still written.
+        // MCX: 2 lots, -4 lots, a quantity of 0 (side 2).
         addTrade(c, {.qty = "200"});
         addTrade(c, {.tradeNo = "1002", .qty = "-400", .price = "72499"});
         addTrade(c, {.tradeNo = "1003", .client = "C2", .orgClient = "ORG2", .userId = "U2", .qty = "0",
-                     .price = "72000.2500", .status = ""});
-        // Left out: the mirror row, brought forward, carried forward and closing legs, the next day.
+                     .price = "72000.2500"});
+        // Left out: the mirror row, brought forward, carried forward and closing legs, legs without a status (NULL
+        // and an empty text), the next day.
         addTrade(c, {.tradeNo = "1001", .client = "CM01", .qty = "-250"});
-        for (const char* status : {"BF", "CF", "CL"}) addTrade(c, {.tradeNo = "1999", .status = status});
+        for (const char* status : {"BF", "CF", "CL", ""}) addTrade(c, {.tradeNo = "1999", .status = status});
+        addTrade(c, {.tradeNo = "1998", .status = ""});
+        c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRADESTATUS = '' WHERE TRADENO = 1998");
         addTrade(c, {.tradeNo = "1004", .day = kDay.addDays(1)});
         // NCDEX in units with the member's TMID; DGCX with strike, option and four-decimal prices.
         addTrade(c, {.exchange = "NCDEX", .tradeNo = "2001", .contract = "FUTCOMCHANA31DEC2024", .symbol = "CHANA",

@@ -78,7 +78,7 @@ struct TransactionRegisterBook : ::testing::Test {
         add({.tradeNo = 3, .client = "C3", .qty = "50", .time = "10:10:00"});
         add({.tradeNo = 4, .contract = "FUTCOM SILVER 05JUN2024", .qty = "30", .price = "71000"});
         add({.tradeNo = 5, .contract = "FUTCOM CRUDE 19JUN2024", .qty = "-200", .price = "6500.25"});
-        add({.tradeNo = 6, .status = "", .date = "04-06-2024"});
+        add({.tradeNo = 6, .date = "04-06-2024"});
         add({.tradeNo = 7, .status = "BF"});
         add({.tradeNo = 8, .status = "CF"});
         add({.tradeNo = 9, .status = "CL"});
@@ -87,6 +87,9 @@ struct TransactionRegisterBook : ::testing::Test {
         add({.tradeNo = 12, .contract = "FUTCOM JEERA 20JUN2024"});          // in the master for NCDEX only
         add({.tradeNo = 13, .date = "05-06-2024"});                          // after the period
         add({.tradeNo = 14, .exchange = "NCDEX"});
+        add({.tradeNo = 15, .status = ""});  // no status: NULL, and below an empty text
+        add({.tradeNo = 16, .status = ""});
+        c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRADESTATUS = '' WHERE TRADENO = 16");
     }
 
     static RegisterFilter period() {
