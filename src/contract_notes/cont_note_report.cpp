@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/read_snapshot.h"
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "masters/contract_rules.h"
 #include "platform/db.h"
@@ -229,7 +230,7 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         // The master may list a contract twice: one row of it, the last entered, so that no trade prints twice.
         " JOIN " + LatestContractRows(s, "QTY") + " k ON k.CONTNAME = t.SECURITYNAME AND k.EXCHANGE = " + ex +
         " WHERE t.EXCHANGE = " + ex + " AND t.TRADE_DATE BETWEEN " + from + " AND " + to +
-        " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+        " AND " + StatusNotInSql("t.TRADESTATUS", {"BF", "CF"});
     if (!selection.client.isEmpty()) sql += " AND t.CLIENTCODE = " + p.bind("client", selection.client, "text");
     sql += " ORDER BY c.CONTNO, t.SECURITYNAME, t.TRADE_TIME, t.TRN_SLNO";
     return {sql, p.values()};

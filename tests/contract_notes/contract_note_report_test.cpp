@@ -31,6 +31,10 @@ void buildDay(TestCompany& c) {
     addTrade(c, {.client = "C001", .time = "15:00:00", .status = "CL"});
     addTrade(c, {.client = "C001", .time = "09:00:00", .status = "BF"});
     addTrade(c, {.client = "C001", .time = "16:00:00", .status = "CF"});
+    // Legs without a status, NULL and an empty text, are no trades of the note.
+    addTrade(c, {.client = "C001", .time = "12:00:00", .status = ""});
+    addTrade(c, {.client = "C001", .time = "12:30:00", .status = ""});
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRADESTATUS = '' WHERE TRADE_TIME = '12:30:00'");
     addTrade(c, {.client = "C002"});
     addTrade(c, {.client = "C002", .qty = "-2", .time = "11:00:00"});
     for (const char* code : {"C003", "C004", "C005"}) addTrade(c, {.client = code});
