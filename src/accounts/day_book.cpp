@@ -1,6 +1,7 @@
 #include "accounts/day_book.h"
 
 #include "common/date_format.h"
+#include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -33,8 +34,8 @@ BankBookStatement DayBookQuery(const Session& s, const DayBookOptions& o) {
         "  FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
         " m ON m.PAR_CODE = t.CLIENTCODE\n"
         " WHERE t.TRADE_DATE = " + p.shared("book.date", o.date, "date") + " AND t.EXCHANGE = " +
-        p.shared("book.exchange", o.exchange, "text") + " AND COALESCE(t.TRADESTATUS, '') <> 'CL'";
-    if (!o.includeBfCf) sql += " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+        p.shared("book.exchange", o.exchange, "text") + " AND " + StatusNotInSql("t.TRADESTATUS", {"CL"});
+    if (!o.includeBfCf) sql += " AND " + StatusNotInSql("t.TRADESTATUS", {"BF", "CF"});
     if (!o.contract.isEmpty()) sql += " AND t.SECURITYNAME = " + p.shared("book.contract", o.contract, "text");
     sql += "\n ORDER BY t.TRN_SLNO, t.ROW_ID";
     return {sql, p.values()};

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tarvex {
 namespace {
 
@@ -48,6 +50,13 @@ QStringList legs(Session& s, const DayBookOptions& o) {
 TEST(DayBook, ListsTheDaysLegsOfTheExchangeInSerialOrderWithTheirBuyAndSaleValues) {
     test::TestCompany c;
     test::loadBooksFixture(c);
+    // C001's crude sale stored again without a status, NULL and as an empty text: listed under neither option.
+    for (const auto& [offset, status] : {std::pair{"9000", "NULL"}, std::pair{"9100", "''"}})
+        c.db().exec("INSERT INTO " + c.table("COTRNMAST") + " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SECURITYNAME,"
+                    " TRN_QTY, TRADEPRICE, MULTIPLIER, TRADESTATUS) SELECT TRN_SLNO + " + QString(offset) + ", TRADE_DATE,"
+                    " EXCHANGE, CLIENTCODE, SECURITYNAME, TRN_QTY, TRADEPRICE, MULTIPLIER, " + QString(status) + " FROM " +
+                    c.table("COTRNMAST") + " WHERE CLIENTCODE = 'C001' AND TRADE_DATE = DATE '2024-06-10'"
+                    " AND SECURITYNAME = 'FUTCOM CRUDE 19JUL2024' AND TRADESTATUS = '11'");
     const QString crudeSale = "C001|FUTCOM CRUDE 19JUL2024|0.00|0.00|1.00|679050.00|11";
     const QString goldSale = "C002|FUTCOM GOLD 05AUG2024|0.00|0.00|2.00|1424800.00|11";
     const QString goldBuy = "C001|FUTCOM GOLD 05AUG2024|2.00|1425010.00|0.00|0.00|11";
