@@ -915,11 +915,12 @@ void LotBrokerage(Session& s, const QDate& day, const QString& exchange, const Q
                            " AND t.EXCHANGE = $2::text AND t.TRADESTATUS IN " + statuses +
                            " AND t.CLIENTCODE IN (" + lotClients + ")";
     // The largest brokerage the update would write, refused as the brokerage runs refuse it when the book cannot
-    // hold it: the database's own overflow names no trade.
+    // hold it: the database's own overflow names no trade. A row without a quantity prices to nothing, never the
+    // largest.
     if (const std::optional<Row> largest = s.con3.firstRow(
             "SELECT b.TRN_SLNO, b.TRADENO, b.CLIENTCODE, b.SECURITYNAME, b.BROK FROM (SELECT t.TRN_SLNO, t.TRADENO,"
             " t.CLIENTCODE, t.SECURITYNAME, round(" + charged + ", 4) AS BROK FROM " + s.table("COTRNMAST") +
-                " t, " + priced + ") b ORDER BY abs(b.BROK) DESC, b.TRN_SLNO LIMIT 1",
+                " t, " + priced + ") b ORDER BY abs(b.BROK) DESC NULLS LAST, b.TRN_SLNO LIMIT 1",
             params)) {
         brokerage::Trade t;
         t.serial = largest->integer(0);

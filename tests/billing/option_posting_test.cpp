@@ -221,12 +221,15 @@ TEST_F(OptionPosting, LotBrokerageBeyondWhatTheBookHoldsIsRefusedNamingTheTrade)
         const char *name, *qty, *amount;
         bool pay;
         const char* outcome;  // the figure refused, or the brokerage stored
+        bool besideNoQuantity = false;  // another closed-out row of the client holds no quantity
     };
     const Case cases[] = {
         {"at the limit", "1000000", "1000000", false, "refused 1000000000000.0000"},
         {"stored rounded up to the limit", "99999010009.8009", "10.000099", false, "refused 1000000000000.0000"},
         {"paid to a Pay client", "1000000", "1000000", true, "refused -1000000000000.0000"},
         {"just within", "99999999999.9999", "10", false, "999999999999.9990"},
+        // A row without a quantity prices to nothing: it is not the largest.
+        {"beside a row without a quantity", "1000000", "1000000", false, "refused 1000000000000.0000", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -235,12 +238,17 @@ TEST_F(OptionPosting, LotBrokerageBeyondWhatTheBookHoldsIsRefusedNamingTheTrade)
         if (k.pay)
             insertRow(c, "PARTYMST_FIXES",
                       {{"PARTY_CD", "C002"}, {"EXCHANGE", kExchange}, {"BROKERAGEMETHOD", "Pay"}});
+        if (k.besideNoQuantity) {
+            option("C002", "GOLD", "PE", "1000", "1", "20", {{"TRADESTATUS", "CL"}});
+            c.db().exec("UPDATE " + T("COTRNMAST") + " SET TRN_QTY = NULL WHERE TRADESTATUS = 'CL'");
+        }
         option("C002", "GOLD", "CE", "1000", k.qty, "20", {{"TRADESTATUS", "CL"}});
-        const QString serial = c.db().scalarText("SELECT TRN_SLNO FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = 'CL'");
+        const QString priced = " WHERE TRADESTATUS = 'CL' AND TRN_QTY IS NOT NULL";
+        const QString serial = c.db().scalarText("SELECT TRN_SLNO FROM " + T("COTRNMAST") + priced);
         QString outcome;
         try {
             billing::LotBrokerage(c.session(), kDay, kExchange, {}, "('CL')", "OPT%");
-            outcome = c.db().scalarText("SELECT TRN_BROK FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = 'CL'");
+            outcome = c.db().scalarText("SELECT TRN_BROK FROM " + T("COTRNMAST") + priced);
         } catch (const DbError& e) {
             const QString head = "The brokerage of trade of serial " + serial + " of client C002 in " +
                                  optionName("GOLD") + " comes to ";
