@@ -1,6 +1,7 @@
 #include "margins/daily_margin.h"
 
 #include "common/db_helpers.h"
+#include "common/symbol_sql.h"
 #include "common/trade_status.h"
 #include "masters/client_ranges.h"
 #include "masters/client_tables.h"
@@ -106,12 +107,15 @@ Statement mcxStatement(Session& s, const DailyMarginRequest& r) {
     SqlParams p;
     const auto [x, day, prev, clients] = bindRun(p, r, "t.CLIENTCODE");
     const QString trades = s.table("COTRNMAST");
-    const QString legColumns = "SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, " + kSeries + ", t.SYMBOL, t.EXPIRYDATE,"
+    // A leg is of its symbol trimmed, as its percentages' row names it (some trade files leave blanks about it).
+    const QString symbol = SymbolSql("t.SYMBOL");
+    const QString legColumns = "SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, " + kSeries + ", " + symbol +
+                               " AS SYMBOL, t.EXPIRYDATE,"
                                " t.MULTIPLIER AS MULT, sum(t.TRN_QTY) AS QTY FROM " + trades +
                                // An account stored twice must not count its legs twice.
                                " t WHERE EXISTS (SELECT 1 FROM " + s.table("PARTYMST") +
                                " a WHERE a.PAR_CODE = t.CLIENTCODE) AND t.EXCHANGE = " + x + clients;
-    const QString legGroups = " GROUP BY t.CLIENTCODE, t.SECURITYNAME, 3, 4, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER";
+    const QString legGroups = " GROUP BY t.CLIENTCODE, t.SECURITYNAME, 3, 4, " + symbol + ", t.EXPIRYDATE, t.MULTIPLIER";
     const QString sql =
         // An option's exercise and assignment rows close it on its expiry day, as a future's close-out row does.
         "WITH legs AS (" + legColumns + " AND t.TRADE_DATE = " + day + " AND t.TRADESTATUS IN ('11', 'CL', '12', 'EX', 'AS')" +

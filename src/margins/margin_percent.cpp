@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
+#include "common/symbol_sql.h"
 #include "platform/db.h"
 #include "platform/session.h"
 #include "platform/strict_number.h"
@@ -15,7 +16,10 @@ std::vector<MarginPercentRow> ShowMarginPercents(Session& s, const QString& exch
     if (!tradeDate.isValid()) return rows;
     const QString percents = s.table("DLYMGNMCX");
     Transaction tx(s.con3);
-    s.con3.exec("INSERT INTO " + percents + " (SYMBOL, EXPIRYDATE) SELECT DISTINCT SYMBOL, EXPIRYDATE FROM " +
+    // A contract's row is of its symbol trimmed, as the daily margin reads the legs (some trade files leave blanks
+    // about it).
+    s.con3.exec("INSERT INTO " + percents + " (SYMBOL, EXPIRYDATE) SELECT DISTINCT " + SymbolSql("SYMBOL") +
+                    ", EXPIRYDATE FROM " +
                     s.table("COTRNMAST") + " WHERE EXCHANGE = $1::text AND EXPIRYDATE >= $2::date"
                     " ON CONFLICT (SYMBOL, EXPIRYDATE) DO NOTHING",
                 {exchange, tradeDate});

@@ -1,5 +1,6 @@
 #include "margins/daily_margin.h"
 #include "margins/daily_margin_window.h"
+#include "margins/margin_percent.h"
 
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -194,6 +195,27 @@ TEST(DailyMarginMcx, PositionsAtTheDaysPricesWithTheContractsPercentages) {
         }
         EXPECT_EQ(rows, k.rows);
     }
+}
+
+// Some trade files leave blanks about the symbol ("GOLD ", " GOLD"): such a leg is of its symbol's position and
+// takes its symbol's percentages, as though stored trimmed; and Margin Percent lists its contract once, by the
+// symbol trimmed.
+TEST(DailyMarginMcx, ASymbolStoredWithBlanksIsOfItsSymbol) {
+    test::TestCompany c;
+    addMcxBook(c);
+    const DailyMarginRequest r{.exchange = "MCX", .day = kDay, .previous = kPrev};
+    const auto figures = [&] { return reportRows(margins::DailyMarginRows(c.session(), r)).join('\n').toStdString(); };
+    const std::string trimmed = figures();
+    ASSERT_NE(trimmed.find("C1 One 6000000"), std::string::npos) << trimmed;
+    // C1's purchase of the day and its long carried from before.
+    exec(c, "UPDATE {T}COTRNMAST SET SYMBOL = CASE TRADESTATUS WHEN '11' THEN 'GOLD ' ELSE ' GOLD' END"
+            " WHERE CLIENTCODE = 'C1' AND TRADESTATUS IN ('11', '12')");
+    EXPECT_EQ(figures(), trimmed);
+    QStringList listed;
+    for (const margins::MarginPercentRow& row : margins::ShowMarginPercents(c.session(), "MCX", kDay, false))
+        listed << "'" + row.symbol + "' " + row.expiry.toString("dd-MM-yyyy") + " " + row.expMargin;
+    EXPECT_EQ(listed.join(", ").toStdString(), "'GOLD' 05-02-2010 5.00, 'SILVER' 05-03-2010 ");
+    EXPECT_EQ(figures(), trimmed);
 }
 
 // An old company may hold a client's code twice in the master: on either exchange each client's margins show
