@@ -4,6 +4,7 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "common/symbol_sql.h"
 #include "margins/exposure_margin.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -165,7 +166,8 @@ Decimal McxSpan::SOM(const QString& client, const QString& symbol, const QDate& 
             ", so AS (SELECT SPREADVAL FROM r WHERE INDEXTYPE = 'OPT' AND INSTRUMENT_TYPE = 'S'"
             " ORDER BY SPREADVAL DESC NULLS LAST LIMIT 1)"
             " SELECT sum(t.TRN_QTY) * COALESCE(so.SPREADVAL, 0) AS AMOUNT FROM " + s_.table("COTRNMAST") +
-            " t, so WHERE t.CLIENTCODE = $1::text AND t.SYMBOL = $2::text AND t.INSTRUMENT_TYPE LIKE 'OPT%'"
+            " t, so WHERE t.CLIENTCODE = $1::text AND " + SymbolSql("t.SYMBOL") +
+            " = $2::text AND t.INSTRUMENT_TYPE LIKE 'OPT%'"
             " AND t.EXPIRYDATE > $3::date GROUP BY t.EXPIRYDATE, so.SPREADVAL HAVING sum(t.TRN_QTY) < 0"
             " ORDER BY t.EXPIRYDATE LIMIT 1",
         {client, symbol, asOn});
@@ -177,9 +179,10 @@ Decimal McxSpan::NOV(const QString& client, const QString& symbol, const QDate& 
         "WITH " + riskRowsOfSymbol(s_) +
             " SELECT COALESCE(sum(x.AMOUNT), 0) FROM (SELECT sum(t.TRN_QTY) * r.PRICE AS AMOUNT FROM " +
             s_.table("COTRNMAST") +
-            " t JOIN r ON r.SYMBOL = t.SYMBOL AND r.INDEXTYPE = 'OPT' AND r.INDEXTYPE = substr(t.INSTRUMENT_TYPE, 1, 3)"
+            " t JOIN r ON r.SYMBOL = " + SymbolSql("t.SYMBOL") +
+            " AND r.INDEXTYPE = 'OPT' AND r.INDEXTYPE = substr(t.INSTRUMENT_TYPE, 1, 3)"
             " AND r.EXPDATE = t.EXPIRYDATE AND r.STRIKEPRICE = t.STRIKEPRICE AND r.CALLPUTFLAG = substr(t.OPTIONTYPE, 1, 1)"
-            " WHERE t.CLIENTCODE = $1::text AND t.SYMBOL = $2::text AND t.EXPIRYDATE > $3::date"
+            " WHERE t.CLIENTCODE = $1::text AND " + SymbolSql("t.SYMBOL") + " = $2::text AND t.EXPIRYDATE > $3::date"
             " AND t.TRADESTATUS NOT IN ('BF', 'CF') GROUP BY r.INDEXTYPE, r.PRICE HAVING sum(t.TRN_QTY) <> 0) x",
         {client, symbol, asOn}));
 }
@@ -533,17 +536,19 @@ QString bigintArray(const std::vector<long long>& values) {
 }
 
 // One contract row per trade, the first stored, whatever duplicates the master holds: a second row would count the
-// trades' lots again.
+// trades' lots again. A trade is of its symbol trimmed, as the risk parameters name it.
 void fillOpenContracts(Session& s, const QDate& day, const QString& client) {
+    const QString symbol = SymbolSql("t.SYMBOL");
     s.con3.exec("INSERT INTO " + s.table("NETPOS") +
                     " (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, MKTLOT)"
-                    " SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, t.STRIKEPRICE,"
+                    " SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, " + symbol +
+                    ", t.EXPIRYDATE, t.OPTIONTYPE, t.STRIKEPRICE,"
                     " sum(t.TRN_QTY) / NULLIF(c.MKTLOT, 0) FROM " + s.table("COTRNMAST") + " t LEFT JOIN"
                     " (SELECT DISTINCT ON (CONTNAME) CONTNAME, MKTLOT FROM " + s.table("COCONTRACTS") +
                     " WHERE EXCHANGE = 'MCX' ORDER BY CONTNAME, ROW_ID) c ON c.CONTNAME = t.SECURITYNAME"
                     " WHERE t.EXPIRYDATE >= $1::date AND t.TRADE_DATE <= $1::date AND t.TRADESTATUS NOT IN ('BF', 'CF')"
                     " AND t.EXCHANGE = 'MCX' AND (COALESCE($2::text, '') = '' OR t.CLIENTCODE = $2::text)"
-                    " GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE,"
+                    " GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, " + symbol + ", t.EXPIRYDATE, t.OPTIONTYPE,"
                     " t.STRIKEPRICE, c.MKTLOT HAVING sum(t.TRN_QTY) <> 0",
                 {day, client});
 }

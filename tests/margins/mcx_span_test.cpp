@@ -393,6 +393,31 @@ TEST(McxSpanRun, AMasterRowStoredTwiceChangesNothing) {
     }
 }
 
+// Some trade files leave blanks about the symbol ("GOLD ", " GOLD"): such a trade is of its symbol's open contract,
+// scanned by its symbol's risk parameters and netted into its symbol's benefit, as though stored trimmed; and the
+// short option minimum and the net option value count it with its symbol's.
+TEST(McxSpanRun, ASymbolStoredWithBlanksIsOfItsSymbol) {
+    test::TestCompany c;
+    addDay(c);
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET SYMBOL = CASE CLIENTCODE WHEN 'A' THEN 'GOLD ' ELSE ' GOLD' END"
+                " WHERE SYMBOL = 'GOLD' AND TRN_QTY IN (-20, -5)");
+    ASSERT_FALSE(calculate(c, {}, false).refused());
+    EXPECT_EQ(openContracts(c).join('\n').toStdString(), kAllContracts.join('\n').toStdString());
+    EXPECT_EQ(symbolMargins(c).join('\n').toStdString(), kAllMargins.join('\n').toStdString());
+
+    test::TestCompany o;
+    addRisk(o, {.symbol = "GOLD", .instrumentType = "S", .indexType = "OPT", .spread = "4"});
+    addRisk(o, {.symbol = "GOLD", .instrumentType = "C", .indexType = "OPT", .expDate = kFeb, .price = "12", .strike = "100",
+                .callPut = "C"});
+    o.db().exec("INSERT INTO " + o.table("COTRNMAST") +
+                " (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, TRN_QTY,"
+                " TRADESTATUS) VALUES ('2010-01-04', 'MCX', 'A', 'OPTFUT', 'GOLD ', '2010-02-19', 100, 'CE', -5, '11'),"
+                " ('2010-01-04', 'MCX', 'A', 'OPTFUT', ' GOLD', '2010-02-19', 100, 'CE', 2, '11')");
+    const McxSpan work(o.session());
+    EXPECT_EQ(work.SOM("A", "GOLD", kDay).toExactText().toStdString(), "-12") << "-3 at 4";
+    EXPECT_EQ(work.NOV("A", "GOLD", kDay).toExactText().toStdString(), "-36") << "-3 at 12";
+}
+
 // The run scans futures alone: an option whose array is priced 0 that day is still not valued.
 TEST(McxSpanRun, AnOptionPositionIsNotScanned) {
     test::TestCompany c;
