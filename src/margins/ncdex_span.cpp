@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/symbol_sql.h"
 #include "margins/exposure_margin.h"
 #include "margins/risk_params.h"
 #include "platform/db.h"
@@ -75,6 +76,8 @@ Decimal SpanNewWork::countGroups(const QString& groupsSql, const QVariantList& p
     return total;
 }
 
+// The trade book's statements take a trade of the symbol by its symbol trimmed: some trade files leave blanks about
+// it, where the risk table and the open contracts hold it trimmed.
 Decimal SpanNewWork::scan(const QString& client, const QString& symbol, const SpanDates& dates) {
     const QString trades = s_.table("COTRNMAST");
     const QString scenarioLines =
@@ -82,7 +85,8 @@ Decimal SpanNewWork::scan(const QString& client, const QString& symbol, const Sp
         trades + " t JOIN p ON p.INDEXTYPE = left(t.INSTRUMENT_TYPE, 3) AND p.INSTRUMENT_TYPE IS NULL"
         " AND p.EXPDATE = t.EXPIRYDATE AND (p.INDEXTYPE = 'FUT' OR (p.INDEXTYPE = 'OPT' AND COALESCE(p.PRICE, 0) <> 0"
         " AND p.STRIKEPRICE = t.STRIKEPRICE AND COALESCE(p.CALLPUTFLAG, 'F') = COALESCE(left(t.OPTIONTYPE, 1), 'F')))"
-        " WHERE t.CLIENTCODE = $1::text AND t.SYMBOL = $2::text AND t.EXCHANGE = 'NCDEX' AND t.TRADE_DATE <= $3::date"
+        " WHERE t.CLIENTCODE = $1::text AND " + SymbolSql("t.SYMBOL") +
+        " = $2::text AND t.EXCHANGE = 'NCDEX' AND t.TRADE_DATE <= $3::date"
         " AND t.EXPIRYDATE > $3::date AND t.TRADESTATUS NOT IN ('BF', 'CF')"
         " GROUP BY 1, t.EXPIRYDATE, p.INDEXTYPE, " + scenarios("p.PARA%N") + ", p.STRIKEPRICE, p.CALLPUTFLAG"
         " HAVING sum(t.TRN_QTY) <> 0";
@@ -92,7 +96,7 @@ Decimal SpanNewWork::scan(const QString& client, const QString& symbol, const Sp
         " AS FLAG, sum(t.TRN_QTY) AS Q, COALESCE(o.SPREADVAL, 0) AS RATE FROM " + trades +
         " t JOIN (SELECT SPREADVAL FROM p WHERE INSTRUMENT_TYPE = 'S' AND INDEXTYPE = 'OPT'"
         " ORDER BY EXPDATE NULLS LAST, SPREADVAL DESC LIMIT 1) o ON true"
-        " WHERE t.CLIENTCODE = $1::text AND t.SYMBOL = $2::text AND t.INSTRUMENT_TYPE LIKE 'OPT%'"
+        " WHERE t.CLIENTCODE = $1::text AND " + SymbolSql("t.SYMBOL") + " = $2::text AND t.INSTRUMENT_TYPE LIKE 'OPT%'"
         " AND t.EXPIRYDATE > $3::date AND EXISTS (SELECT 1 FROM " + s_.table("PARTYMST") +
         " a WHERE a.PAR_CODE = t.CLIENTCODE) GROUP BY 1, t.EXPIRYDATE, t.STRIKEPRICE, o.SPREADVAL"
         " HAVING sum(t.TRN_QTY) < 0) m GROUP BY FLAG";
@@ -118,7 +122,8 @@ Decimal SpanNewWork::SOM(const QString& client, const QString& symbol, const Spa
         withParams() + "SELECT sum(t.TRN_QTY) * COALESCE(o.SPREADVAL, 0) AS V FROM " + s_.table("COTRNMAST") +
             " t JOIN (SELECT SPREADVAL FROM p WHERE INSTRUMENT_TYPE = 'S' AND INDEXTYPE = 'OPT'"
             " ORDER BY EXPDATE NULLS LAST, SPREADVAL DESC LIMIT 1) o ON true"
-            " WHERE t.CLIENTCODE = $1::text AND t.SYMBOL = $2::text AND t.INSTRUMENT_TYPE LIKE 'OPT%'"
+            " WHERE t.CLIENTCODE = $1::text AND " + SymbolSql("t.SYMBOL") +
+            " = $2::text AND t.INSTRUMENT_TYPE LIKE 'OPT%'"
             " AND t.EXPIRYDATE > $3::date GROUP BY t.EXPIRYDATE, o.SPREADVAL HAVING sum(t.TRN_QTY) < 0"
             " ORDER BY t.EXPIRYDATE LIMIT 1",
         args(client, symbol, dates, false));
@@ -131,7 +136,8 @@ Decimal SpanNewWork::NOV(const QString& client, const QString& symbol, const Spa
                   " COALESCE(p.PRICE, 0) AS PRICE FROM " + s_.table("COTRNMAST") +
                   " t JOIN p ON p.INDEXTYPE = 'OPT' AND left(t.INSTRUMENT_TYPE, 3) = 'OPT' AND p.INSTRUMENT_TYPE IS NULL"
                   " AND p.CALLPUTFLAG = left(t.OPTIONTYPE, 1) AND p.EXPDATE = t.EXPIRYDATE AND p.STRIKEPRICE = t.STRIKEPRICE"
-                  " WHERE t.CLIENTCODE = $1::text AND t.SYMBOL = $2::text AND t.EXPIRYDATE > $3::date"
+                  " WHERE t.CLIENTCODE = $1::text AND " + SymbolSql("t.SYMBOL") +
+                  " = $2::text AND t.EXPIRYDATE > $3::date"
                   " AND t.TRADESTATUS NOT IN ('BF', 'CF')"
                   " GROUP BY t.EXPIRYDATE, t.OPTIONTYPE, t.STRIKEPRICE, p.PRICE) v",
                   args(client, symbol, dates, false))
@@ -173,7 +179,8 @@ Decimal SpanNewWork::spreadCharge(const QString& countSql, const QString& rateSq
 Decimal SpanNewWork::INTRA(const QString& client, const QString& symbol, const SpanDates& dates) {
     const QString trades = s_.table("COTRNMAST");
     return spreadCharge(
-        "SELECT count(DISTINCT EXPIRYDATE) FROM " + trades + " WHERE CLIENTCODE = $1::text AND SYMBOL = $2::text"
+        "SELECT count(DISTINCT EXPIRYDATE) FROM " + trades + " WHERE CLIENTCODE = $1::text AND " + SymbolSql("SYMBOL") +
+        " = $2::text"
         " AND TRADE_DATE <= $3::date AND EXPIRYDATE >= $3::date AND " + nearLeftOut("EXPIRYDATE"),
         withParams("$1::text", "$2::date") + "SELECT SPREADVAL FROM p WHERE INDEXTYPE = 'OPT' AND INSTRUMENT_TYPE IS NULL"
         " AND COALESCE(SPREADVAL, 0) <> 0 ORDER BY EXPDATE NULLS LAST, STRIKEPRICE, SPREADVAL LIMIT 1",
@@ -182,7 +189,7 @@ Decimal SpanNewWork::INTRA(const QString& client, const QString& symbol, const S
         " FROM " + trades + " t JOIN p ON p.INSTRUMENT_TYPE IS NULL AND p.INDEXTYPE = left(t.INSTRUMENT_TYPE, 3)"
         " AND COALESCE(p.CALLPUTFLAG, 'F') = COALESCE(left(t.OPTIONTYPE, 1), 'F')"
         " AND COALESCE(p.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0) AND p.EXPDATE = t.EXPIRYDATE"
-        " WHERE t.CLIENTCODE = $1::text AND t.SYMBOL = $2::text AND t.EXPIRYDATE > $3::date"
+        " WHERE t.CLIENTCODE = $1::text AND " + SymbolSql("t.SYMBOL") + " = $2::text AND t.EXPIRYDATE > $3::date"
         " AND t.TRADESTATUS NOT IN ('BF', 'CF') AND " + nearLeftOut("t.EXPIRYDATE") +
         " GROUP BY t.EXPIRYDATE, p.INDEXTYPE, left(t.INSTRUMENT_TYPE, 3), p.DELTA HAVING sum(t.TRN_QTY) <> 0) l"
         " GROUP BY EXPIRYDATE",

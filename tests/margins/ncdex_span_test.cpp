@@ -150,6 +150,32 @@ TEST_F(NcdexSpan, TheTradesSpreadChargeWeighsOptionsByTheirDelta) {
     EXPECT_EQ(shown(work_.INTRA("CL2", "SOYA", kNoNear)).toStdString(), "0");
 }
 
+// Some trade files leave blanks about the symbol: the trade book's family counts a trade stored "MAIZE " or
+// " SOYA" with its symbol's, against its symbol's risk arrays, as the two cases above do with the symbols trimmed.
+TEST_F(NcdexSpan, TheTradesOfASymbolStoredWithBlanksAreOfItsSymbol) {
+    test::SpanRows::Param array{.symbol = "MAIZE", .indexType = "OPT", .expiry = "2024-01-20", .price = "4",
+                                .strike = "100", .callPut = "C"};
+    for (int i = 1; i <= 16; ++i) array.scenarios[i] = "-1";
+    rows_.param(rows_.ncdexTable(), array);
+    rows_.param(rows_.ncdexTable(), {.symbol = "MAIZE", .indexType = "OPT", .instrumentType = "S", .spread = "5"});
+    rows_.trade("CL1", "MAIZE ", "OPTFUT", "2024-01-20", "-2", "CE", "100");
+    rows_.trade("CL1", " MAIZE", "OPTFUT", "2024-02-20", "-1", "CE", "100");
+    rows_.trade("CL1", "MAIZE", "OPTFUT", "2024-02-20", "-7", "CE", "100", "2024-01-01", "BF");
+    EXPECT_EQ(shown(work_.scan("CL1", "MAIZE", kNoNear)).toStdString(), "50");
+    EXPECT_EQ(shown(work_.SOM("CL1", "MAIZE", kNoNear)).toStdString(), "-10");
+    EXPECT_EQ(shown(work_.NOV("CL1", "MAIZE", kNoNear)).toStdString(), "-8");
+
+    rows_.futuresArray(rows_.ncdexTable(), "SOYA", "2024-01-20", "1");
+    rows_.futuresArray(rows_.ncdexTable(), "SOYA", "2024-02-20", "1");
+    rows_.param(rows_.ncdexTable(), {.symbol = "SOYA", .indexType = "OPT", .expiry = "2024-02-20", .price = "3",
+                                     .delta = "0.5", .strike = "100", .callPut = "P"});
+    rows_.param(rows_.ncdexTable(), {.symbol = "SOYA", .indexType = "OPT", .spread = "2"});
+    rows_.trade("CL1", "SOYA", "FUTCOM", "2024-01-20", "5");
+    rows_.trade("CL1", " SOYA", "FUTCOM", "2024-02-20", "-3");
+    rows_.trade("CL1", "SOYA ", "OPTFUT", "2024-02-20", "-2", "PE", "100");
+    EXPECT_EQ(shown(work_.INTRA("CL1", "SOYA", kNoNear)).toStdString(), "8");
+}
+
 TEST(NcdexSpanDates, AsOnAndNearExpiryAreReadStrictly) {
     EXPECT_FALSE(margins::ReadSpanDates("01-01-2024", "").refused());
     EXPECT_EQ(margins::ReadSpanDates("01-01-2024", "20-01-2024").value().nearExpiry, QDate(2024, 1, 20));
