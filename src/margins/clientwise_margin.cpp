@@ -3,6 +3,7 @@
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
+#include "common/symbol_sql.h"
 #include "margins/span_work_tables.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
@@ -19,15 +20,17 @@ Refusal validate(const QString& text, const QString& field = {}) {
 // Trade symbols the calculation stores under another name (a misspelt symbol of the exchange's files).
 const QString kSymbolRewrites = QStringLiteral("(VALUES ('HINDALC0'::text, 'HINDALCO'::text)) AS w(FROM_SYMBOL, TO_SYMBOL)");
 
+// A trade is of its symbol trimmed, as the symbol master names it: some trade files leave blanks about it.
 void fillOpenContracts(Session& s, const QDate& day, const ClientwiseRequest& request) {
+    const QString symbol = "COALESCE(w.TO_SYMBOL, " + SymbolSql("t.SYMBOL") + ")";
     s.con3.exec("INSERT INTO " + s.table("NETPOS_NCDEX") +
                     " (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, NET_QTY, MULTIPLIER)"
-                    " SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, COALESCE(w.TO_SYMBOL, t.SYMBOL), t.EXPIRYDATE,"
+                    " SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, " + symbol + ", t.EXPIRYDATE,"
                     " t.OPTIONTYPE, t.STRIKEPRICE, sum(t.TRN_QTY), max(t.MULTIPLIER) FROM " + s.table("COTRNMAST") +
-                    " t LEFT JOIN " + kSymbolRewrites + " ON w.FROM_SYMBOL = t.SYMBOL"
+                    " t LEFT JOIN " + kSymbolRewrites + " ON w.FROM_SYMBOL = " + SymbolSql("t.SYMBOL") +
                     " WHERE t.EXPIRYDATE >= $1::date AND t.TRADE_DATE <= $1::date AND t.TRADESTATUS NOT IN ('BF', 'CF')"
                     " AND t.EXCHANGE = $2::text AND (COALESCE($3::text, '') = '' OR t.CLIENTCODE = $3::text)"
-                    " GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, COALESCE(w.TO_SYMBOL, t.SYMBOL), t.EXPIRYDATE,"
+                    " GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, " + symbol + ", t.EXPIRYDATE,"
                     " t.OPTIONTYPE, t.STRIKEPRICE HAVING sum(t.TRN_QTY) <> 0",
                 {day, request.exchange, request.client});
 }

@@ -123,6 +123,24 @@ TEST(ClientwiseMarginCalculate, StoresOpenContractsTheirMarginsAndOnePostingRowP
     EXPECT_TRUE(margins::ClientwiseMarginLines(c.session(), QDate(2010, 1, 6), false).empty());
 }
 
+// Some trade files leave blanks about the symbol: such a trade is of its symbol's open contract (A's GOLD sale,
+// SILVER netted to nothing), takes its symbol's margin per lot, and a misspelt symbol is still renamed, as though
+// stored trimmed.
+TEST(ClientwiseMarginCalculate, ASymbolStoredWithBlanksIsOfItsSymbol) {
+    const auto figures = [](bool blanks) {
+        test::TestCompany c;
+        addBook(c);
+        if (blanks)
+            c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET SYMBOL = CASE SYMBOL WHEN 'GOLD' THEN 'GOLD '"
+                        " WHEN 'SILVER' THEN ' SILVER' ELSE ' HINDALC0 ' END WHERE CLIENTCODE = 'A' AND EXCHANGE = 'NCDEX'"
+                        " AND TRADE_DATE = DATE '2010-01-05' AND TRADESTATUS = '11'");
+        const auto done = calculate(c);
+        EXPECT_FALSE(done.refused());
+        return (openContracts(c) + symbolMargins(c) + postingRows(c)).join('\n').toStdString();
+    };
+    EXPECT_EQ(figures(true), figures(false));
+}
+
 TEST(ClientwiseMarginCalculate, ReplacesTheDaysRowsOfTheClientOrOfAllAfterAsking) {
     const QStringList untouched{"2010-01-04 NCDEX MG13 A 4.00", "2010-01-05 MCX MG13 A 5.00"};
     struct Case {
