@@ -2,6 +2,7 @@
 
 #include "platform/session.h"
 #include "common/entry_helpers.h"
+#include "common/symbol_sql.h"
 #include "platform/db.h"
 
 #include <QStringList>
@@ -29,25 +30,27 @@ std::vector<ScenarioQtyRow> ScenarioQtyRows(const Session& s, const QString& cli
                ", r.WDATE DESC, r.PRICE DESC NULLS LAST, r.PARA01 DESC NULLS LAST";
     };
     const QString option = "COALESCE(t.INSTRUMENT_TYPE LIKE 'OPT%', false)";
+    // A trade is of its symbol trimmed, as the risk arrays name it: some trade files leave blanks about it.
+    const QString tradeSymbol = SymbolSql("t.SYMBOL");
     const QString sql =
         "WITH d AS (SELECT to_date($3::text, 'dd-mm-yyyy') AS day),"
         " futures AS (" + latest("r.SYMBOL, r.EXPDATE", "r.INDEXTYPE IS DISTINCT FROM 'OPT'") + "),"
         " options AS (" + latest("r.SYMBOL, r.EXPDATE, r.STRIKEPRICE, r.CALLPUTFLAG", "r.INDEXTYPE = 'OPT'") + "),"
-        " pos AS (SELECT t.CLIENTCODE, t.SYMBOL, SUM(t.TRN_QTY * t.MULTIPLIER) AS qty, " +
+        " pos AS (SELECT t.CLIENTCODE, " + tradeSymbol + " AS SYMBOL, SUM(t.TRN_QTY * t.MULTIPLIER) AS qty, " +
         scenarioColumns("p.PARA%N", ", ") + " FROM " + s.table("COTRNMAST") +
         " t JOIN (SELECT false AS OPT, * FROM futures UNION ALL SELECT true, * FROM options) p"
-        " ON t.EXPIRYDATE = p.EXPDATE AND t.SYMBOL = p.SYMBOL AND p.OPT = " + option +
+        " ON t.EXPIRYDATE = p.EXPDATE AND " + tradeSymbol + " = p.SYMBOL AND p.OPT = " + option +
         " AND (NOT p.OPT OR (p.STRIKEPRICE = t.STRIKEPRICE AND p.CALLPUTFLAG = left(t.OPTIONTYPE, 1))), d"
         " WHERE t.EXCHANGE = 'NCDEX' AND t.CLIENTCODE = $1::text AND t.EXPIRYDATE > d.day"
-        " AND (COALESCE($2::text, '') = '' OR t.SYMBOL = $2::text)"
-        " GROUP BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, p.OPT, p.STRIKEPRICE, p.CALLPUTFLAG, " +
+        " AND (COALESCE($2::text, '') = '' OR " + tradeSymbol + " = $2::text)"
+        " GROUP BY t.CLIENTCODE, " + tradeSymbol + ", t.EXPIRYDATE, p.OPT, p.STRIKEPRICE, p.CALLPUTFLAG, " +
         scenarioColumns("p.PARA%N", ", ") + " HAVING SUM(t.TRN_QTY) <> 0)"
         " SELECT pos.CLIENTCODE, pos.SYMBOL, m.PAR_NAME, GREATEST(" +
         scenarioColumns("SUM(pos.qty * pos.PARA%N)", ", ") + ") AS largest FROM pos JOIN (SELECT DISTINCT ON (PAR_CODE) PAR_CODE, PAR_NAME FROM " + s.table("PARTYMST") +
         " ORDER BY PAR_CODE, PAR_NAME) m ON m.PAR_CODE = pos.CLIENTCODE"
         " GROUP BY pos.CLIENTCODE, m.PAR_NAME, pos.SYMBOL ORDER BY pos.SYMBOL";
     std::vector<ScenarioQtyRow> out;
-    for (const Row& r : s.con3.rows(sql, {clientCode, symbol, date}))
+    for (const Row& r : s.con3.rows(sql, {clientCode, symbol.trimmed(), date}))
         out.push_back({r.text("CLIENTCODE"), r.text("PAR_NAME"), r.text("SYMBOL"), shownNumber(r, "largest")});
     return out;
 }

@@ -112,6 +112,19 @@ TEST_F(ScenarioQty, LargestScenarioValuePerSymbol) {
     EXPECT_EQ(rows("CL3").toStdString(), "");
 }
 
+// Some trade files leave blanks about the symbol: CL1's B trades stored with one before or after it are of B's
+// position and take B's risk arrays, as though stored trimmed, and B typed picks them.
+TEST_F(ScenarioQty, ASymbolStoredWithBlanksIsOfItsSymbol) {
+    seed();
+    const std::string every = rows("CL1").toStdString(), ofB = rows("CL1", sym("B")).toStdString();
+    c_.db().exec("UPDATE " + c_.table("COTRNMAST") + " SET SYMBOL = CASE WHEN TRN_QTY < 0 THEN ' ' || SYMBOL"
+                 " ELSE SYMBOL || ' ' END WHERE CLIENTCODE = 'CL1' AND SYMBOL = $1::text AND TRN_QTY IN (-1, 3)",
+                 {sym("B")});
+    EXPECT_EQ(rows("CL1").toStdString(), every);
+    EXPECT_EQ(rows("CL1", sym("B")).toStdString(), ofB);
+    EXPECT_EQ(rows("CL1", " " + sym("B") + " ").toStdString(), ofB) << "the typed symbol read without its blanks";
+}
+
 TEST_F(ScenarioQty, ABuyAndSellThatCancelOutLeaveNoRow) {
     params(sym("B"), "2024-04-30", "2024-04-09", {{1, 4}});
     trade("CL3", sym("B"), "2024-04-30", 5, 10);
