@@ -2,6 +2,7 @@
 
 #include "common/exchange_params.h"
 #include "common/date_format.h"
+#include "common/symbol_sql.h"
 #include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "masters/contract_rules.h"
@@ -40,7 +41,8 @@ ColumnValues tradeColumns(SqlParams& p, const ConfFilters& f, const QString& fro
         {"CLNT", "f.CLIENTCODE"},
         {"PAR_NAME", "pt.PAR_NAME"},
         {"INS_TYP", "f.INSTRUMENT_TYPE"},
-        {"SYMBOL", "f.SYMBOL"},
+        // Some trade files leave blanks about the symbol: a leg shows, sorts and is picked by its symbol trimmed.
+        {"SYMBOL", SymbolSql("f.SYMBOL")},
         {"EXPIRYDATE", "f.EXPIRYDATE"},
         {"TRADE_DATE", "f.TRADE_DATE"},
         {"TR_ST", "f.TRADESTATUS"},
@@ -101,7 +103,8 @@ QString conditions(SqlParams& p, const ConfFilters& f) {
     if (!f.includeCl) add(StatusNotInSql("f.TRADESTATUS", {"CL"}));
     if (!f.contract.isEmpty()) add("f.SECURITYNAME = " + p.bind("contract", f.contract, "text"));
     if (!f.group.isEmpty()) add("pt.GROUPCLIENT = " + p.bind("group", f.group, "text"));
-    if (!f.symbol.isEmpty()) add("f.SYMBOL = " + p.bind("symbol", f.symbol, "text"));
+    if (!f.symbol.trimmed().isEmpty())
+        add(SymbolSql("f.SYMBOL") + " = " + p.bind("symbol", f.symbol.trimmed(), "text"));
     if (!f.expiry.isEmpty()) add("f.EXPIRYDATE = " + dateParam(p, "expiry", f.expiry));
     return where;
 }
@@ -282,15 +285,16 @@ std::vector<Row> dateWiseRows(Session& s, const DateWiseFilters& f) {
     if (!f.client.isEmpty()) where += " AND f.CLIENTCODE = " + p.bind("client", f.client, "text");
     if (f.ignoreCl) where += " AND " + StatusNotInSql("f.TRADESTATUS", {"CL"});
     if (f.ignoreBfCf) where += " AND " + StatusNotInSql("f.TRADESTATUS", {"BF", "CF"});
-    // A stable order for the grid: by day, client, symbol and expiry.
+    // A stable order for the grid: by day, client, symbol and expiry. A leg is of its symbol trimmed.
+    const QString symbol = SymbolSql("f.SYMBOL");
     return s.con3.rows(
-        "SELECT f.CLIENTCODE, f.SYMBOL, pt.PAR_NAME, f.EXPIRYDATE, f.TRADE_DATE,"
+        "SELECT f.CLIENTCODE, " + symbol + " AS SYMBOL, pt.PAR_NAME, f.EXPIRYDATE, f.TRADE_DATE,"
         " SUM(CASE WHEN f.TRN_QTY > 0 THEN f.TRN_QTY ELSE 0 END) AS PURQTY,"
         " SUM(CASE WHEN f.TRN_QTY < 0 THEN f.TRN_QTY ELSE 0 END) AS SALEQTY, SUM(f.TRN_QTY) AS NETQTY FROM " +
             s.table("COTRNMAST") + " f JOIN " + OneClientRows(s, "PAR_NAME") + " pt ON f.CLIENTCODE = pt.PAR_CODE" +
             where +
-            " GROUP BY f.CLIENTCODE, f.SYMBOL, f.EXPIRYDATE, f.TRADE_DATE, pt.PAR_NAME"
-            " ORDER BY f.TRADE_DATE, f.CLIENTCODE, f.SYMBOL, f.EXPIRYDATE",
+            " GROUP BY f.CLIENTCODE, " + symbol + ", f.EXPIRYDATE, f.TRADE_DATE, pt.PAR_NAME"
+            " ORDER BY f.TRADE_DATE, f.CLIENTCODE, " + symbol + ", f.EXPIRYDATE",
         p.values());
 }
 

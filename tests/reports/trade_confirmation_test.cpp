@@ -97,6 +97,38 @@ TEST(TradeConfirmationQuery, TheFiltersChooseTheLegs) {
     }
 }
 
+// Some trade files leave blanks about the symbol ("GOLD ", " GOLD"): such a leg is picked by its symbol typed, and
+// shows, sorts and is summed in the date-wise view as its symbol, as though stored trimmed.
+TEST(TradeConfirmationQuery, ASymbolStoredWithBlanksIsOfItsSymbol) {
+    Day d;
+    const auto shown = [&](const ConfFilters& f) {
+        QStringList out;
+        const reports::ConfStatement q = reports::gridStatement(GetConfQry(d.s, f));
+        for (const Row& r : d.company.db().rows(q.sql, q.params)) out << r.text("TRN_SLNO") + " '" + r.text("SYMBOL") + "'";
+        return out;
+    };
+    const auto dateWise = [&] {
+        QStringList out;
+        for (const Row& r : reports::dateWiseRows(d.s, {.fromDate = "01-04-2024", .toDate = "05-04-2024"}))
+            out << QStringList{r.text("CLIENTCODE"), "'" + r.text("SYMBOL") + "'", r.text("TRADE_DATE"), r.text("NETQTY")}
+                       .join(' ');
+        return out;
+    };
+    ConfFilters gold = d.filters();
+    gold.symbol = "GOLD";
+    const QStringList every = shown(d.filters()), golden = shown(gold), days = dateWise();
+    ASSERT_EQ(golden.size(), 5);
+    // A001's sale of 01-04 and B002's sale.
+    for (const auto& [slno, symbol] : std::vector<std::pair<int, QString>>{{2, "GOLD "}, {5, " GOLD"}})
+        d.company.db().exec("UPDATE " + d.company.table("COTRNMAST") + " SET SYMBOL = $2 WHERE TRN_SLNO = $1",
+                            {slno, symbol});
+    EXPECT_EQ(shown(d.filters()), every);
+    EXPECT_EQ(shown(gold), golden);
+    gold.symbol = " GOLD ";
+    EXPECT_EQ(shown(gold), golden) << "the typed symbol read without its blanks";
+    EXPECT_EQ(dateWise(), days);
+}
+
 TEST(TradeConfirmationQuery, PricesValuesAndLotsOfEachLeg) {
     Day d;
     const std::vector<Row> rows = d.rows(d.filters());
