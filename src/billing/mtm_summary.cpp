@@ -3,6 +3,7 @@
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/read_snapshot.h"
+#include "common/symbol_sql.h"
 #include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
@@ -27,10 +28,13 @@ namespace {
 QString tradesSql(const Session& s) {
     // The legs are grouped by their own strike, type and factor rather than by expressions worked out for each
     // leg: the series rule and the factor apply to the far fewer sums (the product is exact either way).
+    // A leg is of its symbol trimmed: some trade files leave blanks about it.
     const QString strike = SeriesStrikeSql("c.STRIKEPRICE"), type = SeriesTypeSql("c.OPTIONTYPE");
+    const QString symbol = SymbolSql("T.SYMBOL");
     return "WITH PA AS " + LatestParaRows(s, "STAXPER") + ",\n"
            "SUMS AS (\n"
-           " SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,\n"
+           " SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, " + symbol + " AS SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME,"
+           " w.AT1, w.AT0,\n"
            "  T.STRIKEPRICE, T.OPTIONTYPE, T.MULTI1,\n"
            "  SUM(T.TRN_QTY) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE) AS V, SUM(T.TRN_BROK) AS B\n"
            " FROM " + s.table("COTRNMAST") + " T CROSS JOIN LATERAL (SELECT\n"
@@ -38,7 +42,8 @@ QString tradesSql(const Session& s) {
            "  COALESCE(T.TRADE_DATE <= $2::date AND T.EXPIRYDATE >= $2::date, false) AS AT0) w\n"
            " WHERE (w.AT1 OR w.AT0) AND COALESCE(T.REMARK, '') <> 'PS03'\n"
            "   AND " + StatusNotInSql("T.TRADESTATUS", {"BF", "CF"}) + "\n"
-           " GROUP BY T.CLIENTCODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,"
+           " GROUP BY T.CLIENTCODE, T.EXCHANGE, " + symbol + ", T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1,"
+           " w.AT0,"
            " T.STRIKEPRICE, T.OPTIONTYPE, T.MULTI1),\n"
            "CONTRACTS AS (\n"
            " SELECT d.LEG, c.CODE, c.EXCHANGE,\n"
@@ -77,16 +82,17 @@ QString carriedPairMovesSql(const Session& s) {
                           " %1 ON %1.WDATE = %2::date AND %1.EXCHANGE = c.EXCHANGE AND %1.CONTNAME = c.SECURITYNAME"
                           " AND " + SeriesStrikeSql("%1.STRIKEPRICE") + " = 0 AND " + SeriesTypeSql("%1.OPTIONTYPE") +
                           " = 'FX'\n";
+    const QString symbol = SymbolSql("T.SYMBOL");
     return "SELECT c.CODE, c.EXCHANGE, SUM((c.QN * CASE c.SYMBOL WHEN 'DINREUR' THEN $3::numeric ELSE $4::numeric END"
            " - c.Q) * (COALESCE(R1.CLOSPRICE, 0) - COALESCE(R0.CLOSPRICE, 0)) * c.MULTIPLIER) AS MOVE\n"
-           "FROM (SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.MULTIPLIER, T.SECURITYNAME,"
+           "FROM (SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, " + symbol + " AS SYMBOL, T.MULTIPLIER, T.SECURITYNAME,"
            " SUM(T.TRN_QTY) AS QN, SUM(T.TRN_QTY * COALESCE(T.MULTI1, 1)) AS Q FROM " + s.table("COTRNMAST") + " T\n"
-           " WHERE T.SYMBOL IN ('DINREUR', 'DINRGBP') AND T.EXCHANGE <> 'DGCX'"
+           " WHERE " + symbol + " IN ('DINREUR', 'DINRGBP') AND T.EXCHANGE <> 'DGCX'"
            " AND " + SeriesTypeSql("T.OPTIONTYPE") + " = 'FX' AND " + SeriesStrikeSql("T.STRIKEPRICE") + " = 0\n"
            "  AND T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date AND T.TRADE_DATE <= $2::date"
            " AND T.EXPIRYDATE >= $2::date AND COALESCE(T.REMARK, '') <> 'PS03'"
            " AND " + StatusNotInSql("T.TRADESTATUS", {"BF", "CF"}) + "\n"
-           " GROUP BY T.CLIENTCODE, T.EXCHANGE, T.SYMBOL, T.MULTIPLIER, T.SECURITYNAME) c\n" +
+           " GROUP BY T.CLIENTCODE, T.EXCHANGE, " + symbol + ", T.MULTIPLIER, T.SECURITYNAME) c\n" +
            price.arg("R1", "$1") + price.arg("R0", "$2") +
            "WHERE EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
            " P1 WHERE P1.PARTY_CD = c.CODE AND P1.EXCHANGE = c.EXCHANGE)\n"

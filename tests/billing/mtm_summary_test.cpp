@@ -154,6 +154,17 @@ TEST(MtmSummaryQuery, AClientStoredTwiceInTheMasterIsOneLine) {
     EXPECT_EQ(lines().join('\n').toStdString(), before.join('\n').toStdString());
 }
 
+// Some trade files leave blanks about the symbol ("GOLD ", " GOLD"): such a leg is of its symbol's contract, its
+// service tax rounded once with the contract's (C5's two legs of 0.03 brokerage), as though stored trimmed.
+TEST(MtmSummaryQuery, ASymbolStoredWithBlanksIsOfItsSymbol) {
+    MtmBooks b;
+    const std::map<QString, QString> trimmed = b.summary(kTradeDate, kPreviousDate);
+    b.company.db().exec("UPDATE " + b.s.table("COTRNMAST") +
+                        " SET SYMBOL = CASE WHEN TRADE_DATE = DATE '2024-04-10' THEN 'GOLD ' ELSE ' GOLD' END"
+                        " WHERE CLIENTCODE IN ('C1', 'C5')");
+    EXPECT_EQ(b.summary(kTradeDate, kPreviousDate), trimmed);
+}
+
 // A long call and a short put of one symbol and expiry, named alike and closing at one price, are each valued at
 // their own series' price: call 10 x 6 - 50 = 10, put -10 x 6 + 30 = -30.
 TEST(MtmSummaryQuery, EachOptionSeriesIsValuedAtItsOwnPrice) {
