@@ -53,6 +53,17 @@ bool clearingAccountPays(Session& s, const QString& exchange, const QString& cle
 }
 
 // A client whose normal slab without symbol charges nothing: its day carries no brokerage.
+// Of the selective symbol, or of every symbol when none is given. Some trade files leave blanks about the symbol:
+// a row is of its symbol trimmed, as typed or picked.
+class SelectiveSymbol {
+public:
+    explicit SelectiveSymbol(const QString& symbol) : symbol_(symbol.trimmed()) {}
+    bool operator()(const Trade& t) const { return symbol_.isEmpty() || t.symbol.trimmed() == symbol_; }
+
+private:
+    QString symbol_;
+};
+
 void priceWithoutBrokerage(const std::vector<Trade*>& rows) {
     for (Trade* t : rows) {
         Priced p;
@@ -72,7 +83,7 @@ std::vector<QDate> normalPass(Session& s, const RecalculationRequest& r, TradeRo
     const Masters masters = readMasters(s, r.exchange, r.from, r.to, std::nullopt, contractsOf(rows));
 
     // The reset and the work list take the selective symbol's rows; the engines then price the client's whole day.
-    const auto selected = [&](const Trade& t) { return r.symbol.isEmpty() || t.symbol == r.symbol; };
+    const SelectiveSymbol selected(r.symbol);
     const QString unflagged("NN");
     QSet<DayKey> toPrice;
     for (Trade& t : rows) {
@@ -200,8 +211,9 @@ RunOutcome recalculateOnce(Session& s, const RecalculationRequest& r, const Reca
     tx.commit();
     // The normal pass resets the selective symbol's rows; the same-day pass every row it read.
     pricedTrades = 0;
+    const SelectiveSymbol selected(r.symbol);
     for (const Trade& t : rows)
-        if ((r.pass == BrokeragePass::SameDay || r.symbol.isEmpty() || t.symbol == r.symbol) && t.brokRecal == "Y")
+        if ((r.pass == BrokeragePass::SameDay || selected(t)) && t.brokRecal == "Y")
             ++pricedTrades;
     return RunOutcome::Done;
 }

@@ -166,6 +166,23 @@ TEST(BrokerageRecalculation, SelectiveClientAndSymbol) {
     EXPECT_TRUE(unpricedClients(c).isEmpty());
 }
 
+// Some trade files leave blanks about the symbol: a row stored "SILVER " or " SILVER" is of the selective symbol
+// typed "SILVER" (or typed with blanks), reset and priced as the row stored "SILVER" is.
+TEST(BrokerageRecalculation, ASymbolStoredWithBlanksIsOfTheSelectiveSymbol) {
+    for (const char* stored : {"SILVER ", " SILVER"}) {
+        for (const char* typed : {"SILVER", " SILVER "}) {
+            SCOPED_TRACE(std::string("stored '") + stored + "', typed '" + typed + "'");
+            TestCompany c;
+            seedDay(c);
+            addSlab(c, {.client = "A", .symbol = "SILVER", .fixedBrok = "0.5"});
+            const long long silver = addTrade(c, {.client = "A", .contract = "FUTCOMSILVER28JUN2024", .symbol = stored,
+                                                  .brokFlag = "SD", .brokRecal = "Y", .trnBrok = "9"});
+            ASSERT_EQ(recalculate(c, {.client = "A", .symbol = typed}), RunOutcome::Done);
+            EXPECT_EQ(brokerageOf(c, silver), (Brokerage{"5", "100.5", "0.5", "V", "Y", "NN"}));
+        }
+    }
+}
+
 TEST(BrokerageRecalculation, SameDayPassMatchesPricesAndSplits) {
     TestCompany c;
     c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'CLR' WHERE EXCHANGE = 'MCX'");
