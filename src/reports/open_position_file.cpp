@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/symbol_sql.h"
 #include "common/trade_status.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
@@ -52,8 +53,11 @@ Outcome<QString> openPositionLines(Session& s, const OpenPositionRequest& r) {
     // contract of the same name elsewhere never counts a leg twice; an option's prices stand under one name for
     // all its strikes and types, so the leg's own strike and type are part of it too.
     const QString series = SeriesStrikeSql("t.STRIKEPRICE") + ", " + SeriesTypeSql("t.OPTIONTYPE");
+    // Some trade files leave blanks about the symbol: a leg is of its symbol's line, written trimmed.
+    const QString symbol = SymbolSql("t.SYMBOL");
     const auto rows = s.con3.rows(
-        "SELECT t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, SUM(t.TRN_QTY) AS NETQTY"
+        "SELECT t.CLIENTCODE, p.SHORTNM, " + symbol + " AS SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE,"
+        " SUM(t.TRN_QTY) AS NETQTY"
         " FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "SHORTNM") + " p ON p.PAR_CODE = t.CLIENTCODE"
         " JOIN " + s.table("CODAILYPRICE") + " d ON d.WDATE = $2 AND d.EXCHANGE = t.EXCHANGE"
         " AND d.CONTNAME = t.SECURITYNAME AND d.EXPIRYDATE = t.EXPIRYDATE"
@@ -62,10 +66,10 @@ Outcome<QString> openPositionLines(Session& s, const OpenPositionRequest& r) {
         " AND " + StatusNotInSql("t.TRADESTATUS", {"BF", "CF"}) +
         // Each option series (strike and type) a line of its own, never netted against another that closed at the
         // same price.
-        " GROUP BY t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, " + series +
+        " GROUP BY t.CLIENTCODE, p.SHORTNM, " + symbol + ", t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, " + series +
         " HAVING SUM(t.TRN_QTY) <> 0"
         // A stated order, so that the same day gives the same file.
-        " ORDER BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, " + series,
+        " ORDER BY t.CLIENTCODE, " + symbol + ", t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, " + series,
         {r.exchange, r.day});
     for (const Row& row : rows) {
         const Decimal net = row.decimal("NETQTY");

@@ -135,6 +135,18 @@ TEST_F(OpenPositionFile, AClientStoredTwiceInTheMasterWritesEachLineOnce) {
 
 // The disk fills while a new export is written: the file exported before stays whole under its name, and the
 // export says it could not write, never that it exported.
+// Some trade files leave blanks about the symbol ("GOLD ", " GOLD"): such a leg is of its symbol's line, written
+// trimmed, as though stored so.
+TEST_F(OpenPositionFile, ASymbolStoredWithBlanksIsOfItsSymbolsLine) {
+    c.db().exec("UPDATE " + c.table("COTRNMAST") +
+                " SET SYMBOL = CASE TRADESTATUS WHEN 'CL' THEN 'GOLD ' ELSE ' GOLD' END"
+                " WHERE SYMBOL = 'GOLD' AND (TRADESTATUS = 'CL' OR CLIENTCODE = 'C2' AND TRN_QTY < 0)");
+    const auto outcome = reports::ExportOpenPositions(c.session(), request(OpenPositionContent::ActualCode));
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    test::expectMatchesReference(readFile(request(OpenPositionContent::ActualCode).path + ".CSV"),
+                                 "reports/fixtures/open_positions_code.csv");
+}
+
 TEST_F(OpenPositionFile, ADiskThatFillsKeepsTheFileExportedBefore) {
     ASSERT_FALSE(reports::ExportOpenPositions(c.session(), request(OpenPositionContent::ActualCode)).refused());
     const QString file = request(OpenPositionContent::ActualCode).path + ".CSV";
