@@ -1,5 +1,6 @@
 #include "masters/contracts.h"
 
+#include "common/symbol_sql.h"
 #include "masters/contract_rules.h"
 #include "masters/typed_numbers.h"
 #include "platform/session.h"
@@ -288,10 +289,11 @@ std::vector<ContractListRow> ContractsWithoutLot(Session& s, const QString& exch
 QStringList SymbolList(Session& s, const QString& exchange, const QString& search) {
     // "All" means every exchange as an empty code does: one caller passes it.
     const bool everyExchange = exchange.isEmpty() || exchange.compare("All", Qt::CaseInsensitive) == 0;
+    const QString symbol = SymbolSql("SYMBOL");
     QStringList out;
-    for (const Row& r : s.con3.rows("SELECT DISTINCT trim(SYMBOL) AS SYMBOL FROM " + s.table("COCONTRACTS") +
-                                        " WHERE ($1::boolean OR EXCHANGE = $2::text) AND COALESCE(trim(SYMBOL), '') <> ''"
-                                        " AND starts_with(trim(SYMBOL), COALESCE($3::text, '')) ORDER BY 1",
+    for (const Row& r : s.con3.rows("SELECT DISTINCT " + symbol + " AS SYMBOL FROM " + s.table("COCONTRACTS") +
+                                        " WHERE ($1::boolean OR EXCHANGE = $2::text) AND COALESCE(" + symbol + ", '') <> ''"
+                                        " AND starts_with(" + symbol + ", COALESCE($3::text, '')) ORDER BY 1",
                                     {everyExchange, exchange, search.toUpper()}))
         out << r.text("SYMBOL");
     return out;

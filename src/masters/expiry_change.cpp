@@ -3,6 +3,7 @@
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/pending_messages.h"
+#include "common/symbol_sql.h"
 #include "masters/contract_rules.h"
 #include "masters/contracts.h"
 #include "masters/expiries.h"
@@ -24,6 +25,13 @@ QString renamed(const QString& column) {
         .arg(kContractExpiryLength);
 }
 
+// The rows of the changed contract in a table: $1 exchange, $2 symbol, $3 old expiry in the table's expiry column,
+// of the alias given ("o."). The symbol is matched trimmed, however a row stored it.
+QString ofContract(const QString& expiry = "EXPIRYDATE", const QString& alias = {}) {
+    return alias + "EXCHANGE = $1::text AND " + SymbolSql(alias + "SYMBOL") + " = $2::text AND " + alias + expiry +
+           " = $3::date";
+}
+
 // One table's rewrite. $1 exchange, $2 symbol, $3 old expiry, $4 new expiry; names also $5 and $6.
 struct Rewrite {
     QString table;
@@ -35,11 +43,11 @@ struct Rewrite {
 const std::vector<Rewrite>& rewrites() {
     static const std::vector<Rewrite> list{
         {"COCONTRACTS", "CONTNAME = " + renamed("CONTNAME") + ", EXPIRYDATE = $4::date",
-         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date", true},
+         ofContract(), true},
         {"COTRNMAST", "SECURITYNAME = " + renamed("SECURITYNAME") + ", EXPIRYDATE = $4::date",
-         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date", true},
+         ofContract(), true},
         {"COSTOCKTRN", "EXPIRYDATE = $4::date",
-         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date"},
+         ofContract()},
         // Closing prices carry no symbol: the symbol part of the name tells it.
         {"CODAILYPRICE", "CONTNAME = " + renamed("CONTNAME") + ", EXPIRYDATE = $4::date",
          QString("EXCHANGE = $1::text AND substr(CONTNAME, %1, length(CONTNAME) - %2) = $2::text"
@@ -48,10 +56,10 @@ const std::vector<Rewrite>& rewrites() {
              .arg(kInstrumentTypeLength + kContractExpiryLength),
          true},
         {"POSITION", "CONTNAME = " + renamed("CONTNAME") + ", EXPIRY_DATE = $4::date",
-         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRY_DATE = $3::date", true},
+         ofContract("EXPIRY_DATE"), true},
         {"POS_OPN", "CONTNAME = " + renamed("CONTNAME") + ", EXPIRY_DATE = $4::date",
-         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRY_DATE = $3::date", true},
-        {"CODELIVERY", "EXPDATE = $4::date", "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPDATE = $3::date"},
+         ofContract("EXPIRY_DATE"), true},
+        {"CODELIVERY", "EXPDATE = $4::date", ofContract("EXPDATE")},
         // The calendar has no exchange; its codes of the symbol now mean the new date.
         {"EXPMASTER", "EXPIRYDATE = $4::date",
          QString("COALESCE(EXSYMBOL, '%1') = $2::text AND EXPIRYDATE = $3::date AND $1::text IS NOT NULL")
@@ -74,7 +82,7 @@ ExpiryChangeOutcome refused(Session& s, const QString& message) {
 // The earliest date the change touches: the two expiries and the dates of the trades and bill lines it moves.
 QDate earliestDateTouched(Session& s, const ExpiryChange& c) {
     const QVariantList params{c.exchange, c.symbol.trimmed(), c.oldExpiry};
-    const QString where = "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date";
+    const QString where = ofContract();
     QDate earliest = std::min(c.oldExpiry, c.newExpiry);
     for (const QString& sql : {"SELECT min(TRADE_DATE) AS d FROM " + s.table("COTRNMAST") + " WHERE " + where,
                                "SELECT min(WDATE) AS d FROM " + s.table("COSTOCKTRN") + " WHERE " + where}) {
@@ -98,7 +106,7 @@ QList<QDate> datesOf(Session& s, const QString& sql, const QVariantList& params)
 
 TouchedDays touchedDays(Session& s, const ExpiryChange& c) {
     const QVariantList params{c.exchange, c.symbol.trimmed(), c.oldExpiry};
-    const QString where = " WHERE EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date";
+    const QString where = " WHERE " + ofContract();
     const Rewrite& prices = *std::find_if(rewrites().begin(), rewrites().end(),
                                           [](const Rewrite& r) { return r.table == "CODAILYPRICE"; });
     return {datesOf(s, "SELECT TRADE_DATE FROM " + s.table("COTRNMAST") + where + " UNION SELECT WDATE FROM " +
@@ -132,7 +140,7 @@ std::optional<QString> refusalOf(Session& s, const ExpiryChange& c) {
     const QString locking = s.con3.inTransaction() ? " FOR UPDATE" : "";
     const int found = int(s.con3
                               .rows("SELECT ROW_ID FROM " + contracts +
-                                        " WHERE EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date" +
+                                        " WHERE " + ofContract() +
                                         locking,
                                     {c.exchange, c.symbol.trimmed(), c.oldExpiry})
                               .size());
@@ -142,7 +150,7 @@ std::optional<QString> refusalOf(Session& s, const ExpiryChange& c) {
     const std::optional<Row> taken = s.con3.firstRow(
         "SELECT n.CONTNAME FROM " + contracts + " o JOIN " + contracts + " n ON n.EXCHANGE = o.EXCHANGE AND n.CONTNAME = " +
             renamed("o.CONTNAME") +
-            " WHERE o.EXCHANGE = $1::text AND trim(o.SYMBOL) = $2::text AND o.EXPIRYDATE = $3::date"
+            " WHERE " + ofContract("EXPIRYDATE", "o.") +
             " AND n.ROW_ID <> o.ROW_ID AND $4::date IS NOT NULL ORDER BY 1 LIMIT 1",
         paramsOf(c, true));
     if (taken) return "Contract " + taken->text("CONTNAME") + " already exists";

@@ -1,6 +1,7 @@
 #include "positions/client_net_confirmation.h"
 
 #include "common/db_helpers.h"
+#include "common/symbol_sql.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -65,7 +66,7 @@ report::Report ClientNet(Session& s, const ClientConfirmationRequest& r) {
     // without a clearing member code leaves out nothing. Some trade files leave blanks about the symbol: a leg is
     // of its symbol as Client Net and the picker list it, trimmed.
     const QString sql =
-        "SELECT t.CLIENTCODE AS clientcode, p.PAR_NAME AS name, trim(t.SYMBOL) AS symbol,"
+        "SELECT t.CLIENTCODE AS clientcode, p.PAR_NAME AS name, " + SymbolSql("t.SYMBOL") + " AS symbol,"
         " sum(abs(t.TRN_QTY)) FILTER (WHERE t.TRN_QTY < 0) AS \"SaleQty\","
         " sum(t.TRN_QTY) FILTER (WHERE t.TRN_QTY > 0) AS \"BuyQty\", sum(t.TRN_QTY) AS \"NetQty\","
         " t.TRADE_DATE AS trade_date FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
@@ -77,11 +78,11 @@ report::Report ClientNet(Session& s, const ClientConfirmationRequest& r) {
         " AND ($4::boolean OR NOT EXISTS (SELECT 1 FROM " + s.table("PARA") +
         " a WHERE a.EXCHANGE = t.EXCHANGE AND a.COMCMID = t.CLIENTCODE))"
         " AND (COALESCE($5::text, '') = '' OR t.CLIENTCODE = $5::text)"
-        " AND (COALESCE($6::text, '') = '' OR trim(t.SYMBOL) = $6::text)"
-        " GROUP BY t.CLIENTCODE, p.PAR_NAME, trim(t.SYMBOL), t.TRADE_DATE"
+        " AND (COALESCE($6::text, '') = '' OR " + SymbolSql("t.SYMBOL") + " = $6::text)"
+        " GROUP BY t.CLIENTCODE, p.PAR_NAME, " + SymbolSql("t.SYMBOL") + ", t.TRADE_DATE"
         // By client code (by symbol for the symbol-wise blocks); then symbol and date, so the rows read the same.
-        + QString(r.symbolWise ? " ORDER BY trim(t.SYMBOL), t.CLIENTCODE, t.TRADE_DATE"
-                               : " ORDER BY t.CLIENTCODE, trim(t.SYMBOL), t.TRADE_DATE");
+        + QString(r.symbolWise ? " ORDER BY " + SymbolSql("t.SYMBOL") + ", t.CLIENTCODE, t.TRADE_DATE"
+                               : " ORDER BY t.CLIENTCODE, " + SymbolSql("t.SYMBOL") + ", t.TRADE_DATE");
     report::Report out;
     out.layout = confirmationLayout(r);
     out.table = report::ReportTable::fromQuery(s.con3, sql,

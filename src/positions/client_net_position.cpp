@@ -1,6 +1,7 @@
 #include "positions/client_net_position.h"
 
 #include "common/date_format.h"
+#include "common/symbol_sql.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -40,7 +41,8 @@ report::Report clntnetpos(Session& s, const ClientNetRequest& r) {
     // clearing member code leaves out nothing. Some trade files leave blanks about the symbol: a leg is of its
     // symbol as the picker lists it, trimmed.
     const QString sql =
-        "SELECT t.CLIENTCODE AS clientcode, p.PAR_NAME AS name, trim(t.SYMBOL) AS symbol, t.EXPIRYDATE AS expirydate,"
+        "SELECT t.CLIENTCODE AS clientcode, p.PAR_NAME AS name, " + SymbolSql("t.SYMBOL") +
+        " AS symbol, t.EXPIRYDATE AS expirydate,"
         " sum(t.TRN_QTY) AS \"SUM(TRN_QTY)\" FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
         " p ON p.PAR_CODE = t.CLIENTCODE"
         " WHERE t.TRADE_DATE <= $1::date AND t.EXPIRYDATE >= $1::date"
@@ -48,11 +50,11 @@ report::Report clntnetpos(Session& s, const ClientNetRequest& r) {
         " AND t.TRADESTATUS NOT IN ('BF', 'CF', 'CL')"
         " AND ($2::text = 'All' OR t.EXCHANGE = $2::text)"
         " AND (COALESCE($3::text, '') = '' OR t.CLIENTCODE = $3::text)"
-        " AND (COALESCE($4::text, '') = '' OR trim(t.SYMBOL) = $4::text)"
+        " AND (COALESCE($4::text, '') = '' OR " + SymbolSql("t.SYMBOL") + " = $4::text)"
         " AND ($5::boolean OR NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " a WHERE a.COMCMID = t.CLIENTCODE))"
-        " GROUP BY t.CLIENTCODE, p.PAR_NAME, trim(t.SYMBOL), t.EXPIRYDATE HAVING sum(t.TRN_QTY) <> 0"
+        " GROUP BY t.CLIENTCODE, p.PAR_NAME, " + SymbolSql("t.SYMBOL") + ", t.EXPIRYDATE HAVING sum(t.TRN_QTY) <> 0"
         // By client code; symbol and expiry after it so that the rows read the same each time.
-        " ORDER BY t.CLIENTCODE, trim(t.SYMBOL), t.EXPIRYDATE";
+        " ORDER BY t.CLIENTCODE, " + SymbolSql("t.SYMBOL") + ", t.EXPIRYDATE";
     report::Report out;
     out.layout = clientNetLayout(r.onDate);
     out.table = report::ReportTable::fromQuery(

@@ -3,6 +3,7 @@
 #include "charges/taxes.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/symbol_sql.h"
 #include "masters/client_ranges.h"
 #include "masters/client_tables.h"
 #include "masters/contract_rules.h"
@@ -84,7 +85,7 @@ QString legSums(const Session& s, const QStringList& where, bool units) {
     return "SELECT " + keys + ", g.pw * g.f + g.pb AS pv, g.sw * g.f - g.sb AS sv, (g.sw - g.pw) * g.f - g.b AS nv,"
            " g.nq * g.f AS nf, g.tv * g.f AS tv FROM ("
            "SELECT t.CLIENTCODE AS code, t.EXCHANGE AS exchange, t.SECURITYNAME AS contract, t.STRIKEPRICE AS strike,"
-           " t.OPTIONTYPE AS ot, trim(t.SYMBOL) AS symbol, t.EXPIRYDATE AS expiry, t.MULTIPLIER AS m,"
+           " t.OPTIONTYPE AS ot, " + SymbolSql("t.SYMBOL") + " AS symbol, t.EXPIRYDATE AS expiry, t.MULTIPLIER AS m,"
            " COALESCE(t.MULTI1, 1) AS f,"
            " sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS pu,"
            " sum(CASE WHEN " + q + " > 0 THEN " + v + " ELSE 0 END) AS pw,"
@@ -97,7 +98,8 @@ QString legSums(const Session& s, const QStringList& where, bool units) {
            " sum(CASE WHEN t.TRADESTATUS IN ('11', '12') THEN abs(" + q + ") * t.TRADEPRICE * t.MULTIPLIER ELSE 0"
            " END) AS tv" + (units ? ", " + uu + " AS uu, " + uq + " AS uq, count(*) AS n" : QString()) + "\nFROM " +
            s.table("COTRNMAST") + " t\nWHERE " + where.join(" AND ") +
-           "\nGROUP BY t.CLIENTCODE, t.EXCHANGE, t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE, trim(t.SYMBOL),"
+           "\nGROUP BY t.CLIENTCODE, t.EXCHANGE, t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE, " + SymbolSql("t.SYMBOL") +
+           ","
            " t.EXPIRYDATE, t.MULTIPLIER, COALESCE(t.MULTI1, 1)" + (units ? ", " + uu + ", " + uq : QString()) + ") g";
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/symbol_sql.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
@@ -21,7 +22,8 @@ enum class Half { BroughtForward, Trades };
 // Some trade files leave blanks about the symbol: a leg is of its symbol trimmed, as the picker lists it, in its
 // line and the filter. %1: the symbol, named in a select list.
 const QString kKeys = "F.CLIENTCODE, PT.PAR_NAME, PT.PAR_ADD1, PT.PAR_ADD2, PT.PAR_ADD3, PT.PAR_ADD4,"
-                      " F.INSTRUMENT_TYPE, trim(F.SYMBOL)%1, F.EXPIRYDATE, F.OPTIONTYPE, F.STRIKEPRICE, F.SECURITYNAME,"
+                      " F.INSTRUMENT_TYPE, " + SymbolSql("F.SYMBOL") +
+                      "%1, F.EXPIRYDATE, F.OPTIONTYPE, F.STRIKEPRICE, F.SECURITYNAME,"
                       " PT.BRANCHIND, F.EXCHANGE";
 
 QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
@@ -47,7 +49,8 @@ QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
     if (!o.client.trimmed().isEmpty()) where << "F.CLIENTCODE = " + v.shared("client", o.client, "text");
     if (!o.branch.trimmed().isEmpty()) where << "PT.BRANCHIND = " + v.shared("branch", o.branch, "text");
     if (!o.symbol.trimmed().isEmpty())
-        where << "trim(F.SYMBOL) LIKE " + v.shared("symbol", LikePrefix(o.symbol.trimmed()), "text") + " ESCAPE '\\'";
+        where << SymbolSql("F.SYMBOL") + " LIKE " + v.shared("symbol", LikePrefix(o.symbol.trimmed()), "text") +
+                     " ESCAPE '\\'";
     // The exchange must have parameters and the contract a master row; the price is the leg's own exchange's,
     // so that a contract name two exchanges share counts once.
     return "SELECT " + kKeys.arg(" AS SYMBOL") + ", PT.GROUPCLIENT, " + figures +

@@ -5,6 +5,7 @@
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/report_msg.h"
+#include "common/symbol_sql.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -52,7 +53,7 @@ QStringList sharedFilters(Values& v, const NetPositionOptions& o, const QString&
         where << "t.CLIENTCODE BETWEEN " + v.text("clientFrom", o.clientFrom) + " AND " +
                      v.text("clientTo", o.clientTo);
     // Some trade files leave blanks about the symbol: a leg is of its symbol as the position shows it, trimmed.
-    if (!o.symbol.trimmed().isEmpty()) where << "trim(t.SYMBOL) = " + v.text("symbol", o.symbol.trimmed());
+    if (!o.symbol.trimmed().isEmpty()) where << SymbolSql("t.SYMBOL") + " = " + v.text("symbol", o.symbol.trimmed());
     if (!o.group.isEmpty()) where << "pm.GROUPCLIENT = " + v.text("group", o.group);
     if (!o.showExchange) where << "t.CLIENTCODE IS DISTINCT FROM " + v.text("clearingCode", clearingCode);
     return where;

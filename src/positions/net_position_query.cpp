@@ -1,6 +1,7 @@
 #include "positions/net_position_query.h"
 
 #include "common/exchange_params.h"
+#include "common/symbol_sql.h"
 #include "masters/client_ranges.h"
 #include "masters/client_tables.h"
 #include "common/brokerage_method.h"
@@ -91,7 +92,7 @@ Filters commonFilters(Binder& b, const NetPositionOptions& o) {
     equal(where.legs, "t.USERID", "userId", o.userId);
     // Some trade files leave blanks about the symbol: a leg is of its symbol as the position shows it and the
     // picker lists it, trimmed.
-    equal(where.legs, "trim(t.SYMBOL)", "symbol", o.symbol.trimmed());
+    equal(where.legs, SymbolSql("t.SYMBOL"), "symbol", o.symbol.trimmed());
     equal(where.legs, "t.ORGCLIENTID", "orgCode", o.orgCode);
     equal(where.legs, "t.CTCLID", "ctclId", o.ctclId);
     equal(where.accounts, "pm.GROUPCLIENT", "group", o.group);
@@ -469,7 +470,7 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
         // The keys the position's own keys follow from (client and exchange) are left out.
         QStringList groups;
         if (byUserId) groups << "t.USERID";
-        groups << "t.CLIENTCODE" << "trim(t.SYMBOL)" << "t.EXPIRYDATE" << "t.EXCHANGE" << value("MULTIPLIER")
+        groups << "t.CLIENTCODE" << SymbolSql("t.SYMBOL") << "t.EXPIRYDATE" << "t.EXCHANGE" << value("MULTIPLIER")
                << value("CLOSE_RATE") << "t.OPTIONTYPE" << "t.STRIKEPRICE" << value("F");
         QStringList ranges;
         // The day's legs are joined to their accounts: a leg without a code is never listed.
@@ -584,12 +585,13 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
     if (!o.branch.isEmpty()) filters << "COALESCE(NULLIF(pm.BRANCHIND, ''), 'HO') = " + b.text("branch", o.branch);
     if (!o.group.isEmpty()) filters << "pm.GROUPCLIENT = " + b.text("group", o.group);
     // A leg is of its symbol without the blanks some trade files leave about it, in the filter and in its row.
-    if (!o.symbol.trimmed().isEmpty()) filters << "trim(t.SYMBOL) = " + b.text("symbol", o.symbol.trimmed());
+    if (!o.symbol.trimmed().isEmpty()) filters << SymbolSql("t.SYMBOL") + " = " + b.text("symbol", o.symbol.trimmed());
 
     const QString q = "t.TRN_QTY", qpm = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER", brk = "COALESCE(t.TRN_BROK, 0)";
     // Only futures take a closing price here; options keep 0, so their mark-to-market is their net value.
     const QString legColumns =
-        "SELECT t.EXCHANGE, t.CLIENTCODE AS CODE, pm.PAR_NAME AS NAME, trim(t.SYMBOL) AS SYMBOL, t.EXPIRYDATE,"
+        "SELECT t.EXCHANGE, t.CLIENTCODE AS CODE, pm.PAR_NAME AS NAME, " + SymbolSql("t.SYMBOL") +
+        " AS SYMBOL, t.EXPIRYDATE,"
         " t.SECURITYNAME,"
         " t.STRIKEPRICE, t.MULTIPLIER, t.OPTIONTYPE, COALESCE(cp.CLOSPRICE, 0) AS CLOSE_RATE,"
         " sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS PURQTY,"
@@ -601,7 +603,8 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON " + SeriesTypeSql("t.OPTIONTYPE") + " = 'FX' AND cp.WDATE = " +
         closDate + " AND cp.CONTNAME = t.SECURITYNAME AND cp.EXCHANGE = t.EXCHANGE AND " + SameSeriesSql("cp", "t") +
         "\nWHERE ";
-    const QString legGroups = "\nGROUP BY t.EXCHANGE, t.CLIENTCODE, pm.PAR_NAME, trim(t.SYMBOL), t.EXPIRYDATE, t.SECURITYNAME,"
+    const QString legGroups = "\nGROUP BY t.EXCHANGE, t.CLIENTCODE, pm.PAR_NAME, " + SymbolSql("t.SYMBOL") +
+                              ", t.EXPIRYDATE, t.SECURITYNAME,"
                               " t.STRIKEPRICE, t.MULTIPLIER, t.OPTIONTYPE, cp.CLOSPRICE";
     const QString rangeFilter = (QStringList{"t.TRADE_DATE BETWEEN " + dateFrom + " AND " + dateTo,
                                              StatusNotInSql("t.TRADESTATUS", {"BF", "CF"})} + filters)

@@ -1,5 +1,6 @@
 #include "positions/net_position_summary.h"
 
+#include "common/symbol_sql.h"
 #include "masters/client_ranges.h"
 #include "masters/client_tables.h"
 #include "common/date_format.h"
@@ -123,7 +124,8 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
     // Some trade files leave blanks about the symbol: a leg is of its symbol trimmed, as the picker lists it, in
     // the filter, the exclusion of the currency pairs and the rows.
     if (!o.symbol.trimmed().isEmpty())
-        legWhere << "trim(t.SYMBOL) LIKE " + v.text("symbol", LikePrefix(o.symbol.trimmed())) + " ESCAPE '\\'";
+        legWhere << SymbolSql("t.SYMBOL") + " LIKE " + v.text("symbol", LikePrefix(o.symbol.trimmed())) +
+                        " ESCAPE '\\'";
     if (!o.expiry.isEmpty()) legWhere << "t.EXPIRYDATE = " + v.date("expiry", o.expiry);
     if (!firstDay) {
         if (o.includeBfCf) {
@@ -133,7 +135,8 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
                                        : "t.TRADESTATUS IN ('11', '12', 'CL')");
         }
     }
-    if (firstDay || !o.includeBfCf) legWhere << "COALESCE(trim(t.SYMBOL), '') NOT IN ('DINREUR', 'DINRGBP')";
+    if (firstDay || !o.includeBfCf)
+        legWhere << "COALESCE(" + SymbolSql("t.SYMBOL") + ", '') NOT IN ('DINREUR', 'DINRGBP')";
     legWhere.prepend(clients);
     // The mirror rows of the leg's own exchange's clearing account never count.
     where << "NOT EXISTS (SELECT 1 FROM " + s.table("PARA") +
@@ -147,14 +150,14 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
     // the rare legs past that are summed as numbers. The side is a small whole number rather than a numeric sign,
     // cheaper to group by.
     const QString small = "t.TRN_QTY BETWEEN -303700 AND 303700 AND t.TRADEPRICE BETWEEN -303700 AND 303700";
-    const QString legSums = "SELECT " + legKeys.arg("trim(t.SYMBOL) AS SYMBOL") +
+    const QString legSums = "SELECT " + legKeys.arg(SymbolSql("t.SYMBOL") + " AS SYMBOL") +
                             ", CASE WHEN t.TRN_QTY > 0 THEN 1 WHEN t.TRN_QTY < 0 THEN -1 WHEN"
                             " t.TRN_QTY = 0 THEN 0 END AS SIDE, sum((t.TRN_QTY * 10000)::int8) * 0.0001 AS Q,"
                             " sum((t.TRN_QTY * 10000)::int8 * (t.TRADEPRICE * 10000)::int8) FILTER (WHERE " + small +
                             ") * 0.00000001 AS WU, sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE NOT (" + small +
                             ")) AS WN, sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE t.TRADEPRICE < 0) AS NEGW,"
                             " sum((t.TRN_BROK * 10000)::int8) * 0.0001 AS B FROM " + s.table("COTRNMAST") +
-                            " t WHERE " + legWhere.join(" AND ") + " GROUP BY " + legKeys.arg("trim(t.SYMBOL)") +
+                            " t WHERE " + legWhere.join(" AND ") + " GROUP BY " + legKeys.arg(SymbolSql("t.SYMBOL")) +
                             ", SIDE";
     // One market lot a contract (the latest entered), so that no leg counts twice.
     const QString joined =
@@ -663,12 +666,12 @@ SummaryGrid netPositionSummary(Session& s, const SummaryOptions& o) {
 Statement currencyPairStatement(const Session& s, const SummaryOptions& o) {
     Values v;
     // The pairs' legs as the summary leaves them out, of their symbol trimmed.
-    QStringList where{"trim(t.SYMBOL) IN ('DINREUR', 'DINRGBP')",
+    QStringList where{SymbolSql("t.SYMBOL") + " IN ('DINREUR', 'DINRGBP')",
                       "t.TRADE_DATE BETWEEN " + v.date("dateFrom", o.dateFrom) + " AND " + v.date("dateTo", o.dateTo)};
     if (!o.client.isEmpty()) where << "t.CLIENTCODE = " + v.text("client", o.client);
     const QString q = "t.TRN_QTY", value = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
-    const QString keys = "trim(t.SYMBOL), t.EXPIRYDATE, t.CLIENTCODE, pm.PAR_NAME, t.EXCHANGE";
-    const QString named = "trim(t.SYMBOL) AS SYMBOL, t.EXPIRYDATE, t.CLIENTCODE, pm.PAR_NAME, t.EXCHANGE";
+    const QString keys = SymbolSql("t.SYMBOL") + ", t.EXPIRYDATE, t.CLIENTCODE, pm.PAR_NAME, t.EXCHANGE";
+    const QString named = SymbolSql("t.SYMBOL") + " AS SYMBOL, t.EXPIRYDATE, t.CLIENTCODE, pm.PAR_NAME, t.EXCHANGE";
     const QString from = " FROM " + s.table("COTRNMAST") + " t JOIN " + OneClientRows(s, "PAR_NAME") +
                          " pm ON pm.PAR_CODE = t.CLIENTCODE WHERE " + where.join(" AND ");
     const QString trading =

@@ -4,6 +4,7 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
+#include "common/symbol_sql.h"
 #include "common/trade_status.h"
 #include "common/voucher_numbers.h"
 #include "masters/client_tables.h"
@@ -75,7 +76,8 @@ QString clientConditions(SqlParams& p, const PortfolioOptions& o) {
 // the statements read): their prices, lots and branches are then looked up once a position, not once a trade.
 // Some trade files leave blanks about the symbol: a trade is of its symbol trimmed, as the rate rows name it.
 QString summedTrades(Session& s, const QString& where) {
-    return "(SELECT t.EXCHANGE, t.CLIENTCODE, t.ORGCLIENTID, trim(t.SYMBOL) AS SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,"
+    return "(SELECT t.EXCHANGE, t.CLIENTCODE, t.ORGCLIENTID, " + SymbolSql("t.SYMBOL") +
+           " AS SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,"
            " t.MULTIPLIER, t.STRIKEPRICE, t.OPTIONTYPE, sum(t.TRN_QTY) AS TRN_QTY FROM " + s.table("COTRNMAST") + " t" +
            where + " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9) t";
 }

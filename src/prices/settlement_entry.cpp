@@ -4,6 +4,7 @@
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "common/symbol_sql.h"
 #include "platform/db.h"
 #include "platform/session.h"
 #include "platform/strict_number.h"
@@ -43,9 +44,10 @@ SettlementList ListSettlementPrices(Session& s, const QString& exchange, const Q
                                             s.table("COSYMBOLCLOSPRICE") +
                                             " WHERE WDATE = $2::date AND EXCHANGE = $1::text ORDER BY SYMBOL",
                                         {exchange, day});
+    const QString symbol = SymbolSql("SYMBOL");
     if (rows.empty())
-        rows = s.con3.rows("SELECT DISTINCT trim(SYMBOL) AS SYMBOL, 0 AS RATE FROM " + s.table("COCONTRACTS") +
-                               " WHERE EXCHANGE = $1::text AND EXPIRYDATE = $2::date AND COALESCE(trim(SYMBOL), '') <> ''"
+        rows = s.con3.rows("SELECT DISTINCT " + symbol + " AS SYMBOL, 0 AS RATE FROM " + s.table("COCONTRACTS") +
+                               " WHERE EXCHANGE = $1::text AND EXPIRYDATE = $2::date AND COALESCE(" + symbol + ", '') <> ''"
                                " ORDER BY 1",
                            {exchange, day});
     for (const Row& r : rows) out.rows.push_back({r.text("SYMBOL"), r.decimal("RATE").toText(4)});
