@@ -52,7 +52,6 @@ bool clearingAccountPays(Session& s, const QString& exchange, const QString& cle
                              {clearing, exchange}) == "Pay";
 }
 
-// A client whose normal slab without symbol charges nothing: its day carries no brokerage.
 // Of the selective symbol, or of every symbol when none is given. Some trade files leave blanks about the symbol:
 // a row is of its symbol trimmed, as typed or picked.
 class SelectiveSymbol {
@@ -64,6 +63,7 @@ private:
     QString symbol_;
 };
 
+// A client whose normal slab without symbol charges nothing: its day carries no brokerage.
 void priceWithoutBrokerage(const std::vector<Trade*>& rows) {
     for (Trade* t : rows) {
         Priced p;
