@@ -38,27 +38,27 @@ std::optional<QString> readField(const FieldRule& rule, QStringView field, DateM
         return QStringLiteral("field %1 is %2: \"%3\"").arg(rule.field).arg(QLatin1String(what), out.text);
     };
     switch (rule.kind) {
-    case FieldKind::Text:
+    case FileFieldKind::Text:
         // As the trade and price readers take their text: "C001  " is the client C001, and a padded code fits.
         out.text = out.text.trimmed();
         if (rule.maxLength > 0 && out.text.size() > rule.maxLength)
             return QStringLiteral("field %1 is longer than %2 characters: \"%3\"").arg(rule.field).arg(rule.maxLength).arg(out.text);
         return std::nullopt;
-    case FieldKind::Val:
+    case FileFieldKind::Val:
         try {
             out.amount = Val(out.text);
         } catch (const std::overflow_error&) {
             return named("too large");
         }
         break;
-    case FieldKind::Amount: {
+    case FileFieldKind::Amount: {
         if (out.text.trimmed().isEmpty()) break;
         const auto number = ReadStrictNumber(out.text, SignRule::Allowed);
         if (!number) return named("no number");
         out.amount = *number;
         break;
     }
-    case FieldKind::Date: {
+    case FileFieldKind::Date: {
         const auto date = ParseFileDate(out.text, mask);
         if (!date) return named("no date");
         out.date = *date;

@@ -12,8 +12,8 @@
 
 namespace tarvex {
 
-// How the frame reads a field.
-enum class FieldKind {
+// How the frame reads a field of a file (a master form's box has its own kind: FieldKind).
+enum class FileFieldKind {
     Text,    // the characters taken, without the blanks around them (a file padded to its widths)
     Val,     // the number the text begins with, 0 when none (Val)
     Amount,  // empty as 0, else a number the whole field must be (blanks around it allowed); else the line is refused
@@ -24,7 +24,7 @@ enum class FieldKind {
 struct FieldRule {
     QString name{};          // the name the caller asks the row for
     int field = 0;           // counted from 1, as the exchanges' descriptions count
-    FieldKind kind = FieldKind::Text;
+    FileFieldKind kind = FileFieldKind::Text;
     int from = 1;            // the first character taken, counted from 1
     int length = -1;         // how many characters from there; -1 for the rest
     int maxLength = 0;       // Text: the longest text the column holds; 0 for no bound

@@ -26,10 +26,10 @@ constexpr int kSymbolLength = 15;
 constexpr int kCodeLength = 20;
 // numeric(18,4): fourteen digits before the point, four after.
 FieldRule marginField(int field) {
-    return {.name = "MARGIN", .field = field, .kind = FieldKind::Amount, .wholeDigits = 14, .places = 4};
+    return {.name = "MARGIN", .field = field, .kind = FileFieldKind::Amount, .wholeDigits = 14, .places = 4};
 }
 FieldRule textField(const char* name, int field, int maxLength) {
-    return {.name = name, .field = field, .kind = FieldKind::Text, .maxLength = maxLength};
+    return {.name = name, .field = field, .kind = FileFieldKind::Text, .maxLength = maxLength};
 }
 
 const QString kNothingImported = QStringLiteral("Nothing imported.");
@@ -197,7 +197,7 @@ std::optional<Refusal> readRecords(AddMarginReader reader, const QString& path, 
                                                    ", not the margin date " + dateText(marginDate)});
         // The old layout's date is read, not stored.
         for (const FieldRule& field : layout.fields)
-            if (field.kind == FieldKind::Text && field.name != "WDATE")
+            if (field.kind == FileFieldKind::Text && field.name != "WDATE")
                 if (const std::optional<QString> unheld = held.refusal(line.text(field.name)))
                     return lineRefusal({line.number(), *unheld});
     }

@@ -30,7 +30,7 @@ constexpr int kMirrorLength = 500;
 constexpr int kAmountDigits = 14;
 
 FieldRule amount(const char* name, int field) {
-    return {.name = name, .field = field, .kind = FieldKind::Amount, .wholeDigits = kAmountDigits};
+    return {.name = name, .field = field, .kind = FileFieldKind::Amount, .wholeDigits = kAmountDigits};
 }
 
 const QString kLineEnds = QStringLiteral("Nothing imported.");
@@ -50,9 +50,9 @@ const FileLayout& DgcxLayout() {
         .headingLines = 0,
         .fewestFields = 11,
         .dateMask = DateMask::DD_MON_YYYY_D,
-        .fields = {{.name = "WDATE", .field = 1, .kind = FieldKind::Date, .length = 11},
-                   {.name = "TMCODE", .field = 3, .kind = FieldKind::Text, .maxLength = kMemberLength},
-                   {.name = "ACTUALCODE", .field = 5, .kind = FieldKind::Text, .from = 3, .length = 10},
+        .fields = {{.name = "WDATE", .field = 1, .kind = FileFieldKind::Date, .length = 11},
+                   {.name = "TMCODE", .field = 3, .kind = FileFieldKind::Text, .maxLength = kMemberLength},
+                   {.name = "ACTUALCODE", .field = 5, .kind = FileFieldKind::Text, .from = 3, .length = 10},
                    amount("MARGIN", 11)},
     };
     return layout;
@@ -65,8 +65,8 @@ const FileLayout& NcdexLayout() {
         .headingLines = 0,
         .fewestFields = 6,
         .dateMask = DateMask::DD_MM_YYYY,
-        .fields = {{.name = "WDATE", .field = 1, .kind = FieldKind::Date},
-                   {.name = "ACTUALCODE", .field = 2, .kind = FieldKind::Text, .maxLength = kCodeLength},
+        .fields = {{.name = "WDATE", .field = 1, .kind = FileFieldKind::Date},
+                   {.name = "ACTUALCODE", .field = 2, .kind = FileFieldKind::Text, .maxLength = kCodeLength},
                    amount("MARGIN", 3), amount("INITMARGIN", 5), amount("MTMVALUE", 6)},
     };
     return layout;

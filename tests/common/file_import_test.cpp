@@ -25,11 +25,11 @@ const FileLayout& sampleLayout() {
         .headingLines = 0,
         .fewestFields = 4,
         .dateMask = DateMask::DD_MON_YYYY_D,
-        .fields = {{.name = "day", .field = 1, .kind = FieldKind::Date, .length = 11},
-                   {.name = "code", .field = 2, .kind = FieldKind::Text, .from = 3, .length = 10},
-                   {.name = "member", .field = 5, .kind = FieldKind::Text, .maxLength = 4},
-                   {.name = "amount", .field = 3, .kind = FieldKind::Amount, .wholeDigits = 14},
-                   {.name = "count", .field = 4, .kind = FieldKind::Val}},
+        .fields = {{.name = "day", .field = 1, .kind = FileFieldKind::Date, .length = 11},
+                   {.name = "code", .field = 2, .kind = FileFieldKind::Text, .from = 3, .length = 10},
+                   {.name = "member", .field = 5, .kind = FileFieldKind::Text, .maxLength = 4},
+                   {.name = "amount", .field = 3, .kind = FileFieldKind::Amount, .wholeDigits = 14},
+                   {.name = "count", .field = 4, .kind = FileFieldKind::Val}},
     };
     return layout;
 }
