@@ -8,6 +8,10 @@ namespace tarvex {
 
 void ShowRefusal(UiPort& ui, const Refusal& refusal) { ui.message(refusal.text, refusal.caption, refusal.icon); }
 
+Refusal ValidateRefusal(const QString& text, const QString& field, int row, MsgIcon icon) {
+    return Refusal{.text = text, .caption = "Validate", .icon = icon, .field = field, .row = row};
+}
+
 QString ListedLines(const QStringList& lines, int shown) {
     QString text;
     for (qsizetype i = 0; i < lines.size() && i < shown; ++i) text += "\n" + lines[i];

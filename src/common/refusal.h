@@ -25,6 +25,11 @@ struct Refusal {
 
 void ShowRefusal(UiPort& ui, const Refusal& refusal);
 
+// The refusal most work gives: caption "Validate", the information icon unless told, on the field (and grid row)
+// when one is given.
+Refusal ValidateRefusal(const QString& text, const QString& field = {}, int row = 0,
+                        MsgIcon icon = MsgIcon::Information);
+
 // The first `shown` of `lines` for a message box, each on a line of its own after a line break, and how many
 // more there are: a file's thousand refused lines make one box, not a thousand.
 QString ListedLines(const QStringList& lines, int shown = 30);

@@ -35,14 +35,11 @@ FieldRule textField(const char* name, int field, int maxLength) {
 const QString kNothingImported = QStringLiteral("Nothing imported.");
 const QString kPosted = QStringLiteral("Margin Posted for this Date! Can't Delete Now!");
 
-Refusal validate(const QString& text, const QString& field = {}) {
-    return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = field};
-}
 Refusal message(const QString& text, const QString& field = {}) {
     return {.text = text, .caption = "Message", .icon = MsgIcon::Information, .field = field};
 }
 Refusal lineRefusal(const RefusedLine& refused) {
-    return validate(RefusedLineText(refused) + "\n" + kNothingImported, "TxtFileName");
+    return ValidateRefusal(RefusedLineText(refused) + "\n" + kNothingImported, "TxtFileName");
 }
 
 }  // namespace
@@ -185,9 +182,9 @@ std::optional<Refusal> readRecords(AddMarginReader reader, const QString& path, 
     if (!file.refused.empty()) return lineRefusal(file.refused.front());
     if (const auto uneven = LineOfAnotherWidth(file.lines, layout.separator)) return lineRefusal(*uneven);
     if (file.lines.empty())
-        return validate(layout.headingLines > 0 ? "The file holds no record after its heading line!\n" + kNothingImported
-                                                : "The file holds no line!\n" + kNothingImported,
-                        "TxtFileName");
+        return ValidateRefusal(layout.headingLines > 0 ? "The file holds no record after its heading line!\n" + kNothingImported
+                                                       : "The file holds no line!\n" + kNothingImported,
+                               "TxtFileName");
     for (const ImportedLine& line : file.lines) {
         // Empty counts as 0 to the frame; here a margin must be written.
         if (line.text("MARGIN").trimmed().isEmpty())
@@ -255,16 +252,16 @@ QString lockKey(const Session& s, const QString& exchange, const QDate& day) {
 Outcome<AddMarginDone> ReadAdditionalMargin(Session& s, AddMarginReader reader, const AddMarginRequest& request) {
     const ReaderRules rules = rulesOf(reader);
     if (!request.deleteOnly && (request.path.isEmpty() || !QFileInfo(request.path).isFile()))
-        return validate("Missing or Invalid File!", "TxtFileName");
+        return ValidateRefusal("Missing or Invalid File!", "TxtFileName");
     QDate day = request.marginDate;
     if (reader == AddMarginReader::NcdexNew) {
         const auto named = NewLayoutFileDate(request.path);
         if (!named)
-            return validate("The file name holds no date (ddmmyyyy after its last \"_\")!\n" + kNothingImported,
-                            "TxtFileName");
+            return ValidateRefusal("The file name holds no date (ddmmyyyy after its last \"_\")!\n" + kNothingImported,
+                                   "TxtFileName");
         day = *named;
     }
-    if (!day.isValid()) return validate("Invalid Date", "DTP1");
+    if (!day.isValid()) return ValidateRefusal("Invalid Date", "DTP1");
     ParsedFile file;
     if (!request.deleteOnly) {
         HeldCharacters held(s.con3);
@@ -278,10 +275,10 @@ Outcome<AddMarginDone> ReadAdditionalMargin(Session& s, AddMarginReader reader, 
     // One import of a company's exchange and date at a time; the second user is told, not kept waiting.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {lockKey(s, rules.exchange, day)})
              .toBool())
-        return validate("The additional margin of " + rules.exchange + " for " + dateText(day) +
-                        " is being imported at another workstation! Try again later.");
+        return ValidateRefusal("The additional margin of " + rules.exchange + " for " + dateText(day) +
+                               " is being imported at another workstation! Try again later.");
     // A posted day keeps the set its posting summed, as a posted day keeps its exchange margin.
-    if (!AdditionalMarginNotPosted(s, day, rules.exchange)) return validate(kPosted);
+    if (!AdditionalMarginNotPosted(s, day, rules.exchange)) return ValidateRefusal(kPosted);
     s.con3.exec("DELETE FROM " + s.table("ADDMARGIN") + kSet, {day, rules.exchange});
     if (request.deleteOnly) {
         tx.commit();
@@ -363,7 +360,7 @@ Outcome<QString> UpdateAdditionalMargin(Session& s, const AddMarginKey& shown, c
     const DayLock dayLock(s, DayUse::Trades, exchange, shown.day, shown.day, "Additional Margin");
     if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
-    if (!AdditionalMarginNotPosted(s, shown.day, exchange)) return validate(kPosted);
+    if (!AdditionalMarginNotPosted(s, shown.day, exchange)) return ValidateRefusal(kPosted);
     for (const AddMarginClient& row : rows) {
         // Every row is written as the grid holds it: one whose client was changed elsewhere since would lose it.
         const int changed = s.con3.execAffected("UPDATE " + s.table("ADDMARGIN") + " SET CLIENTCD = $1::text WHERE"

@@ -13,10 +13,6 @@ namespace tarvex::margins {
 
 namespace {
 
-Refusal validate(const QString& text, const QString& field = {}) {
-    return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = field};
-}
-
 // Trade symbols the calculation stores under another name (a misspelt symbol of the exchange's files).
 const QString kSymbolRewrites = QStringLiteral("(VALUES ('HINDALC0'::text, 'HINDALCO'::text)) AS w(FROM_SYMBOL, TO_SYMBOL)");
 
@@ -61,9 +57,9 @@ void replacePostingRows(Session& s, const QDate& day, const ClientwiseRequest& r
 
 Outcome<QString> CalculateClientwiseMargin(Session& s, const ClientwiseRequest& request, const ReplaceQuestion& ask) {
     QString dateText = request.asOnDate.trimmed();
-    if (dateText.isEmpty() || !FixDateText(s, dateText)) return validate("Invalid Date", "Text1");
+    if (dateText.isEmpty() || !FixDateText(s, dateText)) return ValidateRefusal("Invalid Date", "Text1");
     const QDate day = QDate::fromString(dateText, kDateFormat);
-    if (!day.isValid()) return validate("Invalid Date", "Text1");
+    if (!day.isValid()) return ValidateRefusal("Invalid Date", "Text1");
 
     // Posting rows rewrite the day's margin, which the postings of the day read.
     std::optional<DayLock> dayLock;

@@ -12,9 +12,7 @@ namespace tarvex::margins {
 
 namespace {
 
-Refusal validate(const QString& text, int gridRow) {
-    return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = "Grid1", .row = gridRow};
-}
+Refusal gridRowRefusal(const QString& text, int gridRow) { return ValidateRefusal(text, "Grid1", gridRow); }
 
 // What the columns hold: LOTSIZE numeric(10), a whole number; MTMVALPER numeric(14,6). A value finer than its
 // column (which would store another lot size or percentage) or too large for it is refused.
@@ -65,17 +63,17 @@ Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePerc
         const int gridRow = static_cast<int>(i) + 1;
         // A longer instrument failed the whole Save in the server's words.
         if (instrumentChars >= 0 && rows[i].instrument.size() > instrumentChars)
-            return validate(QStringLiteral("Row %1: the instrument holds %2 characters; at most %3 are kept! Nothing saved.")
-                                .arg(gridRow)
-                                .arg(rows[i].instrument.size())
-                                .arg(instrumentChars),
-                            gridRow);
+            return gridRowRefusal(QStringLiteral("Row %1: the instrument holds %2 characters; at most %3 are kept! Nothing saved.")
+                                      .arg(gridRow)
+                                      .arg(rows[i].instrument.size())
+                                      .arg(instrumentChars),
+                                  gridRow);
         for (const auto& [rule, typed] : {std::pair{&kLotSize, &rows[i].lotSize}, std::pair{&kPercent, &rows[i].percent}}) {
             // An empty cell is 0; anything else must be a number, so that a slip of the keyboard never becomes
             // another lot size or percentage.
             const auto value = readCell(*rule, *typed);
             if (const auto* refused = std::get_if<QString>(&value))
-                return validate(QStringLiteral("Row %1: %2! Nothing saved.").arg(gridRow).arg(*refused), gridRow);
+                return gridRowRefusal(QStringLiteral("Row %1: %2! Nothing saved.").arg(gridRow).arg(*refused), gridRow);
             numbers[i] << std::get<Decimal>(value).toSqlText();
         }
     }
@@ -98,8 +96,8 @@ Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePerc
                                                 " MTMVALPER = $3::numeric WHERE ROW_ID = $4 AND md5(ROW(t.*)::text) = $5::text",
                                                 QVariantList(values) << row.rowId << row.version);
         if (updated == 0)
-            return validate(QStringLiteral("Row %1 was changed or deleted at another workstation! Nothing saved.").arg(gridRow),
-                            gridRow);
+            return gridRowRefusal(QStringLiteral("Row %1 was changed or deleted at another workstation! Nothing saved.").arg(gridRow),
+                                  gridRow);
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].instrument.isEmpty()) continue;
@@ -108,10 +106,10 @@ Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePerc
                                    .toLongLong();
         if (held > 1) {
             const int gridRow = static_cast<int>(i) + 1;
-            return validate(QStringLiteral("Row %1: the instrument %2 is held by another row! Nothing saved.")
-                                .arg(gridRow)
-                                .arg(rows[i].instrument),
-                            gridRow);
+            return gridRowRefusal(QStringLiteral("Row %1: the instrument %2 is held by another row! Nothing saved.")
+                                      .arg(gridRow)
+                                      .arg(rows[i].instrument),
+                                  gridRow);
         }
     }
     tx.commit();

@@ -35,10 +35,6 @@ FieldRule amount(const char* name, int field) {
 
 const QString kLineEnds = QStringLiteral("Nothing imported.");
 
-Refusal validate(const QString& text, const QString& field = {}) {
-    return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = field};
-}
-
 }  // namespace
 
 const FileLayout& DgcxLayout() {
@@ -259,27 +255,27 @@ QString lineRefusal(const RefusedLine& refused) { return RefusedLineText(refused
 // holding a character the database cannot store (the row keeps the whole line).
 std::optional<Refusal> checkLines(const ParsedFile& file, const ReaderRules& rules, const QDate& day,
                                   HeldCharacters& held) {
-    if (file.lines.empty() && file.refused.empty()) return validate("The margin file holds no line!\n" + kLineEnds, "Text3");
+    if (file.lines.empty() && file.refused.empty()) return ValidateRefusal("The margin file holds no line!\n" + kLineEnds, "Text3");
     const bool firstRefused = !file.refused.empty() && (file.lines.empty() || file.refused[0].number < file.lines[0].number());
-    if (!firstRefused && file.lines[0].date("WDATE") != day) return validate(rules.otherDateMessage, "Text1");
-    if (!file.refused.empty()) return validate(lineRefusal(file.refused[0]), "Text3");
+    if (!firstRefused && file.lines[0].date("WDATE") != day) return ValidateRefusal(rules.otherDateMessage, "Text1");
+    if (!file.refused.empty()) return ValidateRefusal(lineRefusal(file.refused[0]), "Text3");
     if (const auto uneven = LineOfAnotherWidth(file.lines, rules.layout->separator))
-        return validate(lineRefusal(*uneven), "Text3");
+        return ValidateRefusal(lineRefusal(*uneven), "Text3");
     for (const ImportedLine& line : file.lines) {
         if (line.date("WDATE") != day)
-            return validate(lineRefusal({line.number(), "dated " + line.date("WDATE").toString(kDateFormat) +
-                                                            ", not the trade date"}),
-                            "Text3");
+            return ValidateRefusal(lineRefusal({line.number(), "dated " + line.date("WDATE").toString(kDateFormat) +
+                                                                   ", not the trade date"}),
+                                   "Text3");
         if (rules.totalWithMtm && !totalFits(line)) {
             const QString why = QStringLiteral("fields 3 and 6 are too large together: \"%1\" and \"%2\"")
                                     .arg(line.text("MARGIN"), line.text("MTMVALUE"));
-            return validate(lineRefusal({line.number(), why}), "Text3");
+            return ValidateRefusal(lineRefusal({line.number(), why}), "Text3");
         }
         if (line.line().size() > kMirrorLength)
-            return validate(lineRefusal({line.number(), QStringLiteral("longer than %1 characters").arg(kMirrorLength)}),
-                            "Text3");
+            return ValidateRefusal(lineRefusal({line.number(), QStringLiteral("longer than %1 characters").arg(kMirrorLength)}),
+                                   "Text3");
         if (const std::optional<QString> unheld = held.refusal(line.line()))
-            return validate(lineRefusal({line.number(), *unheld}), "Text3");
+            return ValidateRefusal(lineRefusal({line.number(), *unheld}), "Text3");
     }
     return std::nullopt;
 }
@@ -297,13 +293,13 @@ void tell(const std::function<void(const QString&)>& to, const QString& text) {
 Outcome<MarginImportDone> ImportMarginFile(Session& s, const MarginImportRequest& request,
                                            const MarginImportProgress& progress) {
     QString dateText = request.tradeDate.trimmed();
-    if (dateText.isEmpty()) return validate("Trade Date Missing", "Text1");
-    if (!FixDateText(s, dateText)) return validate("Invalid Date", "Text1");
+    if (dateText.isEmpty()) return ValidateRefusal("Trade Date Missing", "Text1");
+    if (!FixDateText(s, dateText)) return ValidateRefusal("Invalid Date", "Text1");
     if (!request.deleteOnly && (request.path.isEmpty() || !QFileInfo(request.path).isFile()))
-        return validate("Missing or Invalid File!", "Text3");
+        return ValidateRefusal("Missing or Invalid File!", "Text3");
     const MarginReader reader = ReaderFor(request.exchange);
     if (reader == MarginReader::None)
-        return validate("No margin file reader for the exchange " + request.exchange + "! Nothing imported.", "Combo1");
+        return ValidateRefusal("No margin file reader for the exchange " + request.exchange + "! Nothing imported.", "Combo1");
     const QDate day = QDate::fromString(dateText, kDateFormat);
     const ReaderRules rules = rulesOf(reader);
 
@@ -315,9 +311,9 @@ Outcome<MarginImportDone> ImportMarginFile(Session& s, const MarginImportRequest
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))",
                        {lockKey(s, request.exchange, day)})
              .toBool())
-        return validate("The margin file of " + request.exchange + " for " + dateText +
-                        " is being imported at another workstation! Try again later.");
-    if (!MarginNotPosted(s, dateText, request.exchange)) return validate("Margin Posted for this Date! Can't Delete Now!");
+        return ValidateRefusal("The margin file of " + request.exchange + " for " + dateText +
+                               " is being imported at another workstation! Try again later.");
+    if (!MarginNotPosted(s, dateText, request.exchange)) return ValidateRefusal("Margin Posted for this Date! Can't Delete Now!");
     if (request.deleteOnly) {
         deleteDayImport(s, day, request.exchange);
         tx.commit();

@@ -22,18 +22,14 @@ namespace tarvex::margins {
 
 namespace {
 
-Refusal validate(const QString& text, const QString& field = {}, int row = 0) {
-    return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = field, .row = row};
-}
-
 const QString kPosted = QStringLiteral("Margin Posted for this Date! Can't Delete Now!");
 
 // A write uses the exchange and date of the Show that filled the grid; boxes changed since would write the grid's
 // rows under another day.
 std::optional<Refusal> refuseChangedBoxes(const RegisterKey& shown, const RegisterKey& boxes) {
-    if (!shown.day.isValid()) return validate("Show the register first!", "Command1");
+    if (!shown.day.isValid()) return ValidateRefusal("Show the register first!", "Command1");
     if (shown != boxes)
-        return validate("The exchange or the trade date was changed after Show! Show the register again.", "Combo1");
+        return ValidateRefusal("The exchange or the trade date was changed after Show! Show the register again.", "Combo1");
     return std::nullopt;
 }
 
@@ -63,10 +59,10 @@ std::optional<Refusal> refuseUnfit(const RegisterSave& save) {
             const Decimal& amount = save.rows[i].*a.member;
             const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
             if (!fitsColumn(amount))
-                return validate(QStringLiteral("Row %1: %2 is too large! Nothing saved.").arg(line).arg(a.column), "Grid1", line);
+                return ValidateRefusal(QStringLiteral("Row %1: %2 is too large! Nothing saved.").arg(line).arg(a.column), "Grid1", line);
             if (amount != amount.rounded(2, RoundingMode::HalfAwayFromZero))
-                return validate(QStringLiteral("Row %1: %2 has more than 2 decimal places! Nothing saved.").arg(line).arg(a.column),
-                                "Grid1", line);
+                return ValidateRefusal(QStringLiteral("Row %1: %2 has more than 2 decimal places! Nothing saved.").arg(line).arg(a.column),
+                                       "Grid1", line);
         }
     return std::nullopt;
 }
@@ -92,7 +88,7 @@ std::optional<Refusal> refuseUnknownClients(Session& s, const RegisterSave& save
         const QString& code = save.rows[i].clientCode;
         if (code.isEmpty() || accounts.contains(code)) continue;
         const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
-        return validate(QStringLiteral("Row %1: Invalid Client Code %2! Nothing saved.").arg(line).arg(code), "Grid1", line);
+        return ValidateRefusal(QStringLiteral("Row %1: Invalid Client Code %2! Nothing saved.").arg(line).arg(code), "Grid1", line);
     }
     return std::nullopt;
 }
@@ -146,11 +142,11 @@ std::optional<Refusal> refuseLongCodes(Session& s, const RegisterSave& save) {
     for (size_t i = 0; i < save.rows.size(); ++i)
         if (save.rows[i].actualCode.size() > length) {
             const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
-            return validate(QStringLiteral("Row %1: the actual code holds %2 characters; at most %3 are kept! Nothing saved.")
-                                .arg(line)
-                                .arg(save.rows[i].actualCode.size())
-                                .arg(length),
-                            "Grid1", line);
+            return ValidateRefusal(QStringLiteral("Row %1: the actual code holds %2 characters; at most %3 are kept! Nothing saved.")
+                                       .arg(line)
+                                       .arg(save.rows[i].actualCode.size())
+                                       .arg(length),
+                                   "Grid1", line);
         }
     return std::nullopt;
 }
@@ -171,7 +167,7 @@ Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
     const DayLock dayLock(s, DayUse::Trades, exchange, save.shown.day, save.shown.day, "Margin Register");
     if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
-    if (!MarginNotPosted(s, dateText(save.shown.day), exchange)) return validate(kPosted);
+    if (!MarginNotPosted(s, dateText(save.shown.day), exchange)) return ValidateRefusal(kPosted);
     if (!save.allDeposit)
         if (auto refused = refuseUnknownClients(s, save)) return *refused;
     if (save.allDeposit) {
@@ -195,10 +191,10 @@ Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
                     values);
                 if (changed == 0) {
                     const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
-                    return validate(QStringLiteral("Row %1 was changed or deleted at another workstation! Nothing saved."
-                                                   " Show the register again.")
-                                        .arg(line),
-                                    "Grid1", line);
+                    return ValidateRefusal(QStringLiteral("Row %1 was changed or deleted at another workstation! Nothing saved."
+                                                          " Show the register again.")
+                                               .arg(line),
+                                           "Grid1", line);
                 }
             } else if (!row.clientCode.isEmpty()) {
                 s.con3.exec("INSERT INTO " + margins +
@@ -220,8 +216,8 @@ Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
 
 Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
     QString asOn = update.asOnDate.trimmed();
-    if (asOn.isEmpty()) return validate("Trade Date is Missing!", "Text6");
-    if (!FixDateText(s, asOn)) return validate("Invalid Date", "Text6");
+    if (asOn.isEmpty()) return ValidateRefusal("Trade Date is Missing!", "Text6");
+    if (!FixDateText(s, asOn)) return ValidateRefusal("Invalid Date", "Text6");
     if (auto refused = refuseChangedBoxes(update.shown, update.boxes)) return *refused;
     const QString ledger = s.table("PARTYTRN");
     const QString& exchange = update.shown.exchange;
@@ -229,7 +225,7 @@ Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
     const DayLock dayLock(s, DayUse::Trades, exchange, update.shown.day, update.shown.day, "Margin Register");
     if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
-    if (!MarginNotPosted(s, dateText(update.shown.day), exchange)) return validate(kPosted);
+    if (!MarginNotPosted(s, dateText(update.shown.day), exchange)) return ValidateRefusal(kPosted);
     // D: the exchange's last margin bill on or before the trade date, else the trade date (another exchange's
     // later bill would find none of this exchange's to add back). The client's ledger balance up to the as-on
     // date, with that bill added back; 0 for every client without "Fin. Balance". The margin postings' memo rows

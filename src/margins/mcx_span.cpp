@@ -24,10 +24,6 @@ namespace {
 constexpr int kScenarios = 16;
 const Decimal kBenefitShare = Decimal::fromText("0.75");
 
-Refusal validate(const QString& text, const QString& field = {}) {
-    return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = field};
-}
-
 QString quantityColumn(QtyColumn qty) { return qty == QtyColumn::MKTLOT ? "n.MKTLOT" : "n.MGN_QTY"; }
 
 QString scenarioList(const QString& pattern) {
@@ -626,11 +622,11 @@ std::optional<QDate> typedDate(Session& s, const QString& typed) {
 
 Outcome<QString> CalculateMcxSpan(Session& s, const McxSpanRequest& request, const ReplaceQuestion& ask) {
     const auto day = typedDate(s, request.asOnDate);
-    if (!day) return validate("Invalid Date", "Text1");
+    if (!day) return ValidateRefusal("Invalid Date", "Text1");
     QDate nearExpiry;
     if (!request.nearExpiry.trimmed().isEmpty()) {
         const auto typed = typedDate(s, request.nearExpiry);
-        if (!typed) return validate("Invalid Date", "Text4");
+        if (!typed) return ValidateRefusal("Invalid Date", "Text4");
         nearExpiry = *typed;
     }
     const QString client = request.client.trimmed();

@@ -9,8 +9,6 @@ namespace tarvex::margins {
 
 namespace {
 
-Refusal validate(const QString& text) { return {.text = text, .caption = "Validate", .icon = MsgIcon::Information}; }
-
 // The day's margin rows of the exchange (of the client) that are not "SH13", per type; an empty type is "MG13".
 QString otherRowsOfDay(Session& s, const QDate& day, const QString& exchange, const QString& client) {
     QStringList counts;
@@ -34,10 +32,10 @@ bool TakeMarginRunLock(Session& s) {
 
 std::optional<Refusal> OpenMarginRun(Session& s, const QDate& day, const QString& exchange, const QString& client,
                                      bool forPosting, const ReplaceQuestion& ask) {
-    if (!TakeMarginRunLock(s)) return validate(kMarginRunBusy);
+    if (!TakeMarginRunLock(s)) return ValidateRefusal(kMarginRunBusy);
     if (!forPosting) return std::nullopt;
     const QString dateText = day.toString(kDateFormat);
-    if (!MarginNotPosted(s, dateText, exchange)) return validate("Margin Posted for this Date! Can't Delete Now!");
+    if (!MarginNotPosted(s, dateText, exchange)) return ValidateRefusal("Margin Posted for this Date! Can't Delete Now!");
     const QString others = otherRowsOfDay(s, day, exchange, client);
     if (!others.isEmpty() && !ask("The margins of " + exchange + " for " + dateText + " hold " + others +
                                   " rows, which this calculation replaces with SH13 rows. Replace them?"))
@@ -48,8 +46,8 @@ std::optional<Refusal> OpenMarginRun(Session& s, const QDate& day, const QString
 std::optional<Refusal> RefuseWithoutPositions(Session& s, const QString& netposTable, const QDate& day,
                                               const QString& exchange, const QString& client) {
     if (s.con3.firstRow("SELECT 1 FROM " + netposTable + " LIMIT 1")) return std::nullopt;
-    return validate("No open position of " + exchange + (client.isEmpty() ? QString() : " for " + client) + " on " +
-                    day.toString(kDateFormat) + ": no margin was calculated.");
+    return ValidateRefusal("No open position of " + exchange + (client.isEmpty() ? QString() : " for " + client) + " on " +
+                           day.toString(kDateFormat) + ": no margin was calculated.");
 }
 
 }  // namespace tarvex::margins
