@@ -22,26 +22,20 @@ namespace tarvex::billing {
 
 namespace {
 
-Refusal validate(const QString& text, MsgIcon icon, const QString& field = {}) {
-    return Refusal{text, "Validate", icon, field};
-}
-
 // The rows of every BK03 posting of the trade date and exchange.
 const char* kPostedRows =
     "PARTYTRN.BILLNO LIKE 'BK03%' AND PARTYTRN.TR_DATE = $1::date AND PARTYTRN.EXCHANGE = $2::text";
 
 std::optional<Refusal> checkBoxes(Session& s, const Bk03Request& r) {
-    if (r.fileName.trimmed().isEmpty()) return validate("Please Specify The File Name", MsgIcon::Exclamation);
-    if (!QFileInfo(r.fileName).isFile()) return validate("File Doesn't Exist", MsgIcon::Exclamation);
-    if (r.bankCode.trimmed().isEmpty()) return validate("Bank Code is Missing!", MsgIcon::Information, "Text1");
+    if (r.fileName.trimmed().isEmpty()) return ValidateRefusal("Please Specify The File Name", {}, 0, MsgIcon::Exclamation);
+    if (!QFileInfo(r.fileName).isFile()) return ValidateRefusal("File Doesn't Exist", {}, 0, MsgIcon::Exclamation);
+    if (r.bankCode.trimmed().isEmpty()) return ValidateRefusal("Bank Code is Missing!", "Text1");
     if (r.exchangeCode.trimmed().isEmpty())
-        return validate("Exchange Code is Missing!", MsgIcon::Information, "Text2");
+        return ValidateRefusal("Exchange Code is Missing!", "Text2");
     if (!PartyExists(s, r.bankCode.trimmed()))
-        return validate("Bank Code " + r.bankCode.trimmed() + " is not in the Account Master!", MsgIcon::Information,
-                        "Text1");
+        return ValidateRefusal("Bank Code " + r.bankCode.trimmed() + " is not in the Account Master!", "Text1");
     if (!PartyExists(s, r.exchangeCode.trimmed()))
-        return validate("Exchange Code " + r.exchangeCode.trimmed() + " is not in the Account Master!",
-                        MsgIcon::Information, "Text2");
+        return ValidateRefusal("Exchange Code " + r.exchangeCode.trimmed() + " is not in the Account Master!", "Text2");
     return std::nullopt;
 }
 
@@ -74,17 +68,17 @@ LedgerLine lineOf(Session& s, const Bk03Request& r, const Bk03Line& file, const 
 std::optional<Refusal> refuseUnkept(Session& s, const Bk03Line& file) {
     HeldCharacters held(s.con3);
     if (const std::optional<QString> unheld = held.refusal(1, file.narration))
-        return validate(*unheld, MsgIcon::Exclamation);
+        return ValidateRefusal(*unheld, {}, 0, MsgIcon::Exclamation);
     const QHash<QString, ColumnWidth> ledger = ColumnWidths(s, "PARTYTRN");
     if (const std::optional<QString> tooLong = LongerThanKept(file.narration, ledger.value("NARR"),
                                                               "Field 4 of the first line holds %1 characters; the ledger keeps %2"))
-        return validate(*tooLong, MsgIcon::Exclamation);
+        return ValidateRefusal(*tooLong, {}, 0, MsgIcon::Exclamation);
     const int wholeDigits = ledger.value("DEBIT").wholeDigits;
     if (!HoldsWholeDigits(file.amount, wholeDigits))
-        return validate(QString("Field 8 of the first line, %1, is more than the %2 whole digits the ledger keeps")
-                            .arg(file.amount.toExactText())
-                            .arg(wholeDigits),
-                        MsgIcon::Exclamation);
+        return ValidateRefusal(QString("Field 8 of the first line, %1, is more than the %2 whole digits the ledger keeps")
+                                   .arg(file.amount.toExactText())
+                                   .arg(wholeDigits),
+                               {}, 0, MsgIcon::Exclamation);
     return std::nullopt;
 }
 
@@ -141,7 +135,7 @@ Bk03End PostBk03(Session& s, const Bk03Request& r, const Bk03Confirm& confirm) {
         if (auto refused = refuseUnkept(s, file)) return {*refused};
     const QDate trade = requiredDate(r.tradeDate, "Trade Date");
     if (trade != file.settlement)
-        return {validate("File does not belong to given date", MsgIcon::Information, "Text3")};
+        return {ValidateRefusal("File does not belong to given date", "Text3")};
     const QDate posting = r.deleteOnly && r.postingDate.trimmed().isEmpty() ? QDate()
                                                                              : requiredDate(r.postingDate, "Posting Date");
     // The rows carry both dates; a cancel may still take out what an earlier run left outside the year.
@@ -167,18 +161,17 @@ Bk03End PostBk03(Session& s, const Bk03Request& r, const Bk03Confirm& confirm) {
     if (!earlier.held()) return {Refusal{earlier.refusal(), "Message", MsgIcon::Information, {}}};
     for (const QDate& date : dates)
         if (DataLocked(s, date, s.LoginUserId, r.exchange))
-            return {validate(kDataLockedMessage, MsgIcon::Critical, "Text4")};
+            return {ValidateRefusal(kDataLockedMessage, "Text4", 0, MsgIcon::Critical)};
 
     Transaction tx(s.con3);
     PostingBatch books(s);
     const int removed = books.removeLedgerLines(kPostedRows, dayParams);
     if (r.deleteOnly) {
         if (removed == 0)
-            return {validate("No Payin/Payout Posting for " + trade.toString(kDateFormat) +
-                                 " to cancel: nothing was cancelled.",
-                             MsgIcon::Information)};
+            return {ValidateRefusal("No Payin/Payout Posting for " + trade.toString(kDateFormat) +
+                                    " to cancel: nothing was cancelled.")};
         tx.commit();
-        return {validate("Posting Cancelled Successfully", MsgIcon::Information), true};
+        return {ValidateRefusal("Posting Cancelled Successfully"), true};
     }
     const long long control = NextSequence(s);
     LedgerLine bank = lineOf(s, r, file, trade, posting, control), exchange = bank;

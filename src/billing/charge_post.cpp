@@ -21,10 +21,6 @@ namespace {
 
 constexpr const char* kVoucherType = "JV";
 
-Refusal validate(const QString& text, const QString& field = {}, int row = 0, MsgIcon icon = MsgIcon::Information) {
-    return Refusal{text, "Validate", icon, field, row};
-}
-
 // The grid's charge cell holds two decimals within +/-9,999,999.99; a charge with a third place is refused, not
 // posted rounded.
 std::optional<Decimal> chargeOf(const QString& text) {
@@ -50,8 +46,8 @@ Outcome<std::vector<Posted>> rowsToPost(Session& s, const std::vector<ChargeRow>
         if (!r.ticked || r.code.trimmed().isEmpty()) continue;
         const std::optional<Decimal> amount = chargeOf(r.amount);
         if (!amount)
-            return validate(QString("Invalid Charge in Row %1: %2").arg(i + 1).arg(r.amount.trimmed()), "Grid1",
-                            int(i) + 1);
+            return ValidateRefusal(QString("Invalid Charge in Row %1: %2").arg(i + 1).arg(r.amount.trimmed()), "Grid1",
+                                   int(i) + 1);
         posted.push_back({int(i), *amount});
         codes << r.code.trimmed();
     }
@@ -65,8 +61,8 @@ Outcome<std::vector<Posted>> rowsToPost(Session& s, const std::vector<ChargeRow>
     for (const Posted& p : posted) {
         const QString code = rows[size_t(p.index)].code.trimmed();
         if (!known.contains(code))
-            return validate(QString("Invalid Client Code in Row %1: %2").arg(p.index + 1).arg(code), "Grid1",
-                            p.index + 1);
+            return ValidateRefusal(QString("Invalid Client Code in Row %1: %2").arg(p.index + 1).arg(code), "Grid1",
+                                   p.index + 1);
     }
     return posted;
 }
@@ -74,12 +70,12 @@ Outcome<std::vector<Posted>> rowsToPost(Session& s, const std::vector<ChargeRow>
 }  // namespace
 
 Outcome<std::vector<ChargeRow>> ListChargeClients(Session& s, const ChargeListRequest& r) {
-    if (r.postingDate.trimmed().isEmpty()) return validate("Posting Date is Misssing", "Text1");
-    if (r.amount.trimmed().isEmpty()) return validate("Charge is Missing", "Text2");
+    if (r.postingDate.trimmed().isEmpty()) return ValidateRefusal("Posting Date is Misssing", "Text1");
+    if (r.amount.trimmed().isEmpty()) return ValidateRefusal("Charge is Missing", "Text2");
     // The amount goes into every listed row's charge cell, so it is read as that cell is.
-    if (!chargeOf(r.amount)) return validate("Invalid Charge", "Text2");
-    if (r.controlAc.trimmed().isEmpty()) return validate("Control A/c is Missing", "Text5");
-    if (r.narration.trimmed().isEmpty()) return validate("Narration is Missing", "Text6");
+    if (!chargeOf(r.amount)) return ValidateRefusal("Invalid Charge", "Text2");
+    if (r.controlAc.trimmed().isEmpty()) return ValidateRefusal("Control A/c is Missing", "Text5");
+    if (r.narration.trimmed().isEmpty()) return ValidateRefusal("Narration is Missing", "Text6");
 
     // Companion margin accounts and the exchanges' clearing accounts are no clients to charge.
     // A code stored twice in the master (an old company's) is one client: listed once, charged once.
@@ -99,18 +95,18 @@ Outcome<std::vector<ChargeRow>> ListChargeClients(Session& s, const ChargeListRe
 
 ChargePostingEnd PostCharges(Session& s, const ChargePostingRequest& r) {
     const QString control = r.controlAc.trimmed();
-    if (control.isEmpty()) return {validate("Control A/c is Missing", "Text5")};
-    if (!PartyExists(s, control)) return {validate("Invalid Control A/c", "Text5")};
-    if (r.postingDate.trimmed().isEmpty()) return {validate("Posting Date is Misssing", "Text1")};
+    if (control.isEmpty()) return {ValidateRefusal("Control A/c is Missing", "Text5")};
+    if (!PartyExists(s, control)) return {ValidateRefusal("Invalid Control A/c", "Text5")};
+    if (r.postingDate.trimmed().isEmpty()) return {ValidateRefusal("Posting Date is Misssing", "Text1")};
     const QDate date = QDate::fromString(r.postingDate.trimmed(), kDateFormat);
-    if (!date.isValid()) return {validate("Invalid Date", "Text1")};
+    if (!date.isValid()) return {ValidateRefusal("Invalid Date", "Text1")};
     // Journal vouchers like those of voucher entry: one dated outside the company's year lands in no book it keeps.
     if (auto refused = OutsideFinancialYear(s, date, "Posting Date", "Text1")) return {*refused};
 
     const DayLock day(s, DayUse::Posting, {{r.exchange, date}}, "Bulk Charges Posting");
     if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};
     if (VoucherLocked(s, r.exchange, date, s.LoginUserId))
-        return {validate(kDataLockedMessage, "Text1", 0, MsgIcon::Critical)};
+        return {ValidateRefusal(kDataLockedMessage, "Text1", 0, MsgIcon::Critical)};
     const Outcome<std::vector<Posted>> posting = rowsToPost(s, r.rows);
     if (posting.refused()) return {posting.refusal()};
     const std::vector<Posted>& posted = posting.value();
@@ -119,7 +115,7 @@ ChargePostingEnd PostCharges(Session& s, const ChargePostingRequest& r) {
     // Once more within the transaction, which holds the lock date to its commit: the day's lock above is taken by a
     // change of the lock date only for the days it closes to trades.
     if (VoucherLocked(s, r.exchange, date, s.LoginUserId))
-        return {validate(kDataLockedMessage, "Text1", 0, MsgIcon::Critical)};
+        return {ValidateRefusal(kDataLockedMessage, "Text1", 0, MsgIcon::Critical)};
     const int count = int(posted.size());
     const std::vector<long long> controls = NextSequences(s, count);
     const int first = NextBillNos(s, kVoucherType, date.toString(kDateFormat), count);

@@ -18,10 +18,6 @@ namespace tarvex::billing {
 
 namespace {
 
-Refusal validate(const QString& text, const QString& field) {
-    return Refusal{text, "Validate", MsgIcon::Information, field};
-}
-
 Refusal done(const QString& text, const QString& caption) { return Refusal{text, caption, MsgIcon::Information, {}}; }
 
 // A box's date: nothing for an empty box, an invalid date for a text that is no date.
@@ -55,16 +51,16 @@ std::optional<Refusal> readBoxes(const MarginPostingRequest& r, Day& d) {
     };
     for (const Box& b : boxes) {
         const std::optional<QDate> date = boxDate(b.text);
-        if (!date && b.needed) return validate(b.missing, b.field);
-        if (date && !date->isValid()) return validate("Invalid Date", b.field);
+        if (!date && b.needed) return ValidateRefusal(b.missing, b.field);
+        if (date && !date->isValid()) return ValidateRefusal("Invalid Date", b.field);
         if (date) *b.date = *date;
     }
     // The day itself would be posted and taken back at once, a later day taken back before its own run.
-    if (reverseRead && d.reverse >= d.trade) return validate("Reverse Date should be before the Trade Date!", "Text2");
+    if (reverseRead && d.reverse >= d.trade) return ValidateRefusal("Reverse Date should be before the Trade Date!", "Text2");
     d.exchange = r.exchange;
     d.control = r.controlCode.trimmed().toUpper();
-    if (d.exchange.isEmpty()) return validate("Exchange is Missing!", "Combo2");
-    if (!r.deleteOnly && d.control.isEmpty()) return validate("Margin Control Code is Missing!", "Text3");
+    if (d.exchange.isEmpty()) return ValidateRefusal("Exchange is Missing!", "Combo2");
+    if (!r.deleteOnly && d.control.isEmpty()) return ValidateRefusal("Margin Control Code is Missing!", "Text3");
     d.tradeText = d.trade.toString(kDateFormat);
     d.reverseText = d.reverse.toString(kDateFormat);
     return std::nullopt;
@@ -179,11 +175,11 @@ MarginPostingEnd postDaily(Session& s, const Day& d, const MarginPostingDialogs&
     if (exists(s, "SELECT 1 FROM " + s.table("PARTYTRN") + " PARTYTRN WHERE " +
                       dailyRowsOf("$1::date", "$2::text", false),
                {d.trade, d.exchange}))
-        return {validate("Margin Already Posted for this Date!", {})};
+        return {ValidateRefusal("Margin Already Posted for this Date!")};
     if (exists(s, "SELECT 1 FROM " + s.table("FOMARGIN") +
                       " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND COALESCE(CLIENTCD, '') = ''",
                {d.trade, d.exchange}))
-        return {validate("Blank Client Codes Exists!", {})};
+        return {ValidateRefusal("Blank Client Codes Exists!")};
 
     Transaction tx(s.con3);
     PostingBatch books(s);
@@ -320,11 +316,11 @@ MarginPostingEnd postAdditional(Session& s, const Day& d, const MarginPostingDia
     if (auto locked = lockedDate(s, d.exchange, {d.trade})) return {*locked};
     if (exists(s, "SELECT 1 FROM " + s.table("PARTYTRN") + " PARTYTRN WHERE " + additionalRowsOf("$1::date", "$2::text"),
                {d.trade, d.exchange}))
-        return {validate("Margin Already Posted for this Date!", {})};
+        return {ValidateRefusal("Margin Already Posted for this Date!")};
     if (exists(s, "SELECT 1 FROM " + s.table("ADDMARGIN") +
                       " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND COALESCE(CLIENTCD, '') = ''",
                {d.trade, d.exchange}))
-        return {validate("Blank Client Codes Exists!", {})};
+        return {ValidateRefusal("Blank Client Codes Exists!")};
 
     Transaction tx(s.con3);
     PostingBatch books(s);
@@ -404,7 +400,7 @@ MarginPostingEnd ProceedMarginPosting(Session& s, const MarginPostingRequest& re
     Day d;
     if (auto refused = readBoxes(request, d)) return {*refused};
     if (d.trade.dayOfWeek() == Qt::Sunday && !RestDayWorked(d.trade, RestDayRun::MarginPosting))
-        return {validate("Margin Posting not Allowed on Sunday", "Text1")};
+        return {ValidateRefusal("Margin Posting not Allowed on Sunday", "Text1")};
     const bool daily = request.marginType == "MG13";
     if (!daily && request.marginType != "Additional") return {};
     // The rows carry both dates: one outside the company's year lands in no book it keeps. The control rows go to
@@ -413,7 +409,7 @@ MarginPostingEnd ProceedMarginPosting(Session& s, const MarginPostingRequest& re
         if (auto refused = OutsideFinancialYear(s, d.trade, "Trade Date", "Text1")) return {*refused};
         if (auto refused = OutsideFinancialYear(s, d.posting, "Posting Date", "Text4")) return {*refused};
         if (!exists(s, "SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text", {d.control}))
-            return {validate("Invalid Margin Control Code!", "Text3")};
+            return {ValidateRefusal("Invalid Margin Control Code!", "Text3")};
     }
     // One run of an exchange's day at a time, beside the bill posting and the day's trade writers; the reverse
     // date too, whose rows the run reverses or removes, and the ledger dates of the rows it writes or removes, so

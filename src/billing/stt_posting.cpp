@@ -19,23 +19,19 @@ namespace tarvex::billing {
 
 namespace {
 
-Refusal validate(const QString& text, const QString& field = {}, MsgIcon icon = MsgIcon::Information) {
-    return Refusal{text, "Validate", icon, field};
-}
-
 Refusal done(const QString& text) { return Refusal{text, "Message", MsgIcon::Information, {}}; }
 
 // A date box read strictly: the refusal names the box when it is empty or no date.
 std::optional<Refusal> readDate(const QString& text, const QString& field, const char* missing, QDate& date) {
-    if (text.trimmed().isEmpty()) return validate(missing, field);
+    if (text.trimmed().isEmpty()) return ValidateRefusal(missing, field);
     date = QDate::fromString(text.trimmed(), kDateFormat);
-    if (!date.isValid()) return validate("Invalid Date", field);
+    if (!date.isValid()) return ValidateRefusal("Invalid Date", field);
     return std::nullopt;
 }
 
 std::optional<Refusal> dataLocked(Session& s, const QDate& day, const QString& exchange) {
     if (!DataLocked(s, day, s.LoginUserId, exchange)) return std::nullopt;
-    return validate(kDataLockedMessage, "Text4", MsgIcon::Critical);
+    return ValidateRefusal(kDataLockedMessage, "Text4", 0, MsgIcon::Critical);
 }
 
 // The date's tax rows in the ledger, the rows the posting writes.
@@ -111,12 +107,12 @@ SttEnd CalculateStt(Session& s, const SttCalculationRequest& r) {
     QDate trade;
     if (auto refused = readDate(r.tradeDate, "Text4", "Trade Date is Missing!", trade)) return {*refused};
     const std::optional<Decimal> rate = readRate(r.rate);
-    if (!rate) return {validate("Invalid STT Rate: " + r.rate.trimmed(), "Text3")};
+    if (!rate) return {ValidateRefusal("Invalid STT Rate: " + r.rate.trimmed(), "Text3")};
     const DayLock day(s, DayUse::Posting, {{r.exchange, trade}}, "STT Calculation");
     if (auto refused = DayInUse(day)) return {*refused};
     Transaction tx(s.con3);
     if (auto refused = dataLocked(s, trade, r.exchange)) return {*refused};
-    if (sttPosted(s, trade, r.exchange)) return {validate("STT Posted for this Date!,Changes Not Allowed")};
+    if (sttPosted(s, trade, r.exchange)) return {ValidateRefusal("STT Posted for this Date!,Changes Not Allowed")};
     makesttfile(s, r.exchange, trade, *rate, r.brokerCode1.trimmed(), r.brokerCode2.trimmed());
     tx.commit();
     return {done("STT Calculated Successfully for :" + QLocale::c().toString(trade, "dd-MMM-yyyy")), true};
@@ -149,11 +145,11 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
     if (auto refused = DayInUse(earlier)) return {*refused};
     for (const QDate& date : ledgerDates)
         if (DataLocked(s, date, s.LoginUserId, r.exchange))
-            return {validate(kDataLockedMessage, "Text5", MsgIcon::Critical)};
+            return {ValidateRefusal(kDataLockedMessage, "Text5", 0, MsgIcon::Critical)};
 
     if (r.deleteOnly) {
         if (!sttPosted(s, trade, r.exchange))
-            return {validate("No STT Posting for " + dateText(trade) + " to cancel: nothing was cancelled.")};
+            return {ValidateRefusal("No STT Posting for " + dateText(trade) + " to cancel: nothing was cancelled.")};
         Transaction tx(s.con3);
         books.removeLedgerLines(kPostedRows, dayParams);
         tx.commit();
@@ -162,17 +158,17 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
     // Every check before the old posting goes: a refused repost keeps it.
     if (sttPosted(s, trade, r.exchange) && !(repost && repost("STT already Posted!,Do you Want to RePost?"))) return {};
     if (blankClientCodes(s, trade, r.exchange))
-        return {validate("Blank Client Codes Exist in STT Records!,Go to STT Edit to Change.")};
+        return {ValidateRefusal("Blank Client Codes Exist in STT Records!,Go to STT Edit to Change.")};
     // A zero bank line would only mark the day posted, shutting it to the tax calculation.
-    if (!sttToPost(s, trade, r.exchange)) return {validate("No STT to Post for this Date!")};
-    if (r.bankCode.trimmed().isEmpty()) return {validate("Bank A/c is Missing!", "Text2")};
+    if (!sttToPost(s, trade, r.exchange)) return {ValidateRefusal("No STT to Post for this Date!")};
+    if (r.bankCode.trimmed().isEmpty()) return {ValidateRefusal("Bank A/c is Missing!", "Text2")};
     // A longer narration would fail the posting with the database's own words.
     if (const std::optional<QString> tooLong = LongerThanKept(r.narration, ColumnWidths(s, "PARTYTRN").value("NARR"),
                                                               "The narration holds %1 characters; the ledger keeps %2"))
-        return {validate(*tooLong, "Text1")};
+        return {ValidateRefusal(*tooLong, "Text1")};
     // The bank line on a code without an account would take the day's tax out of every book and balance.
     if (!PartyExists(s, r.bankCode.trimmed()))
-        return {validate("Bank A/c " + r.bankCode.trimmed() + " is not in the Account Master!", "Text2")};
+        return {ValidateRefusal("Bank A/c " + r.bankCode.trimmed() + " is not in the Account Master!", "Text2")};
 
     Transaction tx(s.con3);
     // A client code no account has would take its tax out of every book, and the bank's share with it.
@@ -182,7 +178,7 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
             " p WHERE p.PAR_CODE = f.CLIENTCODE) ORDER BY f.CLIENTCODE LIMIT 1",
             {trade, r.exchange}))
         if (auto refused = NoAccount(s, missing->text(0), "Client Code", "STT Records of " + dateText(trade)))
-            return {validate(refused->text + " Go to STT Edit to Change.")};
+            return {ValidateRefusal(refused->text + " Go to STT Edit to Change.")};
     books.removeLedgerLines(kPostedRows, dayParams);
     const long long control =
         s.con3.scalar("SELECT nextval($1::regclass)", {s.table("SYSDBSEQUENCE")}).toLongLong();
