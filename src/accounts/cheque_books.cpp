@@ -12,10 +12,6 @@ namespace {
 
 constexpr const char* kUniqueViolation = "23505";
 
-Refusal validate(const QString& text, const QString& field) {
-    return {text, "Validate", MsgIcon::Information, field};
-}
-
 // A cheque number typed into a box: a number without sign, rounded to a whole one; nothing for anything else.
 std::optional<Decimal> typedChequeNo(const QString& text) {
     const std::optional<Decimal> n = ReadStrictNumber(text, SignRule::None);
@@ -53,23 +49,23 @@ QString ChequeBookBankCode(Session& s, const QString& name) {
 bool IsChequeNoText(const QString& text) { return typedChequeNo(text).has_value(); }
 
 Outcome<long long> RegisterChequeBook(Session& s, const ChequeBookRange& range) {
-    if (range.bankName.isEmpty()) return validate("Bank Name is Missing!", "Combo1");
-    if (range.first.isEmpty()) return validate("Starting Cheque No. is Missing!", "Text1");
-    if (range.last.isEmpty()) return validate("Last Cheque No. is Missing!", "Text2");
+    if (range.bankName.isEmpty()) return ValidateRefusal("Bank Name is Missing!", "Combo1");
+    if (range.first.isEmpty()) return ValidateRefusal("Starting Cheque No. is Missing!", "Text1");
+    if (range.last.isEmpty()) return ValidateRefusal("Last Cheque No. is Missing!", "Text2");
     const std::optional<Decimal> first = typedChequeNo(range.first);
-    if (!first) return validate("Non-Numeric Value!", "Text1");
+    if (!first) return ValidateRefusal("Non-Numeric Value!", "Text1");
     const std::optional<Decimal> last = typedChequeNo(range.last);
-    if (!last) return validate("Non-Numeric Value!", "Text2");
-    if (*first > *last) return validate("Ist Cheque No is above the Last Cheque No.", "Text1");
+    if (!last) return ValidateRefusal("Non-Numeric Value!", "Text2");
+    if (*first > *last) return ValidateRefusal("Ist Cheque No is above the Last Cheque No.", "Text1");
     const QString bankCode = range.bankCode.isEmpty() ? bankCodeOfTypedName(s, range.bankName) : range.bankCode;
-    if (bankCode.isEmpty()) return validate("No bank account is named " + range.bankName + ".", "Combo1");
+    if (bankCode.isEmpty()) return ValidateRefusal("No bank account is named " + range.bankName + ".", "Combo1");
 
     const QVariantList bound{bankCode, first->toSqlText(), last->toSqlText()};
     Transaction tx(s.con3);
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("CHEQUEFILE") +
                             " WHERE BANKCODE = $1::text AND CHQNO BETWEEN $2::numeric AND $3::numeric LIMIT 1",
                         bound))
-        return validate("Invalid Cheque Nos.", "Text1");
+        return ValidateRefusal("Invalid Cheque Nos.", "Text1");
     long long added = 0;
     try {
         // The key refuses a number that another workstation registered after the check above, whole.
@@ -79,7 +75,7 @@ Outcome<long long> RegisterChequeBook(Session& s, const ChequeBookRange& range) 
                                     bound);
     } catch (const DbError& e) {
         if (e.sqlState() != kUniqueViolation) throw;
-        return validate("Invalid Cheque Nos.", "Text1");
+        return ValidateRefusal("Invalid Cheque Nos.", "Text1");
     }
     tx.commit();
     return added;

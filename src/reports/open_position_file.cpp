@@ -127,9 +127,8 @@ QByteArray utf16Bytes(const QString& text) {
     return utf16.encode(text);
 }
 
-Refusal validate(const QString& text) {
-    return Refusal{.text = text, .caption = "Validate", .icon = MsgIcon::Exclamation, .field = "Text3"};
-}
+// A refused file name, on its box.
+Refusal fileNameRefusal(const QString& text) { return ValidateRefusal(text, "Text3", 0, MsgIcon::Exclamation); }
 
 }  // namespace
 
@@ -145,9 +144,9 @@ QByteArray OpenPositionFile(Session& s, const OpenPositionRequest& request) {
 
 Outcome<QString> ExportOpenPositions(Session& s, const OpenPositionRequest& request) {
     const QString path = request.path.trimmed();
-    if (path.isEmpty()) return validate("Not A Valid File Name");
+    if (path.isEmpty()) return fileNameRefusal("Not A Valid File Name");
     if (!path.contains('/') || !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-        return validate("Not A Valid File Path");
+        return fileNameRefusal("Not A Valid File Path");
     }
     // Without the day's closing prices every position is left out: a file of headings alone would pass for none.
     if (request.content != OpenPositionContent::UserIds && !DayHasPrices(s, request.exchange, request.day))

@@ -25,11 +25,7 @@ namespace {
 const QString kNotATrade = QStringLiteral("COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL')");
 const QString kUntransferred = QStringLiteral("COALESCE(IMP_FLAG, '') = '' AND COALESCE(POSTINGFLAG, '') = ''");
 
-Refusal validate(const QString& text, MsgIcon icon = MsgIcon::Information, const QString& field = {}) {
-    return Refusal{.text = text, .caption = "Validate", .icon = icon, .field = field};
-}
-
-Refusal lockedDate() { return validate(kDataLockedMessage, MsgIcon::Critical); }
+Refusal lockedDate() { return ValidateRefusal(kDataLockedMessage, {}, 0, MsgIcon::Critical); }
 
 std::optional<QDate> dateOf(const QString& text) {
     const QDate d = QDate::fromString(text.trimmed(), kDateFormat);
@@ -93,22 +89,22 @@ bool anythingToDelete(Session& s, const TransactionDeletion& r, const QDate& day
 }
 
 Refusal nothingToDelete(const TransactionDeletion& r, const QDate& day) {
-    return validate("No " + r.exchange + " trade" + (r.userId.isEmpty() ? QString() : " of user " + r.userId) +
-                    " for " + dateText(day) + " to delete: nothing was deleted.");
+    return ValidateRefusal("No " + r.exchange + " trade" + (r.userId.isEmpty() ? QString() : " of user " + r.userId) +
+                           " for " + dateText(day) + " to delete: nothing was deleted.");
 }
 
 }  // namespace
 
 Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r, const AskYesNo& ask) {
-    if (r.tradeDate.trimmed().isEmpty()) return validate("Trade Date is Missing!", MsgIcon::Information, "Text1");
+    if (r.tradeDate.trimmed().isEmpty()) return ValidateRefusal("Trade Date is Missing!", "Text1");
     const std::optional<QDate> day = dateOf(r.tradeDate);
-    if (!day) return validate("Invalid Date", MsgIcon::Information, "Text1");
+    if (!day) return ValidateRefusal("Invalid Date", "Text1");
     // The staging names come from the exchange: only a plain code of PARA may name a table.
     static const QRegularExpression plainCode("^[A-Z0-9]+$");
     const std::optional<QString> first = StagingTableName(r.exchange, *day);
     const std::optional<QString> second = StagingTableName(r.exchange + "FO", *day);
     if (!plainCode.match(r.exchange).hasMatch() || !first || !second || !hasParaRow(s, r.exchange))
-        return validate("Invalid Exchange!", MsgIcon::Information, "Combo1");
+        return ValidateRefusal("Invalid Exchange!", "Combo1");
     if (DataLocked(s, *day, s.LoginUserId, r.exchange)) return lockedDate();
     // Told before the question: a Yes to deleting nothing would only hear so after it.
     if (!anythingToDelete(s, r, *day, *first, *second)) return nothingToDelete(r, *day);
@@ -134,7 +130,7 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
     const Row found = *s.con3.firstRow("SELECT count(*) FILTER (WHERE POSTINGFLAG = 'Y'), count(*) FROM " + book +
                                            ofTheDay + " AND (POSTINGFLAG = 'Y' OR NOT " + kNotATrade + ")",
                                        exchangeDay);
-    if (found.integer(0) > 0) return validate("Transactions are Posted! Posting must be Cancelled to delete! ");
+    if (found.integer(0) > 0) return ValidateRefusal("Transactions are Posted! Posting must be Cancelled to delete! ");
     const bool keepsRows = found.integer(1) > 0;
 
     const QString runs = s.table("TRADEIMPORTRUN");
@@ -199,9 +195,9 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
 }
 
 Outcome<UtilityDone> DeleteContractNotes(Session& s, const QString& exchange, const QString& fromDate) {
-    if (fromDate.trimmed().isEmpty()) return validate("Date is Missing!", MsgIcon::Information, "Text1");
+    if (fromDate.trimmed().isEmpty()) return ValidateRefusal("Date is Missing!", "Text1");
     const std::optional<QDate> from = dateOf(fromDate);
-    if (!from) return validate("Invalid Date", MsgIcon::Information, "Text1");
+    if (!from) return ValidateRefusal("Invalid Date", "Text1");
     // The first day shared as its trade writers share it, which a change of the lock date closing it holds alone: the
     // lock date, tested under it, cannot move over the day before the commit; a later day closes only with it.
     const DayLock dayLock(s, DayUse::Trades, exchange, *from, *from, "Contracts Deletion");
@@ -213,20 +209,20 @@ Outcome<UtilityDone> DeleteContractNotes(Session& s, const QString& exchange, co
     const int rows = s.con3.execAffected(
         "DELETE FROM " + s.table("COPARTYCONT") + " WHERE EXCHANGE = $1::text AND PDATE >= $2::date", {exchange, *from});
     if (rows == 0)
-        return validate("No contract note of " + exchange + " from " + dateText(*from) +
-                        " to delete: nothing was deleted.");
+        return ValidateRefusal("No contract note of " + exchange + " from " + dateText(*from) +
+                               " to delete: nothing was deleted.");
     tx.commit();
     return done("Contracts Successfully Deleted", rows);
 }
 
 Outcome<UtilityDone> GenerateReverseSauda(Session& s, const QString& exchange, const QString& tradeDate) {
-    if (tradeDate.trimmed().isEmpty()) return validate("Trade Date is Missing!", MsgIcon::Information, "Text1");
+    if (tradeDate.trimmed().isEmpty()) return ValidateRefusal("Trade Date is Missing!", "Text1");
     const QString clearing = GetCmId(s, exchange);
     // A mirror row without an account would leave the day unbalanced under nobody.
     if (clearing.trimmed().isEmpty())
-        return validate("The exchange " + exchange + " has no clearing member code (COMCMID). Set it in Parameters first.");
+        return ValidateRefusal("The exchange " + exchange + " has no clearing member code (COMCMID). Set it in Parameters first.");
     const std::optional<QDate> day = dateOf(tradeDate);
-    if (!day) return validate("Invalid Date", MsgIcon::Information, "Text1");
+    if (!day) return ValidateRefusal("Invalid Date", "Text1");
     // Alone on the day: two runs at once would each mirror the same trades.
     const DayLock dayLock(s, DayUse::Posting, exchange, *day, *day, "Reverse Sauda Generate");
     if (auto busy = DayInUse(dayLock)) return *busy;
@@ -279,7 +275,7 @@ Outcome<UtilityDone> RectifyDetails(Session& s, const Rectification& r) {
     std::optional<QDate> rectified;
     if (newExpiry) {
         rectified = dateOf(r.rectifiedExpiry);
-        if (!rectified) return validate("Invalid Date", MsgIcon::Information, "Text2");
+        if (!rectified) return ValidateRefusal("Invalid Date", "Text2");
     }
     // A listed expiry that is no date (nothing listed) matches no row, as the update itself would.
     const QDate existing = QDate::fromString(r.existingExpiry.trimmed(), kDateFormat);
@@ -331,10 +327,10 @@ Outcome<UtilityDone> RectifyDetails(Session& s, const Rectification& r) {
     long long billed = 0;
     for (const ExchangeRows& e : held) billed += e.billed;
     if (billed > 0)
-        return validate(QString("%1 of the trades to rectify %2 billed. Delete the day's bills first (bill posting's "
-                                "\"Delete Only\"); nothing was changed.")
-                            .arg(billed)
-                            .arg(billed == 1 ? "is" : "are"));
+        return ValidateRefusal(QString("%1 of the trades to rectify %2 billed. Delete the day's bills first (bill posting's "
+                                       "\"Delete Only\"); nothing was changed.")
+                                   .arg(billed)
+                                   .arg(billed == 1 ? "is" : "are"));
     if (newExpiry)
         s.con3.exec("UPDATE " + book + " SET EXPIRYDATE = $3::date WHERE TRADE_DATE = $1::date AND EXPIRYDATE = $2::date",
                     {r.tradeDate, existing, *rectified});
