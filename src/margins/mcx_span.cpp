@@ -6,6 +6,7 @@
 #include "common/entry_helpers.h"
 #include "common/symbol_sql.h"
 #include "margins/exposure_margin.h"
+#include "margins/risk_params.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -25,12 +26,6 @@ constexpr int kScenarios = 16;
 const Decimal kBenefitShare = Decimal::fromText("0.75");
 
 QString quantityColumn(QtyColumn qty) { return qty == QtyColumn::MKTLOT ? "n.MKTLOT" : "n.MGN_QTY"; }
-
-QString scenarioList(const QString& pattern) {
-    QStringList out;
-    for (int i = 1; i <= kScenarios; ++i) out << QString(pattern).replace("%N", QString("%1").arg(i, 2, 10, QChar('0')));
-    return out.join(", ");
-}
 
 // The symbol's risk parameters of its latest day on or before the as-on date, as the CTE r; the placeholders
 // of the symbol and the date.
@@ -94,7 +89,7 @@ std::vector<long long> PlaceBenefitLots(const std::vector<BenefitWalkRow>& rows,
 Decimal McxSpan::scan(const QString& client, const QString& symbol, const QDate& asOn, const QDate& nearExpiry,
                       QtyColumn qty) const {
     const QString q = quantityColumn(qty);
-    const QString para = scenarioList("COALESCE(r.PARA%N, 0)");
+    const QString para = ScenarioList("COALESCE(r.PARA%N, 0)");
     QStringList sums;
     for (int i = 1; i <= kScenarios; ++i) sums << QString("COALESCE(sum(v.Q * v.P%1), 0)").arg(i);
     QStringList named;
@@ -425,7 +420,7 @@ QHash<QString, std::vector<RiskRow>> readRiskRows(Session& s, const QDate& asOn)
     QHash<QString, std::vector<RiskRow>> out;
     for (const Row& r : s.con3.rows(
              "SELECT p.SYMBOL, p.INSTRUMENT_TYPE, p.INDEXTYPE, p.CALLPUTFLAG, p.EXPDATE, p.PRICE, p.SPREADVAL,"
-             " p.STRIKEPRICE, p.DELTA, " + scenarioList("p.PARA%N") + " FROM " + risk +
+             " p.STRIKEPRICE, p.DELTA, " + ScenarioList("p.PARA%N") + " FROM " + risk +
                  " p JOIN (SELECT SYMBOL, max(WDATE) AS WDATE FROM " + risk +
                  " WHERE WDATE <= $1::date GROUP BY SYMBOL) l ON l.SYMBOL = p.SYMBOL AND l.WDATE = p.WDATE"
                  " WHERE p.SYMBOL IN (SELECT SYMBOL FROM " + s.table("NETPOS") + ")",

@@ -16,12 +16,6 @@ namespace tarvex::margins {
 
 namespace {
 
-QString scenarios(const QString& pattern, const QString& separator = QStringLiteral(", ")) {
-    QStringList out;
-    for (int i = 1; i <= 16; ++i) out << QString(pattern).replace("%N", QString("%1").arg(i, 2, 10, QChar('0')));
-    return out.join(separator);
-}
-
 // The symbol's NCDEX parameters of the latest day on or before the as-on date (by default $2 the symbol, $3 the
 // date).
 QString withParams(const QString& symbol = "$2::text", const QString& day = "$3::date") {
@@ -45,7 +39,7 @@ Refusal invalidDate() { return {.text = "Invalid Date", .caption = "Validate", .
 
 // Sixteen scenario products and no minimum, summed per group.
 QString scenarioGroupTotals(const QString& linesSql) {
-    return "SELECT FLAG, " + scenarios("COALESCE(sum(Q * PARA%N), 0) AS S%N") + ", 0 AS M FROM (" + linesSql +
+    return "SELECT FLAG, " + ScenarioList("COALESCE(sum(Q * PARA%N), 0) AS S%N") + ", 0 AS M FROM (" + linesSql +
            ") g GROUP BY FLAG";
 }
 
@@ -81,18 +75,18 @@ Decimal SpanNewWork::countGroups(const QString& groupsSql, const QVariantList& p
 Decimal SpanNewWork::scan(const QString& client, const QString& symbol, const SpanDates& dates) {
     const QString trades = s_.table("COTRNMAST");
     const QString scenarioLines =
-        "SELECT " + flagOf("t.EXPIRYDATE") + " AS FLAG, sum(t.TRN_QTY) AS Q, " + scenarios("p.PARA%N") + " FROM " +
+        "SELECT " + flagOf("t.EXPIRYDATE") + " AS FLAG, sum(t.TRN_QTY) AS Q, " + ScenarioList("p.PARA%N") + " FROM " +
         trades + " t JOIN p ON p.INDEXTYPE = left(t.INSTRUMENT_TYPE, 3) AND p.INSTRUMENT_TYPE IS NULL"
         " AND p.EXPDATE = t.EXPIRYDATE AND (p.INDEXTYPE = 'FUT' OR (p.INDEXTYPE = 'OPT' AND COALESCE(p.PRICE, 0) <> 0"
         " AND p.STRIKEPRICE = t.STRIKEPRICE AND COALESCE(p.CALLPUTFLAG, 'F') = COALESCE(left(t.OPTIONTYPE, 1), 'F')))"
         " WHERE t.CLIENTCODE = $1::text AND " + SymbolSql("t.SYMBOL") +
         " = $2::text AND t.EXCHANGE = 'NCDEX' AND t.TRADE_DATE <= $3::date"
         " AND t.EXPIRYDATE > $3::date AND t.TRADESTATUS NOT IN ('BF', 'CF')"
-        " GROUP BY 1, t.EXPIRYDATE, p.INDEXTYPE, " + scenarios("p.PARA%N") + ", p.STRIKEPRICE, p.CALLPUTFLAG"
+        " GROUP BY 1, t.EXPIRYDATE, p.INDEXTYPE, " + ScenarioList("p.PARA%N") + ", p.STRIKEPRICE, p.CALLPUTFLAG"
         " HAVING sum(t.TRN_QTY) <> 0";
     // The short option minimum: per short series the quantity times the symbol's rate; a client with an account.
     const QString minimumLines =
-        "SELECT FLAG, " + scenarios("0", ", ") + ", sum(Q * RATE) AS M FROM (SELECT " + flagOf("t.EXPIRYDATE") +
+        "SELECT FLAG, " + ScenarioList("0") + ", sum(Q * RATE) AS M FROM (SELECT " + flagOf("t.EXPIRYDATE") +
         " AS FLAG, sum(t.TRN_QTY) AS Q, COALESCE(o.SPREADVAL, 0) AS RATE FROM " + trades +
         " t JOIN (SELECT SPREADVAL FROM p WHERE INSTRUMENT_TYPE = 'S' AND INDEXTYPE = 'OPT'"
         " ORDER BY EXPDATE NULLS LAST, SPREADVAL DESC LIMIT 1) o ON true"
@@ -100,7 +94,7 @@ Decimal SpanNewWork::scan(const QString& client, const QString& symbol, const Sp
         " AND t.EXPIRYDATE > $3::date AND EXISTS (SELECT 1 FROM " + s_.table("PARTYMST") +
         " a WHERE a.PAR_CODE = t.CLIENTCODE) GROUP BY 1, t.EXPIRYDATE, t.STRIKEPRICE, o.SPREADVAL"
         " HAVING sum(t.TRN_QTY) < 0) m GROUP BY FLAG";
-    const QString sql = withParams() + "SELECT FLAG, " + scenarios("sum(S%N) AS S%N") + ", sum(M) AS M FROM (" +
+    const QString sql = withParams() + "SELECT FLAG, " + ScenarioList("sum(S%N) AS S%N") + ", sum(M) AS M FROM (" +
                         scenarioGroupTotals(scenarioLines) + " UNION ALL " + minimumLines +
                         ") l GROUP BY FLAG ORDER BY FLAG";
     return countGroups(sql, args(client, symbol, dates, true));
@@ -108,12 +102,12 @@ Decimal SpanNewWork::scan(const QString& client, const QString& symbol, const Sp
 
 Decimal SpanNewWork::scan_NCDEX(const QString& client, const QString& symbol, const SpanDates& dates) {
     const QString lines =
-        "SELECT " + flagOf("n.EXPIRYDATE") + " AS FLAG, sum(n.NET_QTY) AS Q, " + scenarios("p.PARA%N") + " FROM " +
+        "SELECT " + flagOf("n.EXPIRYDATE") + " AS FLAG, sum(n.NET_QTY) AS Q, " + ScenarioList("p.PARA%N") + " FROM " +
         s_.table("NETPOS_NCDEX") + " n JOIN p ON p.INDEXTYPE = 'FUT' AND left(n.INSTRUMENT_TYPE, 3) = 'FUT'"
         " AND p.INSTRUMENT_TYPE IS NULL AND COALESCE(p.PRICE, 0) = 0"
         " AND date_trunc('month', p.EXPDATE) = date_trunc('month', n.EXPIRYDATE)"
         " WHERE n.CODE = $1::text AND n.SYMBOL = $2::text AND n.EXCHANGE = 'NCDEX' AND n.EXPIRYDATE >= $3::date"
-        " GROUP BY 1, n.EXPIRYDATE, " + scenarios("p.PARA%N") + " HAVING sum(n.NET_QTY) <> 0";
+        " GROUP BY 1, n.EXPIRYDATE, " + ScenarioList("p.PARA%N") + " HAVING sum(n.NET_QTY) <> 0";
     return countGroups(withParams() + scenarioGroupTotals(lines) + " ORDER BY FLAG", args(client, symbol, dates, true));
 }
 

@@ -21,12 +21,6 @@ QString riskTable(Session& s, const QString& exchange) {
     return IsMcxLayout(exchange) ? s.table("REPCAT$_PARAM_FILE_MCX") : NcdexRiskTable();
 }
 
-QString scenarios(const QString& pattern) {
-    QStringList out;
-    for (int i = 1; i <= 16; ++i) out << QString(pattern).replace("%N", QString("%1").arg(i, 2, 10, QChar('0')));
-    return out.join(", ");
-}
-
 Refusal stopAt(const QString& symbol, const QString& why) {
     return {.text = QStringLiteral("The margin of %1 cannot be worked out: %2.").arg(symbol, why),
             .caption = "Error",
@@ -59,7 +53,7 @@ QString sql(Session& s, const QString& exchange) {
            " k AS (SELECT DISTINCT ON (SYMBOL, date_trunc('month', EXPIRYDATE)) SYMBOL, EXPIRYDATE, COMULTIPLIER FROM " +
            s.table("COCONTRACTS") + " WHERE EXCHANGE = $1::text ORDER BY SYMBOL, date_trunc('month', EXPIRYDATE), ROW_ID)"
            " SELECT f.SYMBOL, x.LOTSIZE AS L, pr.PRICE AS P, " + (mcx ? QString("0") : QString("x.MTMVALPER")) +
-           " AS X, k.COMULTIPLIER AS M, " + scenarios("sum(x.LOTSIZE * f.PARA%N) AS S%N") +
+           " AS X, k.COMULTIPLIER AS M, " + ScenarioList("sum(x.LOTSIZE * f.PARA%N) AS S%N") +
            " FROM f JOIN x ON x.INSTRUMENT = f.SYMBOL JOIN k ON k.SYMBOL = f.SYMBOL"
            " AND date_trunc('month', k.EXPIRYDATE) = date_trunc('month', f.EXPDATE)"
            " JOIN pr ON pr.SYMBOL = f.SYMBOL GROUP BY f.SYMBOL, 2, 3, 4, 5 ORDER BY f.SYMBOL, 2, 3, 4, 5";
