@@ -155,8 +155,8 @@ void AddMgnImp::AddMgnMCX() { AddMgnNew(); }
 namespace {
 
 // Column 0 is the grid's own row header; 7 the hidden ROW_ID.
-const QStringList kHeadings{"", "Client", "Name", "File Code", "Instrument", "Symbol", "Margin", ""};
-constexpr int kClient = 1, kName = 2, kRowId = 7;
+const QStringList kMsfHeadings{"", "Client", "Name", "File Code", "Instrument", "Symbol", "Margin", ""};
+constexpr int kMsfClient = 1, kMsfName = 2, kMsfRowId = 7;
 
 }  // namespace
 
@@ -167,11 +167,11 @@ AddMgnUpd::AddMgnUpd(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
     DTP1 = datePicker(this, "DTP1");
-    MSF = new EditGrid(this, "MSF", kHeadings);
+    MSF = new EditGrid(this, "MSF", kMsfHeadings);
     MSF->setColumnWidth(0, 10);
-    MSF->setColumnWidth(kClient, 50);
-    MSF->setColumnWidth(kName, 144);
-    MSF->setColumnChars(kRowId, 0);
+    MSF->setColumnWidth(kMsfClient, 50);
+    MSF->setColumnWidth(kMsfName, 144);
+    MSF->setColumnChars(kMsfRowId, 0);
     MSF->setEditMode(true);
     CmdShowContent = captionButton(this, "CmdShowContent", "Display");
     CmdSave = captionButton(this, "CmdSave", "Update");
@@ -230,12 +230,12 @@ void AddMgnUpd::Display() {
 
 // The check runs when a client's edit ends: the cursor leaves the cell with a code other than the one it held.
 void AddMgnUpd::checkClient(EditGrid::CellMove& move) {
-    if (move.fromColumn != kClient || move.fromRow < 0 || move.fromRow >= accepted_.size()) return;
-    const QString code = MSF->text(move.fromRow, kClient).trimmed();
+    if (move.fromColumn != kMsfClient || move.fromRow < 0 || move.fromRow >= accepted_.size()) return;
+    const QString code = MSF->text(move.fromRow, kMsfClient).trimmed();
     if (code == accepted_[move.fromRow]) return;
     RunShowingDbError(s_, [&] {
         if (!code.isEmpty() && PartyExists(s_, code)) {
-            MSF->setText(move.fromRow, kName, GetPartyName(s_, code));
+            MSF->setText(move.fromRow, kMsfName, GetPartyName(s_, code));
             accepted_[move.fromRow] = code;
             return;
         }
@@ -247,8 +247,8 @@ void AddMgnUpd::checkClient(EditGrid::CellMove& move) {
 void AddMgnUpd::Update() {
     std::vector<margins::AddMarginClient> rows;
     for (int r = 0; r < MSF->rowCount(); ++r)
-        rows.push_back({.rowId = MSF->text(r, kRowId).toLongLong(),
-                        .clientCode = MSF->text(r, kClient).trimmed(),
+        rows.push_back({.rowId = MSF->text(r, kMsfRowId).toLongLong(),
+                        .clientCode = MSF->text(r, kMsfClient).trimmed(),
                         .gridRow = r + 1,
                         .shownClient = r < stored_.size() ? stored_[r] : QString()});
     RunShowingDbError(s_, [&] {
@@ -256,7 +256,7 @@ void AddMgnUpd::Update() {
         if (outcome.refused()) {
             const Refusal& refusal = outcome.refusal();
             ShowRefusal(s_.ui(), refusal);
-            if (refusal.row > 0) MSF->setActiveCell(refusal.row - 1, kClient);
+            if (refusal.row > 0) MSF->setActiveCell(refusal.row - 1, kMsfClient);
             return;
         }
         for (const margins::AddMarginClient& row : rows)

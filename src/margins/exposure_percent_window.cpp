@@ -19,8 +19,8 @@ namespace tarvex {
 namespace {
 
 // Column 0 is the grid's row header; column 4 the hidden row key.
-const QStringList kHeadings{"", "Instrument", "Lotsize", "MTM(%)", ""};
-constexpr int kInstrument = 1, kLotSize = 2, kPercent = 3, kRowId = 4;
+const QStringList kExposureHeadings{"", "Instrument", "Lotsize", "MTM(%)", ""};
+constexpr int kInstrument = 1, kLotSize = 2, kPercent = 3, kExposureRowId = 4;
 constexpr int kRows = 10;
 
 }  // namespace
@@ -30,13 +30,13 @@ ExpoMgnPer::ExpoMgnPer(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setWindowTitle("Exposure Margin Percentage  Entry/Edit");
     Text1 = textBox(this, "Text1");
     TypeUpperCase(Text1);
-    Grid1 = new EditGrid(this, "Grid1", kHeadings);
+    Grid1 = new EditGrid(this, "Grid1", kExposureHeadings);
     Grid1->setColumnChars(0, 0);
     Grid1->setColumnChars(kInstrument, 19);
     Grid1->setColumnChars(kLotSize, 9);
     Grid1->setColumnChars(kPercent, 9);
-    Grid1->setColumnChars(kRowId, 0);
-    Grid1->setLocked(kRowId);
+    Grid1->setColumnChars(kExposureRowId, 0);
+    Grid1->setLocked(kExposureRowId);
     Grid1->setEditMode(true);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
@@ -80,7 +80,7 @@ void ExpoMgnPer::ShowList() {
             Grid1->setText(r, kInstrument, row.instrument);
             Grid1->setText(r, kLotSize, row.lotSize.toExactText());
             Grid1->setText(r, kPercent, row.percent.toExactText());
-            Grid1->setText(r, kRowId, QString::number(row.rowId));
+            Grid1->setText(r, kExposureRowId, QString::number(row.rowId));
         }
     });
 }
@@ -89,7 +89,7 @@ void ExpoMgnPer::Save() {
     std::vector<margins::ExposurePercentCells> rows;
     for (int r = 0; r < Grid1->rowCount(); ++r) {
         // The hidden row id is the stored row's, put there by the listing: 0 for a row typed anew.
-        const long long rowId = Grid1->text(r, kRowId).toLongLong();
+        const long long rowId = Grid1->text(r, kExposureRowId).toLongLong();
         rows.push_back({.instrument = Grid1->text(r, kInstrument).trimmed(),
                         .lotSize = Grid1->text(r, kLotSize),
                         .percent = Grid1->text(r, kPercent),
@@ -119,7 +119,7 @@ void ExpoMgnPer::AddRow() {
 void ExpoMgnPer::DeleteRow() {
     const int row = Grid1->currentRow();
     if (row < 0) return;
-    const QString rowId = Grid1->text(row, kRowId);
+    const QString rowId = Grid1->text(row, kExposureRowId);
     if (!rowId.isEmpty()) Combo1->addItem(rowId);
     Grid1->removeRow(row);
 }

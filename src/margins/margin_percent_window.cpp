@@ -23,8 +23,8 @@ namespace tarvex {
 namespace {
 
 // Column 0 is the grid's own row header.
-const QStringList kHeadings{"", "Symbol", "Expiry Dt", "Expo Mgn", "Long Mgn", "Short Mgn"};
-constexpr int kSymbol = 1, kExpiry = 2, kExpMargin = 3, kLong = 4, kShort = 5;
+const QStringList kPercentHeadings{"", "Symbol", "Expiry Dt", "Expo Mgn", "Long Mgn", "Short Mgn"};
+constexpr int kPercentSymbol = 1, kExpiry = 2, kExpMargin = 3, kLong = 4, kShort = 5;
 
 }  // namespace
 
@@ -41,9 +41,9 @@ mgn_mcx::mgn_mcx(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text1->setText(QDate::currentDate().toString(kDateFormat));
     Check2 = new QCheckBox("Zero entries only", this);
     Check2->setObjectName("Check2");
-    Grid1 = new EditGrid(this, "Grid1", kHeadings);
+    Grid1 = new EditGrid(this, "Grid1", kPercentHeadings);
     Grid1->setColumnChars(0, 2);
-    Grid1->setLocked(kSymbol);
+    Grid1->setLocked(kPercentSymbol);
     Grid1->setLocked(kExpiry);
     for (int c : {kExpMargin, kLong, kShort}) Grid1->setNumberColumn(c, 2);
     Grid1->setEditMode(true);
@@ -105,7 +105,7 @@ void mgn_mcx::Show() {
 void mgn_mcx::Update() {
     std::vector<margins::MarginPercentEntry> rows;
     for (int r = 0; r < Grid1->rowCount(); ++r)
-        rows.push_back({.symbol = Grid1->text(r, kSymbol),
+        rows.push_back({.symbol = Grid1->text(r, kPercentSymbol),
                         .expiry = Grid1->text(r, kExpiry),
                         .expMargin = Grid1->text(r, kExpMargin),
                         .addMargL = Grid1->text(r, kLong),

@@ -27,8 +27,8 @@ namespace tarvex {
 namespace {
 
 // Column 0 is the grid's row header.
-const QStringList kHeadings{"", "Code", "Name", "Symbol", "SPAN Margin", "Exposure Margin", "Total Margin"};
-constexpr int kCode = 1, kName = 2, kSymbol = 3, kSpan = 4, kExposure = 5, kTotal = 6;
+const QStringList kSpanHeadings{"", "Code", "Name", "Symbol", "SPAN Margin", "Exposure Margin", "Total Margin"};
+constexpr int kSpanCode = 1, kSpanName = 2, kSpanSymbol = 3, kSpan = 4, kExposure = 5, kTotal = 6;
 
 }  // namespace
 
@@ -58,13 +58,13 @@ SpanMarginWindow::SpanMarginWindow(Session& s, QWidget* parent, const SpanMargin
 }
 
 void SpanMarginWindow::buildGrid(bool emptyLastColumn) {
-    QStringList headings = kHeadings;
+    QStringList headings = kSpanHeadings;
     if (emptyLastColumn) headings << "";
     const int last = static_cast<int>(headings.size()) - 1;
     FGrid1 = new EditGrid(this, "FGrid1", headings);
     FGrid1->setColumnChars(0, 0);
     const int widths[] = {10, 20, 10, 10, 10, 10, 10};
-    for (int c = kCode; c <= last; ++c) FGrid1->setColumnChars(c, widths[c - 1]);
+    for (int c = kSpanCode; c <= last; ++c) FGrid1->setColumnChars(c, widths[c - 1]);
     for (int c = kSpan; c <= last; ++c) FGrid1->setNumberColumn(c, 2);
     for (int c = 0; c <= last; ++c) FGrid1->setLocked(c);
     FGrid1->resetRows(1);
@@ -178,9 +178,9 @@ void SpanMarginWindow::Show() {
         FGrid1->resetRows(static_cast<int>(shown->size()));
         for (int r = 0; r < static_cast<int>(shown->size()); ++r) {
             const margins::SpanMarginLine& line = (*shown)[static_cast<size_t>(r)];
-            FGrid1->setText(r, kCode, line.code);
-            FGrid1->setText(r, kName, line.name);
-            FGrid1->setText(r, kSymbol, line.symbol);
+            FGrid1->setText(r, kSpanCode, line.code);
+            FGrid1->setText(r, kSpanName, line.name);
+            FGrid1->setText(r, kSpanSymbol, line.symbol);
             FGrid1->setText(r, kSpan, line.span.toText(2));
             FGrid1->setText(r, kExposure, line.exposure.toText(2));
             FGrid1->setText(r, kTotal, line.total.toText(2));
