@@ -8,6 +8,9 @@
 
 namespace tarvex {
 
+// The items of a yes/no list box, and the values a yes/no column takes.
+inline const QStringList kYesNo{"Y", "N"};
+
 // What kind of box a field of a master window is.
 enum class FieldKind {
     Text,       // text box

@@ -8,6 +8,11 @@ namespace tarvex {
 
 void ShowRefusal(UiPort& ui, const Refusal& refusal) { ui.message(refusal.text, refusal.caption, refusal.icon); }
 
+bool TellRefused(Session& s, const QString& text) {
+    s.ui().message(text, "Validate", MsgIcon::Exclamation);
+    return false;
+}
+
 Refusal ValidateRefusal(const QString& text, const QString& field, int row, MsgIcon icon) {
     return Refusal{.text = text, .caption = "Validate", .icon = icon, .field = field, .row = row};
 }

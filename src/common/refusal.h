@@ -42,11 +42,15 @@ std::optional<Refusal> ReversedPeriod(const QDate& from, const QDate& to, const 
 // More than 366 days is refused ("The range holds N days; at most 366 are taken at a time!") on the field.
 std::optional<Refusal> LongPeriod(const QDate& from, const QDate& to, const QString& field = {});
 
+class Session;
+// Tells `text` at once in a "Validate" box with the exclamation icon, as the small masters' saves do before they
+// answer that nothing was written; false.
+bool TellRefused(Session& s, const QString& text);
+
 class DayLock;
 // The message box a window shows while another run holds the day the lock asked for; nothing when it is held.
 std::optional<Refusal> DayInUse(const DayLock& lock);
 
-class Session;
 // A posting's refusal of a date outside the financial year (InFinancialYear): "<box> should be in Financial
 // Year!" (caption "Validate") on the box's field; nothing when the date lies inside. Rows dated outside the year
 // land in no book the company keeps.

@@ -1,6 +1,7 @@
 #include "masters/account_fixes.h"
 
 #include "common/failed_tries.h"
+#include "common/master_fields.h"
 #include "masters/held_keys.h"
 #include "platform/db.h"
 #include "platform/password_hash.h"
@@ -10,7 +11,6 @@ namespace tarvex {
 
 namespace {
 
-const QStringList kYesNo{"Y", "N"};
 const QStringList kChargePayNo{"C", "P", "N"};
 const QStringList kMethods{"Charge", "Pay", "Ignore"};
 

@@ -18,7 +18,7 @@ namespace {
 
 const QString kValidate = "Validate";
 
-const QString kColumns =
+const QString kBranchColumns =
     "CODE, NAME, MANAGER, ADD1, ADD2, ADD3, ADD4, PHNOS, EMAIL, ACTIVE, BRGROUPCD, BRGROUPADMIN, BRGROUPCD_NCDEX,"
     " BRGROUPADMIN_NCDEX, STAMPPAPERCODE, BRINTROCODE, BRINTROPER, BRACOPENCHARGEYN, BRACOPENCHARGE,"
     " BRSTAMPDUTYPER, STAMP_MAX, NSETAX, STAX_NSETAX, STAMPDT";
@@ -83,7 +83,7 @@ QString storedDigest(Session& s, const QString& code) {
 }  // namespace
 
 std::optional<BranchForm> LookUpBranch(Session& s, const QString& code) {
-    const std::optional<Row> r = s.con3.firstRow("SELECT " + kColumns + " FROM " + s.table("BRANCHMST") +
+    const std::optional<Row> r = s.con3.firstRow("SELECT " + kBranchColumns + " FROM " + s.table("BRANCHMST") +
                                                      " WHERE trim(CODE) = $1::text ORDER BY NAME NULLS LAST",
                                                  {code.trimmed()});
     if (!r) return std::nullopt;

@@ -4,6 +4,7 @@
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/controls_window.h"
+#include "common/master_fields.h"
 #include "masters/brhelp_window.h"
 #include "masters/sub_branches_window.h"
 
@@ -12,7 +13,6 @@ namespace tarvex {
 
 namespace {
 
-const QStringList kYesNo{"Y", "N"};
 const QStringList kChargeFlags{"C", "P", "N"};
 const QString kFixes = QStringLiteral("For Branchwise A/c Fixes");
 

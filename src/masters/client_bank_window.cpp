@@ -30,7 +30,7 @@ struct BankGridColumn {
     QString BankDetail::*member;
     int twips;
 };
-const BankGridColumn kColumns[] = {
+const BankGridColumn kBankGridColumns[] = {
     {"Bank A/c No", &BankDetail::accountNo, 1800}, {"Bank Name", &BankDetail::bankName, 2600},
     {"Address 1", &BankDetail::address1, 1800},    {"Address 2", &BankDetail::address2, 1800},
     {"Address 3", &BankDetail::address3, 1800},    {"MICR No", &BankDetail::micr, 1300},
@@ -40,12 +40,12 @@ const BankGridColumn kColumns[] = {
 }  // namespace
 
 QTableWidget* bankDetailGrid(QWidget* parent, const QString& name) {
-    auto* grid = new QTableWidget(0, int(std::size(kColumns)), parent);
+    auto* grid = new QTableWidget(0, int(std::size(kBankGridColumns)), parent);
     grid->setObjectName(name);
     QStringList headings;
-    for (const BankGridColumn& c : kColumns) headings << c.heading;
+    for (const BankGridColumn& c : kBankGridColumns) headings << c.heading;
     grid->setHorizontalHeaderLabels(headings);
-    for (int i = 0; i < int(std::size(kColumns)); ++i) grid->setColumnWidth(i, twips(kColumns[i].twips));
+    for (int i = 0; i < int(std::size(kBankGridColumns)); ++i) grid->setColumnWidth(i, twips(kBankGridColumns[i].twips));
     showBankDetails(grid, {});
     return grid;
 }
@@ -54,17 +54,17 @@ void showBankDetails(QTableWidget* grid, const std::vector<BankDetail>& rows) {
     grid->clearContents();
     grid->setRowCount(int(rows.size()) + kBlankLines);
     for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 0; c < int(std::size(kColumns)); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(r < int(rows.size()) ? rows[r].*kColumns[c].member : QString()));
+        for (int c = 0; c < int(std::size(kBankGridColumns)); ++c)
+            grid->setItem(r, c, new QTableWidgetItem(r < int(rows.size()) ? rows[r].*kBankGridColumns[c].member : QString()));
 }
 
 std::vector<BankDetail> typedBankDetails(const QTableWidget* grid) {
     std::vector<BankDetail> rows;
     for (int r = 0; r < grid->rowCount(); ++r) {
         BankDetail b;
-        for (int c = 0; c < int(std::size(kColumns)); ++c) {
+        for (int c = 0; c < int(std::size(kBankGridColumns)); ++c) {
             const QTableWidgetItem* item = grid->item(r, c);
-            b.*kColumns[c].member = item ? item->text().trimmed() : QString();
+            b.*kBankGridColumns[c].member = item ? item->text().trimmed() : QString();
         }
         rows.push_back(b);
     }

@@ -1,6 +1,7 @@
 #include "masters/client_checks.h"
 
 #include "common/entry_helpers.h"
+#include "common/master_fields.h"
 #include "masters/client_tables.h"
 #include "masters/typed_numbers.h"
 #include "platform/session.h"
@@ -28,7 +29,6 @@ struct GridCheck {
 };
 
 const QStringList kMethods{"CHARGE", "PAY", "IGNORE"};
-const QStringList kYesNo{"Y", "N"};
 const QStringList kChargePayNone{"C", "P", "N"};
 
 // Row order, the left cell before the right. The messages are the system's own, misspellings included.

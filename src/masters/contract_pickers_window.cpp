@@ -14,7 +14,6 @@ namespace tarvex {
 
 namespace {
 
-constexpr int kSymbolLength = 15;
 constexpr int kContractNameLength = 35;
 
 std::vector<QStringList> oneColumn(const QStringList& values) {
@@ -40,7 +39,7 @@ PickListLayout symbolhelpLayout() {
     PickListLayout l = oneColumnLayout("symbolhelp", "Symbol Help", "Symbol");
     l.searchLabel = "Search";
     l.searchUpperCase = true;
-    l.searchMaxLength = kSymbolLength;
+    l.searchMaxLength = kContractSymbolLength;
     return l;
 }
 

@@ -9,7 +9,7 @@ namespace tarvex {
 
 namespace {
 
-const QString kColumns =
+const QString kContractColumns =
     "ROW_ID, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, COMULTIPLIER, MKTLOT, DELVLOT,"
     " QTY, PRICEUNIT, UNIQUEID, MULTI1, MULTI2";
 // The whole stored row, digested: any change of any column changes it.
@@ -56,7 +56,6 @@ const NumberField kNumbers[] = {
     {"Multi2", &ContractForm::multi2, {15, 7}},
 };
 
-constexpr int kSymbolLength = 15;
 constexpr int kUniqueIdLength = 30;
 
 // Position files of these exchanges find their contracts by the exchange's unique id.
@@ -83,7 +82,7 @@ const QString kTradedMessage = "Transactions Exists for this Contract!";
 
 std::optional<ContractForm> LookUpContract(Session& s, long long rowId) {
     const std::optional<Row> r =
-        s.con3.firstRow("SELECT " + kColumns + ", " + kShown + " FROM " + s.table("COCONTRACTS") +
+        s.con3.firstRow("SELECT " + kContractColumns + ", " + kShown + " FROM " + s.table("COCONTRACTS") +
                             " c WHERE ROW_ID = $1::bigint",
                         {rowId});
     if (!r) return std::nullopt;
@@ -91,7 +90,7 @@ std::optional<ContractForm> LookUpContract(Session& s, long long rowId) {
 }
 
 std::optional<ContractForm> LookUpContract(Session& s, const QString& exchange, const QString& contractName) {
-    const std::optional<Row> r = s.con3.firstRow("SELECT " + kColumns + ", " + kShown + " FROM " + s.table("COCONTRACTS") +
+    const std::optional<Row> r = s.con3.firstRow("SELECT " + kContractColumns + ", " + kShown + " FROM " + s.table("COCONTRACTS") +
                                                      " c WHERE EXCHANGE = $1::text AND CONTNAME = $2::text"
                                                      " ORDER BY ROW_ID LIMIT 1",
                                                  {exchange, contractName});
@@ -105,8 +104,8 @@ std::optional<QString> CheckContractForm(const ContractForm& f) {
         return QString("Instrument Type must be of %1 characters").arg(kInstrumentTypeLength);
     if (f.symbol.trimmed().isEmpty()) return QString("Please Specify the Symbol");
     if (!f.expiry.isValid()) return QString("Please Specify the Expiry Date");
-    if (f.symbol.trimmed().size() > kSymbolLength)
-        return QString("Symbol cannot be longer than %1 characters").arg(kSymbolLength);
+    if (f.symbol.trimmed().size() > kContractSymbolLength)
+        return QString("Symbol cannot be longer than %1 characters").arg(kContractSymbolLength);
     if (!isOptionType(f.optionType)) return QString("Option Type must be CE, PE or FX");
     if (f.mktLot.isEmpty() || !isPositiveWholeLot(f.mktLot)) return QString("Market Lot must be a whole number above 0");
     if (f.multiplier.isEmpty()) return QString("Please Specify the Multiplier");

@@ -12,6 +12,9 @@ namespace tarvex {
 
 class Session;
 
+// The longest symbol a contract (COCONTRACTS.SYMBOL) holds.
+constexpr int kContractSymbolLength = 15;
+
 // One COCONTRACTS row as the contract window holds it: numbers as typed.
 struct ContractForm {
     std::optional<long long> rowId;  // ROW_ID of the row shown; none for a new contract

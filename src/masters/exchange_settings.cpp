@@ -7,6 +7,7 @@
 #include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "common/master_fields.h"
 #include "masters/typed_numbers.h"
 #include "platform/db.h"
 
@@ -18,12 +19,11 @@ namespace tarvex {
 
 namespace {
 
-using K = ParamKind;
+using PK = ParamKind;  // the kinds of the Parameters window's boxes
 using T = ParamTarget;
 
-const QStringList kYesNo{"Y", "N"};
 
-ParamField field(int tab, const char* caption, const char* control, const char* column, K kind, T target = T::ChosenRow,
+ParamField field(int tab, const char* caption, const char* control, const char* column, PK kind, T target = T::ChosenRow,
                  int maxLength = 0) {
     ParamField f;
     f.tab = tab;
@@ -37,7 +37,7 @@ ParamField field(int tab, const char* caption, const char* control, const char* 
 }
 
 ParamField list(int tab, const char* caption, const char* control, const char* column, QStringList items,
-                const char* nullShows, T target = T::ChosenRow, K kind = K::List) {
+                const char* nullShows, T target = T::ChosenRow, PK kind = PK::List) {
     ParamField f = field(tab, caption, control, column, kind, target);
     f.items = std::move(items);
     f.nullShows = nullShows;
@@ -62,110 +62,110 @@ ParamField mayBeEmptyOnlyWhileNull(ParamField f) {
 std::vector<ParamField> buildFields() {
     return {
         // Parameter Group1
-        mayBeEmptyOnlyWhileNull(field(0, "FA Year From", "DTPicker1", "FINYRFROM", K::Picker)),
-        mayBeEmptyOnlyWhileNull(field(0, "FA Year To", "DTPicker2", "FINYRTO", K::Picker)),
-        field(0, "Expiry Billing Start Date", "DTPicker5", "EXPIRYBILLINGSTARTDATE", K::Picker),
-        field(0, "Phone Nos.", "Text2", "PHNOS", K::Text, T::ChosenRow, 50),
-        field(0, "MTM Posting Intervals (0-Trade Date,1-Next Day)", "Text3", "MTMDAYS", K::Number),
-        field(0, "Data Locked By Date", "DTPicker4", "LOCKDATE", K::Picker),
-        field(0, "Trader Id", "Text5", "NSETRDID", K::Upper, T::ChosenRow, 10),
-        field(0, "FMC unique Member Code", "Text6", "COSEBIREGNNO", K::Upper, T::ChosenRow, 30),
-        field(0, "Juridiction", "Text7", "SUBJECT", K::Upper, T::ChosenRow, 50),
-        field(0, "Fax No", "Text54", "FAXNO", K::Text, T::ChosenRow, 35),
-        field(0, "Import File Data Folder", "Text8", "FOLDERS", K::Upper, T::ChosenRow, 200),
-        field(0, "Default Exchange", "Text9", "DEFAULTEXCHANGE", K::Upper, T::EveryRow, 6),
-        field(0, "Clearing Bank Code", "Text10", "COMCLGBANK", K::Upper, T::ChosenRow, 10),
-        field(0, "Clg. Account Code", "Text11", "COMCMID", K::Upper, T::ChosenRow, 10),
-        field(0, "Brokerage Account Code(Pay)", "Text12", "COMBROKCODE", K::Upper, T::ChosenRow, 10),
-        field(0, "Premium/Discount Control Account Code", "Text13", "PREMDISCOUNTCODE", K::Upper, T::ChosenRow, 10),
+        mayBeEmptyOnlyWhileNull(field(0, "FA Year From", "DTPicker1", "FINYRFROM", PK::Picker)),
+        mayBeEmptyOnlyWhileNull(field(0, "FA Year To", "DTPicker2", "FINYRTO", PK::Picker)),
+        field(0, "Expiry Billing Start Date", "DTPicker5", "EXPIRYBILLINGSTARTDATE", PK::Picker),
+        field(0, "Phone Nos.", "Text2", "PHNOS", PK::Text, T::ChosenRow, 50),
+        field(0, "MTM Posting Intervals (0-Trade Date,1-Next Day)", "Text3", "MTMDAYS", PK::Number),
+        field(0, "Data Locked By Date", "DTPicker4", "LOCKDATE", PK::Picker),
+        field(0, "Trader Id", "Text5", "NSETRDID", PK::Upper, T::ChosenRow, 10),
+        field(0, "FMC unique Member Code", "Text6", "COSEBIREGNNO", PK::Upper, T::ChosenRow, 30),
+        field(0, "Juridiction", "Text7", "SUBJECT", PK::Upper, T::ChosenRow, 50),
+        field(0, "Fax No", "Text54", "FAXNO", PK::Text, T::ChosenRow, 35),
+        field(0, "Import File Data Folder", "Text8", "FOLDERS", PK::Upper, T::ChosenRow, 200),
+        field(0, "Default Exchange", "Text9", "DEFAULTEXCHANGE", PK::Upper, T::EveryRow, 6),
+        field(0, "Clearing Bank Code", "Text10", "COMCLGBANK", PK::Upper, T::ChosenRow, 10),
+        field(0, "Clg. Account Code", "Text11", "COMCMID", PK::Upper, T::ChosenRow, 10),
+        field(0, "Brokerage Account Code(Pay)", "Text12", "COMBROKCODE", PK::Upper, T::ChosenRow, 10),
+        field(0, "Premium/Discount Control Account Code", "Text13", "PREMDISCOUNTCODE", PK::Upper, T::ChosenRow, 10),
         field(0, "Daily Margin Control Account Code(MG-13)", "Text14", "CODLYMARGINCONTROL",
-              K::Upper, T::ChosenRow, 10),
-        field(0, "Interest On Debit Bal Narration", "Text51", "INTTCAL_NARR", K::Text, T::EveryRow, 50),
+              PK::Upper, T::ChosenRow, 10),
+        field(0, "Interest On Debit Bal Narration", "Text51", "INTTCAL_NARR", PK::Text, T::EveryRow, 50),
         // Parameter Group2
-        field(1, "Brokerage Control Account(Charge)", "Text15", "BROKACCOUNT", K::Upper, T::ChosenRow, 10),
-        field(1, "Difference other than Brokerage A/c", "Text17", "SHDIFFACCOUNT", K::Upper, T::ChosenRow, 6),
-        field(1, "Pool DP ID", "Text18", "POOLDPID", K::Upper, T::ChosenRow, 8),
-        field(1, "Pool DP Client ID", "Text19", "POOLDPCLIENTID", K::Upper, T::ChosenRow, 8),
-        field(1, "CMBPID", "Text20", "CMBPID", K::Upper, T::ChosenRow, 16),
-        field(1, "S.Tax %[Old Rate]", "Text21", "STAXPER_OLD", K::Number),
-        field(1, "S.Tax %[New Rate]", "Text22", "STAXPER", K::Number),
-        field(1, "S.Tax New Applied Date", "DTPicker7", "NEWSTAXDATE", K::Picker),
-        field(1, "S.Tax Payable Code", "Text24", "STAXPAY", K::Upper, T::ChosenRow, 10),
-        field(1, "S.Tax Chargeable Code", "Text25", "STAXCD", K::Upper, T::ChosenRow, 10),
+        field(1, "Brokerage Control Account(Charge)", "Text15", "BROKACCOUNT", PK::Upper, T::ChosenRow, 10),
+        field(1, "Difference other than Brokerage A/c", "Text17", "SHDIFFACCOUNT", PK::Upper, T::ChosenRow, 6),
+        field(1, "Pool DP ID", "Text18", "POOLDPID", PK::Upper, T::ChosenRow, 8),
+        field(1, "Pool DP Client ID", "Text19", "POOLDPCLIENTID", PK::Upper, T::ChosenRow, 8),
+        field(1, "CMBPID", "Text20", "CMBPID", PK::Upper, T::ChosenRow, 16),
+        field(1, "S.Tax %[Old Rate]", "Text21", "STAXPER_OLD", PK::Number),
+        field(1, "S.Tax %[New Rate]", "Text22", "STAXPER", PK::Number),
+        field(1, "S.Tax New Applied Date", "DTPicker7", "NEWSTAXDATE", PK::Picker),
+        field(1, "S.Tax Payable Code", "Text24", "STAXPAY", PK::Upper, T::ChosenRow, 10),
+        field(1, "S.Tax Chargeable Code", "Text25", "STAXCD", PK::Upper, T::ChosenRow, 10),
         list(1, "Peridoical Billing(Future)(Y/N)", "Combo2", "FUTMONTHLYBILL", kYesNo, ""),
         list(1, "Expiry Billing System(Future)(Y/N)", "Combo3", "EXPIRYBILLING", kYesNo, ""),
-        field(1, "Contract Initialization Date", "DTPicker6", "COCONTINITDATE", K::Picker),
-        field(1, "MTM Control Account-Cumulative System", "Text26", "COMTMCODE", K::Upper, T::ChosenRow, 10),
-        field(1, "Stamp Duty Control Account", "Text27", "STAMPDUTYCONTROL", K::Upper, T::ChosenRow, 10),
-        field(1, "Transaction Fee Control Account", "Text28", "NSETAXCD", K::Upper, T::ChosenRow, 10),
-        field(1, "Stamp Duty Narration", "Text29", "STAMPDUTYNARR", K::Upper, T::ChosenRow, 50),
+        field(1, "Contract Initialization Date", "DTPicker6", "COCONTINITDATE", PK::Picker),
+        field(1, "MTM Control Account-Cumulative System", "Text26", "COMTMCODE", PK::Upper, T::ChosenRow, 10),
+        field(1, "Stamp Duty Control Account", "Text27", "STAMPDUTYCONTROL", PK::Upper, T::ChosenRow, 10),
+        field(1, "Transaction Fee Control Account", "Text28", "NSETAXCD", PK::Upper, T::ChosenRow, 10),
+        field(1, "Stamp Duty Narration", "Text29", "STAMPDUTYNARR", PK::Upper, T::ChosenRow, 50),
         list(1, "Stampduty Round Off", "Combo11", "STAMPDUTY_ROUND", kYesNo, "N"),
         field(1, "Sales Tax Control Account Code(L.S.T)", "Text30", "SALESTAXCONTROLACCOUNT_LST",
-              K::Upper, T::ChosenRow, 10),
-        field(1, "L.S.T %", "Text31", "LST_PERCENTAGE", K::Number),
+              PK::Upper, T::ChosenRow, 10),
+        field(1, "L.S.T %", "Text31", "LST_PERCENTAGE", PK::Number),
         field(1, "Sales Tax Control Account Code(C.S.T)", "Text33", "SALESTAXCONTROLACCOUNT_CST",
-              K::Upper, T::ChosenRow, 10),
-        field(1, "C.S.T %", "Text34", "CST_PERCENTAGE", K::Number),
+              PK::Upper, T::ChosenRow, 10),
+        field(1, "C.S.T %", "Text34", "CST_PERCENTAGE", PK::Number),
         keptWhenEmpty(list(1, "Voucher Release System", "Combo7", "VOUCHERFLAG", kYesNo, "N")),
         // Parameter Group3
-        field(2, "Blocked Exchange", "Text35", "BLOCKEDEXCHANGE", K::Upper, T::ChosenRow, 6),
-        field(2, "PRO Account Code(Using in Trade Trf.)", "Text36", "PROCODE", K::Upper, T::ChosenRow, 10),
+        field(2, "Blocked Exchange", "Text35", "BLOCKEDEXCHANGE", PK::Upper, T::ChosenRow, 6),
+        field(2, "PRO Account Code(Using in Trade Trf.)", "Text36", "PROCODE", PK::Upper, T::ChosenRow, 10),
         field(2, "Introducer Control Account Code(Using in Intro.Comm)", "Text37", "INTROCONTROL",
-              K::Upper, T::ChosenRow, 10),
-        field(2, "Branch File Data Folders", "Text38", "BRANCHDATAFOLDERS", K::Upper, T::ChosenRow, 200),
-        field(2, "Default Trade File Type(T/F/C)", "Text39", "DEFTRADETYPE", K::Upper, T::ChosenRow, 10),
+              PK::Upper, T::ChosenRow, 10),
+        field(2, "Branch File Data Folders", "Text38", "BRANCHDATAFOLDERS", PK::Upper, T::ChosenRow, 200),
+        field(2, "Default Trade File Type(T/F/C)", "Text39", "DEFTRADETYPE", PK::Upper, T::ChosenRow, 10),
         field(2, "Default Trade Import Basis(A-Actual,S-ShortCode)", "Text40", "DEFTRADEIMPORTBASIS",
-              K::Upper, T::ChosenRow, 10),
+              PK::Upper, T::ChosenRow, 10),
         field(2, "Default Closing Price Rate File(M-MD,P-PS03,C-CN,K-MDCsl", "Text41", "DEFCLOSPRICETYPE",
-              K::Upper, T::ChosenRow, 10),
-        field(2, "Margin Type(Default)", "Text42", "DEFMARGINTYPE", K::Upper, T::ChosenRow, 10),
-        field(2, "Stamp Duty %", "Text44", "STAMPDUTYPER", K::Number),
+              PK::Upper, T::ChosenRow, 10),
+        field(2, "Margin Type(Default)", "Text42", "DEFMARGINTYPE", PK::Upper, T::ChosenRow, 10),
+        field(2, "Stamp Duty %", "Text44", "STAMPDUTYPER", PK::Number),
         keptWhenEmpty(field(2, "S.Tax On Transaction Fee Control A/c", "Text4", "STAXTURN_CONTROL",
-                            K::Upper, T::ChosenRow, 10)),
+                            PK::Upper, T::ChosenRow, 10)),
         list(2, "S.Tax On Transaction Fee Activated Y/N", "Combo1", "STAXTURN_ACTIVATE", kYesNo, "N"),
         list(2, "Default Report Size", "Combo5", "RPTSIZE", {"Maximum", "Normal"}, "Maximum", T::EveryRow),
-        field(2, "STAX on Trxn. Tax Start Date", "DTPicker3", "STAXTURN_STARTDATE", K::Picker),
+        field(2, "STAX on Trxn. Tax Start Date", "DTPicker3", "STAXTURN_STARTDATE", PK::Picker),
         keptWhenEmpty(field(2, "S.Tax On Stampduty Control A/c", "Text50", "STAXSTAMP_CONTROL",
-                            K::Text, T::ChosenRow, 10)),
+                            PK::Text, T::ChosenRow, 10)),
         keptWhenEmpty(list(2, "Editable TradeNo/OrderNo in Trade Edit", "Combo6", "TRDORDEDIT", kYesNo, "N")),
-        field(2, "STT on Bill Effect Date", "Text16", "FOSTTONBILLEFFECTDATE", K::DateText, T::ChosenRow, 10),
-        field(2, "Data Lock Date", "DataBlockDate", "DATABLOCKDATE", K::DateText, T::ChosenRow, 10),
-        field(2, "Company Email", "Text47", "EMAIL", K::Text, T::ChosenRow, 50),
+        field(2, "STT on Bill Effect Date", "Text16", "FOSTTONBILLEFFECTDATE", PK::DateText, T::ChosenRow, 10),
+        field(2, "Data Lock Date", "DataBlockDate", "DATABLOCKDATE", PK::DateText, T::ChosenRow, 10),
+        field(2, "Company Email", "Text47", "EMAIL", PK::Text, T::ChosenRow, 50),
         list(2, "Bank A/c Mandatory in Voucher Entry", "Combo8", "VOUBANKAC", kYesNo, "N"),
-        field(2, "Company PAN No", "Text48", "PANNO", K::Text, T::ChosenRow, 12),
-        field(2, "Unique Member Code", "Text23", "UNIQUEMEMCODE", K::Upper, T::ChosenRow, 30),
-        field(2, "STAX Reg No", "Text49", "STAXREGNO", K::Text, T::ChosenRow, 20),
+        field(2, "Company PAN No", "Text48", "PANNO", PK::Text, T::ChosenRow, 12),
+        field(2, "Unique Member Code", "Text23", "UNIQUEMEMCODE", PK::Upper, T::ChosenRow, 30),
+        field(2, "STAX Reg No", "Text49", "STAXREGNO", PK::Text, T::ChosenRow, 20),
         // Parameter Group4
-        field(3, "Account Open Charge Code", "ACOPENCHARGECODE", "ACOPENCHARGECODE", K::Text, T::ChosenRow, 10),
-        field(3, "Account Open Charge Narr", "ACOPEN_NARR", "ACOPEN_NARR", K::Text, T::ChosenRow, 40),
+        field(3, "Account Open Charge Code", "ACOPENCHARGECODE", "ACOPENCHARGECODE", PK::Text, T::ChosenRow, 10),
+        field(3, "Account Open Charge Narr", "ACOPEN_NARR", "ACOPEN_NARR", PK::Text, T::ChosenRow, 40),
         oneCharacter(
-            list(3, "Checking Margin Posting code", "Combo15", "MARCODE", {"D", "C"}, "", T::ChosenRow, K::TypedList)),
+            list(3, "Checking Margin Posting code", "Combo15", "MARCODE", {"D", "C"}, "", T::ChosenRow, PK::TypedList)),
         // The readers take anything but "Y" as "N".
         oneCharacter(
-            list(3, "A/c Fixes From Branch", "Combo9", "BRACFIXES", kYesNo, "N", T::Switches, K::TypedList)),
-        field(3, "Lines on Cont. Note", "Text52", "CONTLINE", K::TypedNumber, T::ChosenRow, 10),
+            list(3, "A/c Fixes From Branch", "Combo9", "BRACFIXES", kYesNo, "N", T::Switches, PK::TypedList)),
+        field(3, "Lines on Cont. Note", "Text52", "CONTLINE", PK::TypedNumber, T::ChosenRow, 10),
         list(3, "Client Verify/Release", "Combo10", "CLIENTVERIFY", kYesNo, "N", T::Switches),
         list(3, "Show Multiplier in Trade Edit", "Combo12", "MULTI_IN_TRDEDIT", kYesNo, "N", T::Switches),
         list(3, "Net Amt Round Off", "Combo14", "NETAMOUNTROUND", kYesNo, "N", T::Switches),
         list(3, "Show Value Date in Financial", "Combo13", "VALDATEFIN", kYesNo, "Y", T::Switches),
         list(3, "Turn Tax on Expiry", "Combo16", "TURNTAXONEXP", kYesNo, "Y", T::Switches),
-        field(3, "Phy Contract Note Charges", "Text57", "PHYCONT_CHARGES", K::TypedNumber, T::ChosenRow, 6),
-        field(3, "Physical Cont. Control Code", "Text56", "PHYCONT_CONTROL", K::Text, T::ChosenRow, 10),
-        field(3, "Physical Cont. Narr", "Text55", "PHYCONT_NARR", K::Text, T::ChosenRow, 50),
-        field(3, "Logo", "Text53", "COMP_LOGO_URL", K::Upper, T::Switches, 100),
+        field(3, "Phy Contract Note Charges", "Text57", "PHYCONT_CHARGES", PK::TypedNumber, T::ChosenRow, 6),
+        field(3, "Physical Cont. Control Code", "Text56", "PHYCONT_CONTROL", PK::Text, T::ChosenRow, 10),
+        field(3, "Physical Cont. Narr", "Text55", "PHYCONT_NARR", PK::Text, T::ChosenRow, 50),
+        field(3, "Logo", "Text53", "COMP_LOGO_URL", PK::Upper, T::Switches, 100),
     };
 }
 
-bool isNumberKind(ParamKind kind) { return kind == K::Number || kind == K::TypedNumber; }
+bool isNumberKind(ParamKind kind) { return kind == PK::Number || kind == PK::TypedNumber; }
 
 ParamValues valuesOf(const Row& row, ParamTarget target1, ParamTarget target2) {
     ParamValues v;
     for (const ParamField& f : paramFields()) {
         if (f.target != target1 && f.target != target2) continue;
         const QString col = f.column.toLower();
-        if (f.kind == K::Picker) {
+        if (f.kind == PK::Picker) {
             v.dates.insert(f.control, row.date(col));
-        } else if (f.kind == K::DateText) {
+        } else if (f.kind == PK::DateText) {
             v.texts.insert(f.control, row.isNull(col) ? QString() : row.date(col).toString(kDateFormat));
         } else if (isNumberKind(f.kind)) {
             v.texts.insert(f.control, shownNumber(row, col));
@@ -193,17 +193,17 @@ QString assignment(const ParamField& f, const ParamValues& v, QVariantList& para
     const QString text = v.text(f.control);
     QString value;
     switch (f.kind) {
-    case K::Picker:
+    case PK::Picker:
         params << v.date(f.control);
         value = placeholder + "::date";
         break;
-    case K::DateText: {
+    case PK::DateText: {
         params << QDate::fromString(normaliseDateText(text), kDateFormat);
         value = placeholder + "::date";
         break;
     }
-    case K::Number:
-    case K::TypedNumber:
+    case PK::Number:
+    case PK::TypedNumber:
         // Checked before any statement: empty (NULL) or a plain number, its group commas dropped.
         params << TypedNumberParam(text);
         value = placeholder + "::numeric";
@@ -214,7 +214,7 @@ QString assignment(const ParamField& f, const ParamValues& v, QVariantList& para
         break;
     }
     // An empty field is bound as NULL; where the field keeps the stored value, NULL means "leave it".
-    if (f.keepWhenEmpty || f.kind == K::Number) value = "COALESCE(" + value + ", " + f.column + ")";
+    if (f.keepWhenEmpty || f.kind == PK::Number) value = "COALESCE(" + value + ", " + f.column + ")";
     return f.column + " = " + value;
 }
 

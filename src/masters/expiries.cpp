@@ -1,18 +1,14 @@
 #include "masters/expiries.h"
 #include "masters/held_keys.h"
 
+#include "common/refusal.h"
 #include "platform/session.h"
 
 namespace tarvex {
 
 namespace {
 
-const QString kKeyMatch = "EXPCODE = $1::text AND EXSYMBOL IS NOT DISTINCT FROM $2::text";
-
-bool refuse(Session& s, const QString& message) {
-    s.ui().message(message, "Validate", MsgIcon::Exclamation);
-    return false;
-}
+const QString kExpiryKeyMatch = "EXPCODE = $1::text AND EXSYMBOL IS NOT DISTINCT FROM $2::text";
 
 }  // namespace
 
@@ -33,7 +29,7 @@ std::vector<ExpiryRow> ExpiryList(Session& s) {
 
 std::optional<QDate> LookUpExpiry(Session& s, const QString& code, const QString& symbol) {
     const std::optional<Row> r = s.con3.firstRow("SELECT EXPIRYDATE FROM " + s.table("EXPMASTER") + " WHERE " +
-                                                     kKeyMatch + " ORDER BY EXPIRYDATE LIMIT 1",
+                                                     kExpiryKeyMatch + " ORDER BY EXPIRYDATE LIMIT 1",
                                                  {ExpiryCodeKey(code), symbol.trimmed().toUpper()});
     if (!r) return std::nullopt;
     return r->date("EXPIRYDATE");
@@ -42,18 +38,18 @@ std::optional<QDate> LookUpExpiry(Session& s, const QString& code, const QString
 bool SaveExpiry(Session& s, const ExpiryRow& row) {
     const QString code = ExpiryCodeKey(row.code);
     const QString symbol = row.symbol.trimmed().toUpper();
-    if (code.isEmpty()) return refuse(s, "Please Specify the Expiry Code");
+    if (code.isEmpty()) return TellRefused(s, "Please Specify the Expiry Code");
     if (code.size() > kExpiryCodeLength)
-        return refuse(s, QString("Expiry Code cannot be longer than %1 characters").arg(kExpiryCodeLength));
+        return TellRefused(s, QString("Expiry Code cannot be longer than %1 characters").arg(kExpiryCodeLength));
     if (symbol.size() > kExpirySymbolLength)
-        return refuse(s, QString("Symbol cannot be longer than %1 characters").arg(kExpirySymbolLength));
-    if (!row.expiry.isValid()) return refuse(s, "Please Specify the Expiry Date");
+        return TellRefused(s, QString("Symbol cannot be longer than %1 characters").arg(kExpirySymbolLength));
+    if (!row.expiry.isValid()) return TellRefused(s, "Please Specify the Expiry Date");
 
     // Readers fail on two dates for one code and symbol, so the code's rows are replaced by one.
     const QString table = s.table("EXPMASTER");
     Transaction tx(s.con3);
     HoldMasterKey(s, "EXPMASTER", {code, symbol});
-    s.con3.exec("DELETE FROM " + table + " WHERE " + kKeyMatch, {code, symbol});
+    s.con3.exec("DELETE FROM " + table + " WHERE " + kExpiryKeyMatch, {code, symbol});
     s.con3.exec("INSERT INTO " + table + " (EXPCODE, EXSYMBOL, EXPIRYDATE) VALUES ($1::text, $2::text, $3::date)",
                 {code, symbol, row.expiry});
     tx.commit();
@@ -61,7 +57,7 @@ bool SaveExpiry(Session& s, const ExpiryRow& row) {
 }
 
 int DeleteExpiry(Session& s, const QString& code, const QString& symbol) {
-    return s.con3.execAffected("DELETE FROM " + s.table("EXPMASTER") + " WHERE " + kKeyMatch,
+    return s.con3.execAffected("DELETE FROM " + s.table("EXPMASTER") + " WHERE " + kExpiryKeyMatch,
                                {ExpiryCodeKey(code), symbol.trimmed().toUpper()});
 }
 

@@ -2,21 +2,10 @@
 #include "masters/held_keys.h"
 
 #include "common/lookups.h"
+#include "common/refusal.h"
 #include "platform/session.h"
 
 namespace tarvex {
-
-namespace {
-
-const QString kValidate = "Validate";
-
-// Nothing written.
-int refuse(Session& s, const QString& message) {
-    s.ui().message(message, kValidate, MsgIcon::Exclamation);
-    return 0;
-}
-
-}  // namespace
 
 std::vector<HolidayRow> HolidayList(Session& s, const QString& exchange, int year) {
     QString sql = "SELECT EXCHANGE, HDATE, REASON FROM " + s.table("HOLIDAY") +
@@ -42,13 +31,13 @@ std::optional<QString> LookUpHoliday(Session& s, const QString& exchange, const 
 }
 
 int SaveHoliday(Session& s, const QString& exchange, const QDate& date, const QString& reason) {
-    if (exchange.isEmpty()) return refuse(s, "Please select the Exchange");
-    if (!date.isValid()) return refuse(s, "Invalid Date");
+    if (exchange.isEmpty()) return TellRefused(s, "Please select the Exchange");
+    if (!date.isValid()) return TellRefused(s, "Invalid Date");
     if (reason.size() > kHolidayReasonLength)
-        return refuse(s, QString("Reason cannot be longer than %1 characters").arg(kHolidayReasonLength));
+        return TellRefused(s, QString("Reason cannot be longer than %1 characters").arg(kHolidayReasonLength));
 
     const QStringList exchanges = exchange == kAllHolidayExchanges ? ExchangeCodes(s) : QStringList{exchange};
-    if (exchanges.isEmpty()) return refuse(s, "No exchange is set up in the Parameters");
+    if (exchanges.isEmpty()) return TellRefused(s, "No exchange is set up in the Parameters");
 
     const QString table = s.table("HOLIDAY");
     Transaction tx(s.con3);

@@ -129,7 +129,6 @@ struct ListField {
     QString ClientForm::*member;
     QStringList items;
 };
-const QStringList kYesNo{"Y", "N"};
 const QStringList kOptionalYesNo{"", "Y", "N"};
 const QStringList kChargePayNone{"", "C", "P", "N"};
 const ListField kClientDetailLists[] = {

@@ -14,7 +14,7 @@ namespace tarvex {
 namespace {
 
 const QString kMessage = "Message";
-const QString kKeyMatch = "MAINCODE = $1::text AND SUBCODE = $2::text";
+const QString kSubBranchKeyMatch = "MAINCODE = $1::text AND SUBCODE = $2::text";
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
@@ -30,7 +30,7 @@ bool ShowSubBranchData(Session& s, SubBranchForm& form) {
     // Of rows doubled by an outside writer, the first by name is shown.
     const std::optional<Row> r = s.con3.firstRow(
         "SELECT SUBNAME, MANAGER, ADD1, ADD2, ADD3, ADD4, PHNOS, MAIL, ACTIVE FROM " + s.table("BRANCHMST_SUB") +
-            " WHERE " + kKeyMatch + " ORDER BY SUBNAME NULLS LAST LIMIT 1",
+            " WHERE " + kSubBranchKeyMatch + " ORDER BY SUBNAME NULLS LAST LIMIT 1",
         {form.branchCode, form.subCode});
     if (!r) return false;
     form.name = r->text("SUBNAME");
@@ -71,7 +71,7 @@ SaveSubBranchResult SaveSubBranch(Session& s, const SubBranchForm& f) {
         HoldMasterKey(s, "BRANCHMST_SUB", {f.branchCode, f.subCode});
         EnsureSubBranchPasswordWidth(s);
         const std::optional<Row> stored = s.con3.firstRow(
-            "SELECT PASSWORD FROM " + table + " WHERE " + kKeyMatch + " LIMIT 1 FOR UPDATE", {f.branchCode, f.subCode});
+            "SELECT PASSWORD FROM " + table + " WHERE " + kSubBranchKeyMatch + " LIMIT 1 FOR UPDATE", {f.branchCode, f.subCode});
         existing = stored.has_value();
 
         std::optional<QString> password;
@@ -92,7 +92,7 @@ SaveSubBranchResult SaveSubBranch(Session& s, const SubBranchForm& f) {
                 sql += ", PASSWORD = $12::text";
                 params << *password;
             }
-            s.con3.exec(sql + " WHERE " + kKeyMatch, params);
+            s.con3.exec(sql + " WHERE " + kSubBranchKeyMatch, params);
         } else {
             params << password.value_or(QString());
             s.con3.exec("INSERT INTO " + table +
@@ -111,7 +111,7 @@ SaveSubBranchResult SaveSubBranch(Session& s, const SubBranchForm& f) {
 DeleteSubBranchResult DeleteSubBranch(Session& s, const QString& branchCode, const QString& subCode) {
     if (blank(branchCode)) return DeleteSubBranchResult::Ignored;
     const int removed =
-        s.con3.execAffected("DELETE FROM " + s.table("BRANCHMST_SUB") + " WHERE " + kKeyMatch, {branchCode, subCode});
+        s.con3.execAffected("DELETE FROM " + s.table("BRANCHMST_SUB") + " WHERE " + kSubBranchKeyMatch, {branchCode, subCode});
     if (removed == 0) {
         s.ui().message("No Sub Branch of this code under this Branch", kMessage, MsgIcon::Information);
         return DeleteSubBranchResult::NotFound;

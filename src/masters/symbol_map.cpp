@@ -2,6 +2,7 @@
 #include "masters/held_keys.h"
 
 #include "masters/typed_numbers.h"
+#include "common/refusal.h"
 #include "platform/session.h"
 
 #include <QStringList>
@@ -10,28 +11,23 @@ namespace tarvex {
 
 namespace {
 
-const QString kKeyMatch = "EXCHANGE = $1::text AND SYMBOL1 = $2::text";
-constexpr int kSymbolLength = 15;
+const QString kSymbolMapKeyMatch = "EXCHANGE = $1::text AND SYMBOL1 = $2::text";
+constexpr int kSymbolMapSymbolLength = 15;
 constexpr int kCurrencyLength = 5;
 constexpr NumericColumn kRateColumn{14, 9};
-
-bool refuse(Session& s, const QString& message) {
-    s.ui().message(message, "Validate", MsgIcon::Exclamation);
-    return false;
-}
 
 SymbolMapRow rowOf(const Row& r) {
     return {r.text("EXCHANGE"), r.text("SYMBOL1"), r.text("SYMBOL2"), numberText(r, "MULTIPLIER"),
             numberText(r, "MGNLOT"), r.text("CURR")};
 }
 
-const QString kColumns = "EXCHANGE, SYMBOL1, SYMBOL2, MULTIPLIER, MGNLOT, CURR";
+const QString kSymbolMapColumns = "EXCHANGE, SYMBOL1, SYMBOL2, MULTIPLIER, MGNLOT, CURR";
 
 }  // namespace
 
 std::vector<SymbolMapRow> SymbolMapList(Session& s, const QString& exchange) {
     std::vector<SymbolMapRow> out;
-    for (const Row& r : s.con3.rows("SELECT " + kColumns + " FROM " + s.table("SYMBOLMST") +
+    for (const Row& r : s.con3.rows("SELECT " + kSymbolMapColumns + " FROM " + s.table("SYMBOLMST") +
                                         " WHERE EXCHANGE = $1::text ORDER BY SYMBOL1, SYMBOL2",
                                     {exchange}))
         out.push_back(rowOf(r));
@@ -40,7 +36,7 @@ std::vector<SymbolMapRow> SymbolMapList(Session& s, const QString& exchange) {
 
 std::optional<SymbolMapRow> LookUpSymbolMap(Session& s, const QString& exchange, const QString& symbol1) {
     const std::optional<Row> r =
-        s.con3.firstRow("SELECT " + kColumns + " FROM " + s.table("SYMBOLMST") + " WHERE " + kKeyMatch +
+        s.con3.firstRow("SELECT " + kSymbolMapColumns + " FROM " + s.table("SYMBOLMST") + " WHERE " + kSymbolMapKeyMatch +
                             " ORDER BY SYMBOL2 LIMIT 1",
                         {exchange, symbol1.trimmed()});
     if (!r) return std::nullopt;
@@ -59,23 +55,23 @@ QStringList OtherExchangesOfSymbol(Session& s, const QString& exchange, const QS
 bool SaveSymbolMap(Session& s, const SymbolMapRow& row) {
     const QString symbol1 = row.symbol1.trimmed();
     const QString symbol2 = row.symbol2.trimmed();
-    if (row.exchange.isEmpty()) return refuse(s, "Please select the Exchange");
-    if (symbol1.isEmpty()) return refuse(s, "Please Specify the Exchange Symbol");
-    if (symbol2.isEmpty()) return refuse(s, "Please Specify the Symbol");
-    if (symbol1.size() > kSymbolLength || symbol2.size() > kSymbolLength)
-        return refuse(s, QString("A symbol cannot be longer than %1 characters").arg(kSymbolLength));
+    if (row.exchange.isEmpty()) return TellRefused(s, "Please select the Exchange");
+    if (symbol1.isEmpty()) return TellRefused(s, "Please Specify the Exchange Symbol");
+    if (symbol2.isEmpty()) return TellRefused(s, "Please Specify the Symbol");
+    if (symbol1.size() > kSymbolMapSymbolLength || symbol2.size() > kSymbolMapSymbolLength)
+        return TellRefused(s, QString("A symbol cannot be longer than %1 characters").arg(kSymbolMapSymbolLength));
     if (row.currency.size() > kCurrencyLength)
-        return refuse(s, QString("Currency cannot be longer than %1 characters").arg(kCurrencyLength));
-    if (CheckTypedNumber(row.multiplier, kRateColumn) != NumberFault::None) return refuse(s, "Invalid Multiplier");
-    if (CheckTypedNumber(row.marginLot, kRateColumn) != NumberFault::None) return refuse(s, "Invalid Margin per Lot");
+        return TellRefused(s, QString("Currency cannot be longer than %1 characters").arg(kCurrencyLength));
+    if (CheckTypedNumber(row.multiplier, kRateColumn) != NumberFault::None) return TellRefused(s, "Invalid Multiplier");
+    if (CheckTypedNumber(row.marginLot, kRateColumn) != NumberFault::None) return TellRefused(s, "Invalid Margin per Lot");
 
     const QString table = s.table("SYMBOLMST");
     {
         // A reader fails on two rows of one exchange and SYMBOL1, so the exchange's rows of it become this one.
         Transaction tx(s.con3);
         HoldMasterKey(s, "SYMBOLMST", {row.exchange, symbol1});
-        s.con3.exec("DELETE FROM " + table + " WHERE " + kKeyMatch, {row.exchange, symbol1});
-        s.con3.exec("INSERT INTO " + table + " (" + kColumns +
+        s.con3.exec("DELETE FROM " + table + " WHERE " + kSymbolMapKeyMatch, {row.exchange, symbol1});
+        s.con3.exec("INSERT INTO " + table + " (" + kSymbolMapColumns +
                         ") VALUES ($1::text, $2::text, $3::text, $4::numeric, $5::numeric, $6::text)",
                     {row.exchange, symbol1, symbol2, TypedNumberParam(row.multiplier), TypedNumberParam(row.marginLot),
                      row.currency.trimmed()});
@@ -90,7 +86,7 @@ bool SaveSymbolMap(Session& s, const SymbolMapRow& row) {
 }
 
 int DeleteSymbolMap(Session& s, const QString& exchange, const QString& symbol1) {
-    return s.con3.execAffected("DELETE FROM " + s.table("SYMBOLMST") + " WHERE " + kKeyMatch,
+    return s.con3.execAffected("DELETE FROM " + s.table("SYMBOLMST") + " WHERE " + kSymbolMapKeyMatch,
                                {exchange, symbol1.trimmed()});
 }
 
