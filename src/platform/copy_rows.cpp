@@ -22,7 +22,7 @@ void put16(QByteArray& out, int v) { bigEndian(grow(out, 2), static_cast<unsigne
 void put32(QByteArray& out, long long v) { bigEndian(grow(out, 4), static_cast<unsigned long long>(v), 4); }
 void put64(QByteArray& out, long long v) { bigEndian(grow(out, 8), static_cast<unsigned long long>(v), 8); }
 
-constexpr unsigned long long kUnit = 1000000000000ULL;  // 10^12: Decimal's places
+constexpr unsigned long long kDecimalUnit = 1000000000000ULL;  // 10^12: Decimal's places
 const qint64 kPostgresEpochDay = QDate(2000, 1, 1).toJulianDay();
 
 }  // namespace
@@ -142,8 +142,8 @@ void CopyRows::numeric(__int128 units) {
     // Nearly every value fits 64 bits, whose division is far cheaper than the 128-bit one.
     const bool narrow = magnitude <= std::numeric_limits<unsigned long long>::max();
     const unsigned long long small = static_cast<unsigned long long>(magnitude);
-    const unsigned __int128 whole = narrow ? small / kUnit : magnitude / kUnit;
-    const unsigned long long fractionDigits = narrow ? small % kUnit : static_cast<unsigned long long>(magnitude % kUnit);
+    const unsigned __int128 whole = narrow ? small / kDecimalUnit : magnitude / kDecimalUnit;
+    const unsigned long long fractionDigits = narrow ? small % kDecimalUnit : static_cast<unsigned long long>(magnitude % kDecimalUnit);
     // The places shown: those up to the last digit that is not 0.
     int scale = 0;
     for (unsigned long long f = fractionDigits, places = 12; f != 0; f /= 10, --places)

@@ -5,9 +5,9 @@
 
 namespace tarvex::report::detail {
 
-namespace {
+void layoutFault(const QString& text) { throw std::invalid_argument(text.toStdString()); }
 
-[[noreturn]] void fault(const QString& text) { throw std::invalid_argument(text.toStdString()); }
+namespace {
 
 const Totals* totalsFor(const Field& f, const Context& c, const Layout& layout) {
     switch (f.scope) {
@@ -153,8 +153,8 @@ Numbers readNumbers(const ReportTable& table, const Layout& layout, const BandRe
                 continue;
             }
             const auto d = Decimal::fromVariant(v);
-            if (!d) fault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
-                              .arg(i + 1).arg(columns[static_cast<size_t>(c)].name, v.toString()));
+            if (!d) layoutFault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
+                                    .arg(i + 1).arg(columns[static_cast<size_t>(c)].name, v.toString()));
             *to++ = *d;
         }
     return numbers;
@@ -286,8 +286,8 @@ void BandRenderer::setColumnValue(CellValue& v, const Field& f, int row) const {
                 }
             } else {
                 const auto d = Decimal::fromVariant(value);
-                if (!d) fault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
-                                  .arg(row + 1).arg(f.name, value.toString()));
+                if (!d) layoutFault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
+                                        .arg(row + 1).arg(f.name, value.toString()));
                 setNumber(v, *d, f.format);
             }
             return;

@@ -43,6 +43,9 @@ struct Context {
 };
 
 // The level of the named group; -1 when the layout has none of that name.
+// A layout the renderer cannot draw: thrown as std::invalid_argument with the text.
+[[noreturn]] void layoutFault(const QString& text);
+
 int groupLevel(const Layout& layout, const QString& name);
 
 
