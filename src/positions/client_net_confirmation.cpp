@@ -15,22 +15,22 @@ using report::SumScope;
 
 namespace {
 
-constexpr int kWidth = 96;
+constexpr int kConfirmationWidth = 96;
 
 // Client-wise: a block per client, its rows by symbol and date; symbol-wise: a block per symbol.
 report::Layout confirmationLayout(const ClientConfirmationRequest& r) {
     report::Layout l;
     l.cpi = 12;
     l.linesPerPage = 60;
-    l.width = kWidth;
+    l.width = kConfirmationWidth;
     l.pageHeader = {
-        {Field::text("Exchange: " + r.exchange, 0), Field::pageNumber(kWidth - 25, 25).right()},
+        {Field::text("Exchange: " + r.exchange, 0), Field::pageNumber(kConfirmationWidth - 25, 25).right()},
         {Field::text("Date From :" + r.fromDate + "   To   " + r.toDate, 0)},
-        {Field::fill('-', 0, kWidth)},
+        {Field::fill('-', 0, kConfirmationWidth)},
         {Field::text(r.symbolWise ? "Client" : "Symbol", 0), Field::text("Trade Date", 40),
          Field::text("Buy Qty", 52, 14).right(), Field::text("Sale Qty", 67, 14).right(),
          Field::text("Net Qty", 82, 14).right()},
-        {Field::fill('-', 0, kWidth)},
+        {Field::fill('-', 0, kConfirmationWidth)},
     };
     const Field first = r.symbolWise ? Field::value("clientcode", 0, 12) : Field::value("symbol", 0, 15);
     // Quantities, and their totals, print every place they have: a trade file may hold parts of a lot.

@@ -13,20 +13,20 @@ using report::Field;
 
 namespace {
 
-constexpr int kWidth = 96;
+constexpr int kPositionWidth = 96;
 
 report::Layout clientNetLayout(const QDate& onDate) {
     report::Layout l;
     l.cpi = 12;
     l.linesPerPage = 60;
-    l.width = kWidth;
+    l.width = kPositionWidth;
     l.pageHeader = {
         {Field::text("Client Net Position as on " + onDate.toString(kDateFormat), 0),
-         Field::pageNumber(kWidth - 25, 25).right()},
-        {Field::fill('-', 0, kWidth)},
+         Field::pageNumber(kPositionWidth - 25, 25).right()},
+        {Field::fill('-', 0, kPositionWidth)},
         {Field::text("Code", 0), Field::text("Name", 12), Field::text("Symbol", 50), Field::text("Expiry", 66),
          Field::text("Net Qty", 80, 16).right()},
-        {Field::fill('-', 0, kWidth)},
+        {Field::fill('-', 0, kPositionWidth)},
     };
     // The net quantity prints every place it has: a trade file may hold parts of a lot.
     l.detail = {{Field::value("clientcode", 0, 11), Field::value("name", 12, 37), Field::value("symbol", 50, 15),

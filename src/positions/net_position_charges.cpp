@@ -28,7 +28,7 @@ using report::Field;
 using report::Line;
 
 // Binds each value once under its name, however many parts use it.
-class Values {
+class ChargeValues {
 public:
     QString text(const QString& name, const QString& value) { return params_.shared(name, value, "text"); }
     QString date(const QString& name, const QString& value) { return params_.shared(name, dateOf(value), "date"); }
@@ -45,7 +45,7 @@ private:
 const QString kFutureLeg = SeriesTypeSql("l.ot") + " = 'FX'";
 
 // The legs' own filters shared by both statements: the exchange, the client, the index.
-QStringList legFilters(Values& v, const ChargesOptions& o) {
+QStringList legFilters(ChargeValues& v, const ChargesOptions& o) {
     QStringList where{"t.EXCHANGE = " + v.text("exchange", o.exchange)};
     if (!o.client.isEmpty()) where << "t.CLIENTCODE = " + v.text("client", o.client);
     if (o.index == IndexType::Future) where << "left(t.INSTRUMENT_TYPE, 3) = 'FUT'";
@@ -54,7 +54,7 @@ QStringList legFilters(Values& v, const ChargesOptions& o) {
 }
 
 // The branch restriction on the client's account.
-QStringList branchFilter(const Session& s, Values& v) {
+QStringList branchFilter(const Session& s, ChargeValues& v) {
     if (s.USERFLAG == "BRANCH") return {"pm.BRANCHIND = " + v.text("branch", s.BRANCHNAME)};
     if (s.USERFLAG == "SUBBRANCH") return {"pm.GROUPCLIENT = " + v.text("subBranch", s.subbranchname)};
     return {};
@@ -62,7 +62,7 @@ QStringList branchFilter(const Session& s, Values& v) {
 
 // The legs' client ranges, each range's positions grouped whole by one server process. A position is one
 // client's, so the ranges' rows together are the statement's rows.
-QStringList legRanges(Session& s, Values& v, CodelessLegs codeless) {
+QStringList legRanges(Session& s, ChargeValues& v, CodelessLegs codeless) {
     return clientRanges(s, [&v](const QString& name, const QString& code) { return v.text(name, code); }, codeless);
 }
 
@@ -107,7 +107,7 @@ QString legSums(const Session& s, const QStringList& where, bool units) {
 // else its own row without a symbol, else its own stored last; then the exchange's default in the same order.
 // Normal rows before same-day ones. Each is inlined into the statement of every client range, and none ends in a
 // LIMIT: either would keep those statements off the server's workers.
-QString feeRowSources(const Session& s, Values& v, const QString& exchange) {
+QString feeRowSources(const Session& s, ChargeValues& v, const QString& exchange) {
     const QString rows = "FROM " + s.table("MARGINTABLE") + " WHERE EXCHANGE = " + v.text("exchange", exchange) +
                          " AND DATETO = DATE '2050-12-31'";
     const QString own = " AND COALESCE(CLIENTCODE, '') <> ''", common = " AND COALESCE(CLIENTCODE, '') = ''";
@@ -144,7 +144,7 @@ const QStringList& netPositionChargesRangeColumns() {
 }
 
 Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Decimal& staxRate) {
-    Values v;
+    ChargeValues v;
     const QString exchange = v.text("exchange", o.exchange);
     const QString fdate = v.date("dateFrom", o.dateFrom), clos = v.date("closPriceDate", o.closPriceDate);
     QStringList where = legFilters(v, o);
@@ -221,7 +221,7 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
 
 Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QString& staxCd,
                                   const QString& nseTaxCd) {
-    Values v;
+    ChargeValues v;
     const QString exchange = v.text("exchange", o.exchange);
     const QString fdate = v.date("dateFrom", o.dateFrom), tdate = v.date("dateTo", o.dateTo);
     const QString clos = v.date("closPriceDate", o.closPriceDate);

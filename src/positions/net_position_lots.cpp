@@ -27,7 +27,7 @@ const QString kStrike = SeriesStrikeSql("t.STRIKEPRICE");
 const QString kOptionType = SeriesTypeSql("t.OPTIONTYPE");
 
 // Binds each value once under its name, however many parts use it.
-class Values {
+class LotValues {
 public:
     QString text(const QString& name, const QString& value) { return params_.shared(name, value, "text"); }
     QString date(const QString& name, const QString& value) {
@@ -39,11 +39,11 @@ private:
     SqlParams params_;
 };
 
-enum class Part { Ordinary, FirstBf, LastCf };
+enum class LotPart { Ordinary, FirstBf, LastCf };
 
 // The legs of every part: the exchange, no "PS03", the window's filters, and the clearing code's mirror rows
 // left out unless "Show Exchange" is ticked.
-QStringList sharedFilters(Values& v, const NetPositionOptions& o, const QString& clearingCode) {
+QStringList sharedFilters(LotValues& v, const NetPositionOptions& o, const QString& clearingCode) {
     QStringList where{"t.EXCHANGE = " + v.text("exchange", o.exchange), "COALESCE(t.REMARK, '') <> 'PS03'"};
     if (!o.expiryDate.isEmpty()) where << "t.EXPIRYDATE = " + v.date("expiry", o.expiryDate);
     if (!o.branch.isEmpty()) where << "pm.BRANCHIND = " + v.text("branch", o.branch);
@@ -60,7 +60,7 @@ QStringList sharedFilters(Values& v, const NetPositionOptions& o, const QString&
 }
 
 // The ordinary part's own tests: the period and the statuses. An empty status fails both status tests.
-QStringList ordinaryFilters(Values& v, const NetPositionOptions& o) {
+QStringList ordinaryFilters(LotValues& v, const NetPositionOptions& o) {
     QStringList where;
     if (o.dates() == DateSelection::AsOnDate) {
         where << "t.TRADE_DATE <= " + v.date("dateFrom", o.dateFrom)
@@ -73,8 +73,8 @@ QStringList ordinaryFilters(Values& v, const NetPositionOptions& o) {
     return where;
 }
 
-QString partFilter(Values& v, const NetPositionOptions& o, Part part) {
-    if (part == Part::FirstBf) return "t.TRADESTATUS = 'BF' AND t.TRADE_DATE = " + v.date("dateFrom", o.dateFrom);
+QString partFilter(LotValues& v, const NetPositionOptions& o, LotPart part) {
+    if (part == LotPart::FirstBf) return "t.TRADESTATUS = 'BF' AND t.TRADE_DATE = " + v.date("dateFrom", o.dateFrom);
     return "t.TRADESTATUS = 'CF' AND t.TRADE_DATE = " + v.date("dateTo", o.dateTo);
 }
 
@@ -91,8 +91,8 @@ QString legSources(const Session& s) {
            " c WHERE c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME ORDER BY c.ROW_ID DESC LIMIT 1) ct ON true";
 }
 
-QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part part, const QStringList& shared) {
-    const bool ordinary = part == Part::Ordinary;
+QString partSql(const Session& s, LotValues& v, const NetPositionOptions& o, LotPart part, const QStringList& shared) {
+    const bool ordinary = part == LotPart::Ordinary;
     const QString q = "t.TRN_QTY", m = "t.MULTIPLIER", lot = "ct.MKTLOT", close = "COALESCE(cp.CLOSPRICE, 0)";
     const QString brk = "COALESCE(t.TRN_BROK, 0)";
     // A currency pair's values, and so its mark-to-market, turnover, stamp duty and fee, take its factor (the euro
@@ -235,12 +235,12 @@ const QStringList& netPositionLotsColumns() {
 Statement netPositionLotsQuery(Session& s, const NetPositionOptions& o) {
     const QString footer = ReportFooter(s, "Net Position");
     const QString clearingCode = GetCmId(s, o.exchange);
-    Values v;
+    LotValues v;
     const QStringList shared = sharedFilters(v, o, clearingCode);
     // Every group of every part enters the sums: two equal groups of two parts are both counted.
-    QStringList parts{partSql(s, v, o, Part::Ordinary, shared)};
-    if (o.firstBf()) parts << partSql(s, v, o, Part::FirstBf, shared);
-    if (o.lastCf()) parts << partSql(s, v, o, Part::LastCf, shared);
+    QStringList parts{partSql(s, v, o, LotPart::Ordinary, shared)};
+    if (o.firstBf()) parts << partSql(s, v, o, LotPart::FirstBf, shared);
+    if (o.lastCf()) parts << partSql(s, v, o, LotPart::LastCf, shared);
 
     const QString units = "sum(p.\"NET_QTY\")", lots = " / p.\"MKTLOT\"";
     const QString net = units + lots, pur = "sum(p.\"PUR_VALUE\")", sale = "sum(p.\"SALE_VALUE\")";
@@ -300,11 +300,11 @@ Statement netPositionLotsQuery(Session& s, const NetPositionOptions& o) {
 }
 
 QStringList zeroLotContracts(Session& s, const NetPositionOptions& o) {
-    Values v;
+    LotValues v;
     QStringList where = sharedFilters(v, o, GetCmId(s, o.exchange));
     QStringList parts{"(" + ordinaryFilters(v, o).join(" AND ") + ")"};
-    if (o.firstBf()) parts << "(" + partFilter(v, o, Part::FirstBf) + ")";
-    if (o.lastCf()) parts << "(" + partFilter(v, o, Part::LastCf) + ")";
+    if (o.firstBf()) parts << "(" + partFilter(v, o, LotPart::FirstBf) + ")";
+    if (o.lastCf()) parts << "(" + partFilter(v, o, LotPart::LastCf) + ")";
     where << "(" + parts.join(" OR ") + ")" << "COALESCE(ct.MKTLOT, 0) = 0";
     const QString sql = "SELECT DISTINCT t.SECURITYNAME FROM " + legSources(s) + " WHERE " + where.join(" AND ") +
                         " ORDER BY 1";
@@ -419,7 +419,7 @@ Outcome<QString> BatchNetPositionLotsExport(Session& s, const NetPositionSetting
 }
 
 std::vector<MailClient> netPositionLotsMailClients(Session& s, const NetPositionOptions& o) {
-    Values v;
+    LotValues v;
     QStringList where{"t.EXCHANGE = " + v.text("exchange", o.exchange), "COALESCE(t.CLIENTCODE, '') <> ''",
                       "pm.EMAILENABLED = 'Y'", "COALESCE(pm.EMAILNO, '') <> ''"};
     if (!o.expiryDate.isEmpty()) where << "t.EXPIRYDATE = " + v.date("expiry", o.expiryDate);

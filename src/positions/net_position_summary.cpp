@@ -23,7 +23,7 @@
 namespace tarvex::positions {
 namespace {
 
-class Values {
+class SummaryValues {
 public:
     QString text(const QString& name, const QString& value) { return params_.shared(name, value, "text"); }
     QString date(const QString& name, const QString& value) { return params_.shared(name, dateOf(value), "date"); }
@@ -33,7 +33,7 @@ private:
     SqlParams params_;
 };
 
-enum class Part { Period, FirstDayBf };
+enum class SummaryPart { Period, FirstDayBf };
 
 // The summary's keys in the order it is shown, as the position rows name them: the client (or the user id)
 // first, the price, branch and group last. The position rows are told apart by these and a few more, so one sort
@@ -53,8 +53,8 @@ QStringList summaryKeys(const SummaryOptions& o) {
 // few sums of the legs' quantities and quantities times price, times those shared values: the same figure,
 // digit for digit, as summing the legs' own products. The groups are summed in the summary's order, one group at
 // a time, over the rows sorted once for both the grouping and the order asked for.
-QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part part, const QString& clients) {
-    const bool firstDay = part == Part::FirstDayBf;
+QString positionRows(const Session& s, SummaryValues& v, const SummaryOptions& o, SummaryPart part, const QString& clients) {
+    const bool firstDay = part == SummaryPart::FirstDayBf;
     // Without "Include BF/CF" an empty factor groups as 1, as it counts; with it, as stored.
     const bool factorAsStored = !firstDay && o.includeBfCf;
     // mm: the two multipliers' product, made once a group of legs rather than once a figure.
@@ -260,18 +260,18 @@ std::optional<Refusal> summaryRefusal(const SummaryOptions& o) {
 
 namespace {
 
-QString allPositionRows(const Session& s, Values& v, const SummaryOptions& o, const QString& clients = "true") {
-    QString positions = positionRows(s, v, o, Part::Period, clients);
+QString allPositionRows(const Session& s, SummaryValues& v, const SummaryOptions& o, const QString& clients = "true") {
+    QString positions = positionRows(s, v, o, SummaryPart::Period, clients);
     // The first day's brought-forward legs are added to what the period counted; with "Include BF/CF" the period
     // holds them already, and they count once.
     if (!o.asOn && o.firstBf && !o.includeBfCf)
-        positions += "\nUNION ALL\n" + positionRows(s, v, o, Part::FirstDayBf, clients);
+        positions += "\nUNION ALL\n" + positionRows(s, v, o, SummaryPart::FirstDayBf, clients);
     return positions;
 }
 
 // The position rows alone, in the summary's order: the rows of one summary line come together.
 Statement positionStatement(Session& s, const SummaryOptions& o) {
-    Values v;
+    SummaryValues v;
     QStringList keys;
     for (const QString& key : summaryKeys(o)) keys << "\"" + key + "\"";
     QStringList ranges;
@@ -283,7 +283,7 @@ Statement positionStatement(Session& s, const SummaryOptions& o) {
 }  // namespace
 
 Statement netPositionSummaryStatement(const Session& s, const SummaryOptions& o) {
-    Values v;
+    SummaryValues v;
     const QString summary = summaryOf(o, allPositionRows(s, v, o));
     QString sql;
     if (o.summarised) {
@@ -664,7 +664,7 @@ SummaryGrid netPositionSummary(Session& s, const SummaryOptions& o) {
 }
 
 Statement currencyPairStatement(const Session& s, const SummaryOptions& o) {
-    Values v;
+    SummaryValues v;
     // The pairs' legs as the summary leaves them out, of their symbol trimmed.
     QStringList where{SymbolSql("t.SYMBOL") + " IN ('DINREUR', 'DINRGBP')",
                       "t.TRADE_DATE BETWEEN " + v.date("dateFrom", o.dateFrom) + " AND " + v.date("dateTo", o.dateTo)};
