@@ -35,6 +35,11 @@ DbError noRow(const QString& what) { return DbError("P0002", what); }
 
 }  // namespace
 
+void TellRefusal(Session& s, const QString& refusal, const char* caption) {
+    if (refusal == kDataLockedMessage) s.ui().message(refusal, "Validate", MsgIcon::Critical);
+    else s.ui().message(refusal, caption, MsgIcon::Information);
+}
+
 bool DataLocked(const Session& s, const QDate& date, const QString& userId, const QString& exchange) {
     if (exchange == "NMCE") return false;
     const QString column = unlockColumnOf(exchange);

@@ -15,6 +15,9 @@ class Session;
 // The message every caller shows when a test answers True (caption "Validate", critical icon).
 inline constexpr const char* kDataLockedMessage = "Data is Locked for this date! Contact ADMIN to Release Lock ";
 
+// Shows a refused save's message: the locked day's as above, any other under `caption` with the information icon.
+void TellRefusal(Session& s, const QString& refusal, const char* caption);
+
 // True when the date is on or before the exchange's lock date less the user's unlock days of the exchange's
 // family (MCX or NCDEX; the user id compared without regard to case). NMCE is never locked; any other exchange
 // is locked up to its lock date itself. An exchange without a lock date is open. A missing PARA row, or a

@@ -24,12 +24,12 @@ namespace tarvex {
 namespace {
 
 // Why a file cannot be imported; thrown while it is read, so that nothing is stored from it.
-struct Refusal {
+struct FileRefusal {
     QString text;
 };
 
-[[noreturn]] void refuse(int line, const QString& what) {
-    throw Refusal{QString("Line %1 of the file: %2. Nothing was imported.").arg(line).arg(what)};
+[[noreturn]] void refuseLine(int line, const QString& what) {
+    throw FileRefusal{QString("Line %1 of the file: %2. Nothing was imported.").arg(line).arg(what)};
 }
 
 struct Line {
@@ -39,20 +39,20 @@ struct Line {
 
 void needFields(const Line& x, int count) {
     if (x.f.size() < count)
-        refuse(x.number, QString("%1 fields where this file needs %2").arg(x.f.size()).arg(count));
+        refuseLine(x.number, QString("%1 fields where this file needs %2").arg(x.f.size()).arg(count));
 }
 
 QDate dateField(const Line& x, int index, const QString& what) {
     const QDate date = ParseFileDate(x.f[index]);
     if (!date.isValid())
-        refuse(x.number, QString("the %1 \"%2\" is no date").arg(what, x.f[index].trimmed().toString()));
+        refuseLine(x.number, QString("the %1 \"%2\" is no date").arg(what, x.f[index].trimmed().toString()));
     return date;
 }
 
 // A value the column cannot hold is refused with the file's line, not the server's.
 void checkWidth(const Line& x, const Decimal& value, int wholeDigits, const QString& what) {
     if (!HoldsWholeDigits(value, wholeDigits))
-        refuse(x.number, QString("the %1 %2 has more than %3 whole digits").arg(what, value.toExactText()).arg(wholeDigits));
+        refuseLine(x.number, QString("the %1 %2 has more than %3 whole digits").arg(what, value.toExactText()).arg(wholeDigits));
 }
 
 // Digits with at most one point, a sign where `sign` allows one: a closing price can be below zero (a crude oil
@@ -65,8 +65,8 @@ QString numberField(const Line& x, int index, const QString& what, bool emptyIsZ
     const std::optional<Decimal> value = ReadStrictNumber(text, sign);
     if (!value) {
         if (sign == SignRule::None && ReadStrictNumber(text, SignRule::Allowed))
-            refuse(x.number, QString("the %1 \"%2\" is negative or signed").arg(what, text.toString()));
-        refuse(x.number, QString("the %1 \"%2\" is no number").arg(what, text.toString()));
+            refuseLine(x.number, QString("the %1 \"%2\" is negative or signed").arg(what, text.toString()));
+        refuseLine(x.number, QString("the %1 \"%2\" is no number").arg(what, text.toString()));
     }
     checkWidth(x, *value, wholeDigits, what);
     return text.toString();
@@ -77,7 +77,7 @@ const QString kFutures("FUTCOM"), kFuturesType("FX");
 
 QDate tradeDayOf(const Line& x, const QDate& day) {
     const QDate date = dateField(x, 0, "trade date");
-    if (date != day) refuse(x.number, QString("its prices are of %1, not of %2").arg(dateText(date), dateText(day)));
+    if (date != day) refuseLine(x.number, QString("its prices are of %1, not of %2").arg(dateText(date), dateText(day)));
     return date;
 }
 
@@ -167,9 +167,9 @@ QString strikeOf(const PriceLayout& layout, const Line& x, const PriceWidths& wi
             try {
                 value = Val(strike.toString());
             } catch (const std::overflow_error&) {
-                refuse(x.number, QString("the strike price \"%1\" has more than 25 whole digits").arg(strike.toString()));
+                refuseLine(x.number, QString("the strike price \"%1\" has more than 25 whole digits").arg(strike.toString()));
             }
-            if (value.isNegative()) refuse(x.number, QString("the strike price \"%1\" is negative").arg(strike.toString()));
+            if (value.isNegative()) refuseLine(x.number, QString("the strike price \"%1\" is negative").arg(strike.toString()));
             checkWidth(x, value, widths.strikeDigits, "strike price");
             return value.toSqlText();
         }
@@ -187,10 +187,10 @@ void refuseWideSettlementSymbol(const PriceLayout& layout, const Line& x, const 
     if (optionCopy && row.optionType != kFuturesType) return;
     const QString symbol = SymbolPart(row.contractName);
     if (symbol.size() + (optionCopy ? 1 : 0) > widths.settlementSymbolCharacters)
-        refuse(x.number, QString("the symbol \"%1\" expires on this day, and a settlement price holds a symbol of at most"
-                                 " %2 characters")
-                             .arg(symbol)
-                             .arg(widths.settlementSymbolCharacters));
+        refuseLine(x.number, QString("the symbol \"%1\" expires on this day, and a settlement price holds a symbol of at most"
+                                     " %2 characters")
+                                 .arg(symbol)
+                                 .arg(widths.settlementSymbolCharacters));
 }
 
 // A price row of the line, or nothing for a line the layout passes over.
@@ -217,19 +217,19 @@ std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x
     const QStringView symbol = series.left(std::max<qsizetype>(0, series.size() - seriesCut));
     row.contractName = instrument + symbol.toString() + expiryText(row.expiry);
     if (widths.nameCharacters >= 0 && row.contractName.size() > widths.nameCharacters)
-        refuse(x.number, QString("the contract name \"%1\" is longer than the %2 characters CONTNAME holds")
-                             .arg(row.contractName)
-                             .arg(widths.nameCharacters));
+        refuseLine(x.number, QString("the contract name \"%1\" is longer than the %2 characters CONTNAME holds")
+                                 .arg(row.contractName)
+                                 .arg(widths.nameCharacters));
     row.closingPrice = numberField(x, layout.price, "closing price", false, widths.priceDigits, SignRule::Allowed);
     const QStringView optionType = layout.optionType >= 0 ? x.f[layout.optionType].trimmed() : QStringView();
     row.optionType = optionType.isEmpty() ? kFuturesType : optionType.toString();
     if (widths.optionTypeCharacters >= 0 && row.optionType.size() > widths.optionTypeCharacters)
-        refuse(x.number, QString("the option type \"%1\" is longer than the %2 characters OPTIONTYPE holds")
-                             .arg(row.optionType)
-                             .arg(widths.optionTypeCharacters));
+        refuseLine(x.number, QString("the option type \"%1\" is longer than the %2 characters OPTIONTYPE holds")
+                                 .arg(row.optionType)
+                                 .arg(widths.optionTypeCharacters));
     if (widths.unheld)
         for (const QString* text : {&row.contractName, &row.optionType})
-            if (const std::optional<QString> refused = widths.unheld(*text)) refuse(x.number, *refused);
+            if (const std::optional<QString> refused = widths.unheld(*text)) refuseLine(x.number, *refused);
     if (layout.storesInstrument) row.instrument = instrument;
     refuseWideSettlementSymbol(layout, x, row, widths);
     return row;
@@ -255,10 +255,10 @@ QDate checkDateLine(const PriceLayout& layout, QStringView firstLine, const QDat
     const QStringView first = SplitFields(firstLine).value(0);
     const QDate date = layout.dateLine == DateLine::Digits ? cmeLineDate(first) : ParseFileDate(first);
     if (!date.isValid())
-        refuse(1, QString("the date line begins \"%1\", which is no date").arg(first.trimmed().toString()));
+        refuseLine(1, QString("the date line begins \"%1\", which is no date").arg(first.trimmed().toString()));
     if (date != day) {
         file.otherDay = true;
-        throw Refusal{"File doesn't Belong to Given Date"};
+        throw FileRefusal{"File doesn't Belong to Given Date"};
     }
     return date;
 }
@@ -283,7 +283,7 @@ std::optional<QString> movedByThousands(const PriceLayout& layout, const Line& x
     const auto read = [&](const QList<QStringView>& fields) -> std::optional<ClosingPriceRow> {
         try {
             return priceRow(layout, Line{x.number, fields}, day, fileDay, widths);
-        } catch (const Refusal&) {
+        } catch (const FileRefusal&) {
             return std::nullopt;
         }
     };
@@ -321,13 +321,13 @@ void refuseMovedRows(const PriceLayout& layout, const QList<QStringView>& lines,
             movedByThousands(layout, x, static_cast<int>(l.filled - usualFilled), day, fileDay, widths);
         if (!number) continue;
         if (l.fields > usualFields)
-            refuse(l.line, QString("the line has %1 fields where the file's other price rows have %2: a number written"
-                                   " with a thousands separator, or a text with a comma, moves every field after it")
-                               .arg(l.fields)
-                               .arg(usualFields));
-        refuse(l.line, QString("%1 is a number written with a thousands separator, which cuts it into fields and moves"
-                               " every field after it")
-                           .arg(*number));
+            refuseLine(l.line, QString("the line has %1 fields where the file's other price rows have %2: a number written"
+                                       " with a thousands separator, or a text with a comma, moves every field after it")
+                                   .arg(l.fields)
+                                   .arg(usualFields));
+        refuseLine(l.line, QString("%1 is a number written with a thousands separator, which cuts it into fields and moves"
+                                   " every field after it")
+                               .arg(*number));
     }
 }
 
@@ -499,7 +499,7 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
     PriceFile file;
     try {
         if (lines.isEmpty() || std::all_of(lines.begin(), lines.end(), [](QStringView l) { return l.trimmed().isEmpty(); }))
-            throw Refusal{"The file is empty. Nothing was imported."};
+            throw FileRefusal{"The file is empty. Nothing was imported."};
         file.rows.reserve(static_cast<size_t>(lines.size()));
         int first = 0;
         QDate fileDay;
@@ -523,7 +523,7 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
             if (rowRead) rowRead(static_cast<int>(file.rows.size()));
         }
         refuseMovedRows(layout, lines, day, fileDay, widths, lineWidths);
-    } catch (const Refusal& refusal) {
+    } catch (const FileRefusal& refusal) {
         file.rows.clear();
         file.refusal = refusal.text;
     }

@@ -36,12 +36,6 @@ enum RateColumn { kSymbol, kExpiry, kPrice, kOptionType, kStrike, kInstrument };
 const char* kChangedSinceShow =
     "The exchange, date, symbol or price table changed since the last Show. Press Show(F8) before saving.";
 
-// A refusal of a removal or save; the lock date, found set once the day was held, as the window's own test shows it.
-void tellRefusal(Session& s, const QString& refusal, const char* caption) {
-    if (refusal == kDataLockedMessage) s.ui().message(refusal, "Validate", MsgIcon::Critical);
-    else s.ui().message(refusal, caption, MsgIcon::Information);
-}
-
 }  // namespace
 
 rateentry::rateentry(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
@@ -176,7 +170,7 @@ void rateentry::Show() {
             }
             if (const QString refusal = RemoveRates(s_, *key); !refusal.isEmpty()) {
                 s_.ui().setBusy(false);
-                tellRefusal(s_, refusal, "Message");
+                TellRefusal(s_, refusal, "Message");
                 return;
             }
         }
@@ -218,7 +212,7 @@ void rateentry::Save() {
         }
         const QString refusal = SaveRates(s_, *key, shownListing_, rows, factors, listed_);
         if (!refusal.isEmpty()) {
-            tellRefusal(s_, refusal, "Validate");
+            TellRefusal(s_, refusal, "Validate");
             return;
         }
         s_.ui().message("Closing Rates Successfully Updated!", "Message", MsgIcon::Information);

@@ -30,13 +30,7 @@ namespace tarvex {
 
 namespace {
 
-enum SettlementColumn { kSymbol, kRate };
-
-// A refusal of a removal or save; the lock date, found set once the day was held, as the window's own test shows it.
-void tellRefusal(Session& s, const QString& refusal, const char* caption) {
-    if (refusal == kDataLockedMessage) s.ui().message(refusal, "Validate", MsgIcon::Critical);
-    else s.ui().message(refusal, caption, MsgIcon::Information);
-}
+enum SettlementColumn { kSettlementSymbol, kSettlementRate };
 
 }  // namespace
 
@@ -55,10 +49,10 @@ rateentryEXP::rateentryEXP(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     Combo1->setObjectName("Combo1");
     Text1 = NewDateBox(s_, this, "Text1");
     Grid1 = new EditGrid(this, "Grid1", {"Symbol", "Rate"});
-    Grid1->setColumnChars(kSymbol, 15);
-    Grid1->setColumnChars(kRate, 15);
-    Grid1->setLocked(kSymbol);
-    Grid1->setNumberColumn(kRate, 4);
+    Grid1->setColumnChars(kSettlementSymbol, 15);
+    Grid1->setColumnChars(kSettlementRate, 15);
+    Grid1->setLocked(kSettlementSymbol);
+    Grid1->setNumberColumn(kSettlementRate, 4);
     Grid1->resetRows(11);
     Command1 = captionButton(this, "Command1", "Show(F8)");
     Command2 = captionButton(this, "Command2", "Save(F9)");
@@ -94,7 +88,7 @@ rateentryEXP::rateentryEXP(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     connect(menu.actions[0], &QAction::triggered, this, &rateentryEXP::Show);
     connect(menu.actions[1], &QAction::triggered, this, &rateentryEXP::Save);
     connect(menu.actions[2], &QAction::triggered, this, &QDialog::reject);
-    connect(Grid1, &EditGrid::focusEntered, this, [this] { Grid1->setActiveCell(0, kRate); });
+    connect(Grid1, &EditGrid::focusEntered, this, [this] { Grid1->setActiveCell(0, kSettlementRate); });
 }
 
 std::optional<rateentryEXP::Shown> rateentryEXP::boxes() {
@@ -113,7 +107,7 @@ void rateentryEXP::Show() {
                 return;
             }
             if (const QString refusal = RemoveSettlementPrices(s_, key->exchange, key->day); !refusal.isEmpty()) {
-                tellRefusal(s_, refusal, "Message");
+                TellRefusal(s_, refusal, "Message");
                 return;
             }
         }
@@ -138,7 +132,7 @@ void rateentryEXP::Save() {
         return;
     }
     std::vector<SettlementRow> rows;
-    for (int r = 0; r < Grid1->rowCount(); ++r) rows.push_back({Grid1->text(r, kSymbol), Grid1->text(r, kRate)});
+    for (int r = 0; r < Grid1->rowCount(); ++r) rows.push_back({Grid1->text(r, kSettlementSymbol), Grid1->text(r, kSettlementRate)});
     RunShowingDbError(s_, [&] {
         if (DataLocked(s_, key->day, s_.LoginUserId, key->exchange)) {
             s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
@@ -146,7 +140,7 @@ void rateentryEXP::Save() {
         }
         const QString refusal = SaveSettlementPrices(s_, key->exchange, key->day, rows, listed_);
         if (!refusal.isEmpty()) {
-            tellRefusal(s_, refusal, "Validate");
+            TellRefusal(s_, refusal, "Validate");
             return;
         }
         s_.ui().message("Closing Rates Successfully Updated!", "Message", MsgIcon::Information);
