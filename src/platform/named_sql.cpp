@@ -35,6 +35,10 @@ QStringList columnNames(const ColumnValues& columns) {
     return names;
 }
 
+QString dayTextParam(SqlParams& p, const QString& name, const QString& text) {
+    return "to_date(" + p.bind(name, text, "text") + ", 'dd-mm-yyyy')";
+}
+
 QString insertSelectSql(const QString& table, const ColumnValues& columns, const QString& rest) {
     QStringList expressions;
     for (const auto& [column, expression] : columns) expressions << expression;

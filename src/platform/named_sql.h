@@ -34,6 +34,10 @@ private:
     QVariantList values_;
 };
 
+// A day as a box holds it (dd-mm-yyyy), bound under `name` as text and read by the database:
+// "to_date($3::text, 'dd-mm-yyyy')".
+QString dayTextParam(SqlParams& p, const QString& name, const QString& text);
+
 // A column that a statement writes and the SQL expression of its value, side by side, so that a select list can
 // never drift from its column list.
 using ColumnValue = std::pair<QString, QString>;

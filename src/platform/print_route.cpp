@@ -96,6 +96,15 @@ void StartDosPrint() {
     if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
 }
 
+void StartDosPrintOrThrow() {
+    const StartResult started = StartPrintScript(PrintScript::Print);
+    if (!started.started())
+        throw std::runtime_error(started.outcome == StartResult::Failed
+                                     ? started.error.toStdString()
+                                     : "No " + scriptFileName(PrintScript::Print).toStdString() +
+                                           " in the program's folder.");
+}
+
 DesktopOpener setDesktopOpener(DesktopOpener next) {
     DesktopOpener previous = std::move(opener());
     opener() = std::move(next);

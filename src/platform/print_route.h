@@ -51,6 +51,9 @@ StartResult StartPrintScript(PrintScript script, const QString& file = {});
 // A window's "Dos Print" of report.txt through print.sh: throws std::runtime_error with the reason when it was
 // found but would not start; finding neither script nor spooler is no failure here.
 void StartDosPrint();
+// The same print that must start: throws std::runtime_error with the reason, or that neither script nor spooler
+// was found.
+void StartDosPrintOrThrow();
 
 // Starts a program with an argument list (never through a shell), from a working folder, without waiting.
 StartResult StartDetached(const QString& program, const QStringList& arguments, const QString& workingFolder);

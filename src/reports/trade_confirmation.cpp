@@ -18,10 +18,6 @@ namespace {
 
 const QStringList kCharges{"STAX", "NSETAX", "STAMP", "STAX_TURN", "TAX1", "STAX_TAX1"};
 
-QString dateParam(SqlParams& p, const QString& name, const QString& text) {
-    return "to_date(" + p.bind(name, text, "text") + ", 'dd-mm-yyyy')";
-}
-
 // The trade layer's columns in their order; the charges are 0 here and added by the bill join.
 ColumnValues tradeColumns(SqlParams& p, const ConfFilters& f, const QString& from, const QString& to) {
     const QString qty = f.actualQty ? QStringLiteral("f.TRN_QTY / NULLIF(C.MKTLOT, 0)") : QStringLiteral("f.TRN_QTY");
@@ -105,7 +101,7 @@ QString conditions(SqlParams& p, const ConfFilters& f) {
     if (!f.group.isEmpty()) add("pt.GROUPCLIENT = " + p.bind("group", f.group, "text"));
     if (!f.symbol.trimmed().isEmpty())
         add(SymbolSql("f.SYMBOL") + " = " + p.bind("symbol", f.symbol.trimmed(), "text"));
-    if (!f.expiry.isEmpty()) add("f.EXPIRYDATE = " + dateParam(p, "expiry", f.expiry));
+    if (!f.expiry.isEmpty()) add("f.EXPIRYDATE = " + dayTextParam(p, "expiry", f.expiry));
     return where;
 }
 
@@ -148,8 +144,8 @@ ConfGridLine totalLine(ConfGridLine::Kind kind, const QString& label, const Conf
 
 ConfStatement GetConfQry(const Session& s, const ConfFilters& f) {
     SqlParams p;
-    const QString from = dateParam(p, "from", f.fromDate);
-    const QString to = dateParam(p, "to", f.toDate);
+    const QString from = dayTextParam(p, "from", f.fromDate);
+    const QString to = dayTextParam(p, "to", f.toDate);
     const ColumnValues columns = tradeColumns(p, f, from, to);
     // One master row and one settings row of a client, so that a code stored twice gives no leg twice.
     QString trades = "SELECT " + selectList(columns) + " FROM " + s.table("COTRNMAST") + " f JOIN " +
@@ -279,8 +275,8 @@ QStringList confExpiryDates(Session& s, const QString& exchange, const QDate& tr
 
 std::vector<Row> dateWiseRows(Session& s, const DateWiseFilters& f) {
     SqlParams p;
-    const QString from = dateParam(p, "from", f.fromDate);
-    const QString to = dateParam(p, "to", f.toDate);
+    const QString from = dayTextParam(p, "from", f.fromDate);
+    const QString to = dayTextParam(p, "to", f.toDate);
     QString where = " WHERE f.EXPIRYDATE >= " + from + " AND f.TRADE_DATE BETWEEN " + from + " AND " + to;
     if (!f.client.isEmpty()) where += " AND f.CLIENTCODE = " + p.bind("client", f.client, "text");
     if (f.ignoreCl) where += " AND " + StatusNotInSql("f.TRADESTATUS", {"CL"});

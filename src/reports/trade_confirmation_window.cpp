@@ -48,15 +48,6 @@ constexpr int kGridColumns = 17;
 constexpr int kFixedRows = 6;
 constexpr int kFirstClientRow = 6;
 
-void startPrint() {
-    const StartResult started = StartPrintScript(PrintScript::Print);
-    if (!started.started()) {
-        throw std::runtime_error(started.outcome == StartResult::Failed
-                                     ? started.error.toStdString()
-                                     : "No " + scriptFileName(PrintScript::Print).toStdString() + " in the program's folder.");
-    }
-}
-
 // A row of the grid bold over columns 1 to 16, where the client blocks put their weight.
 void boldRow(EditGrid* grid, int row, const QColor& colour = {}) {
     for (int column = 1; column < kGridColumns; ++column) grid->setCellStyle(row, column, {true, colour});
@@ -426,7 +417,7 @@ void COCONF::DosPrint() {
     bool written = false;
     const bool done = RunShowingDbError(s_, [&] {
         written = coconf_export(QString());
-        if (written) startPrint();
+        if (written) StartDosPrintOrThrow();
     });
     s_.ui().setBusy(false);
     if (done && !written)

@@ -9,13 +9,9 @@ namespace tarvex::reports {
 
 namespace {
 
-QString dateParam(SqlParams& p, const QString& name, const QString& text) {
-    return "to_date(" + p.bind(name, text, "text") + ", 'dd-mm-yyyy')";
-}
-
 QString registerSql(Session& s, const RegisterFilter& f, SqlParams& p) {
-    const QString from = dateParam(p, "from", f.fromDate);
-    const QString to = dateParam(p, "to", f.toDate);
+    const QString from = dayTextParam(p, "from", f.fromDate);
+    const QString to = dayTextParam(p, "to", f.toDate);
     const QString exchange = p.bind("exchange", f.exchange, "text");
     QString where = " WHERE C.TRADE_DATE >= " + from + " AND C.TRADE_DATE <= " + to +
                     " AND " + StatusNotInSql("C.TRADESTATUS", {"BF", "CF", "CL"}) + " AND C.EXCHANGE = " + exchange;

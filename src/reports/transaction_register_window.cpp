@@ -37,15 +37,6 @@ std::vector<MasterField> registerFields() {
     };
 }
 
-void startPrint() {
-    const StartResult started = StartPrintScript(PrintScript::Print);
-    if (!started.started())
-        throw std::runtime_error(started.outcome == StartResult::Failed
-                                     ? started.error.toStdString()
-                                     : "No " + scriptFileName(PrintScript::Print).toStdString() +
-                                           " in the program's folder.");
-}
-
 // A list whose first item is empty: no filter.
 void fillFilterList(QComboBox* box, const std::function<void(QComboBox*)>& fill) {
     box->clear();
@@ -152,7 +143,7 @@ void ROT_FRM::DosPrint() {
     session().ui().setBusy(true);
     run([this] {
         comtm_Export();
-        startPrint();
+        StartDosPrintOrThrow();
     });
     session().ui().setBusy(false);
 }
