@@ -22,13 +22,6 @@ namespace tarvex {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit* lineEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -59,9 +52,9 @@ backup::backup(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     layout->addLayout(fields);
 
     auto* buttons = new QHBoxLayout;
-    Command1 = button(this, "Command1", "&Start");
-    Command3 = button(this, "Command3", "&View Log");
-    Command2 = button(this, "Command2", "&Exit");
+    Command1 = captionButton(this, "Command1", "&Start");
+    Command3 = captionButton(this, "Command3", "&View Log");
+    Command2 = captionButton(this, "Command2", "&Exit");
     Command3->setEnabled(false);
     buttons->addStretch();
     buttons->addWidget(Command1);

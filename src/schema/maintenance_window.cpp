@@ -34,13 +34,6 @@ constexpr int kTwipsPerPixel = 15;
 
 int px(int twips) { return twips / kTwipsPerPixel; }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -104,8 +97,8 @@ DataTuning::DataTuning(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    Command1 = button(this, "Command1", "Proceed(F9)");
-    Command2 = button(this, "Command2", "Exit(Esc)");
+    Command1 = captionButton(this, "Command1", "Proceed(F9)");
+    Command2 = captionButton(this, "Command2", "Exit(Esc)");
     buttons->addWidget(Command1);
     buttons->addWidget(Command2);
     buttons->addStretch();
@@ -187,9 +180,9 @@ dlytask::dlytask(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     DTP1 = dateBox("DTP1", 1560);
     label(this, "Label2", "To")->setGeometry(px(3240), px(720), px(375), kRowHeight);
     DTP2 = dateBox("DTP2", 3720);
-    Command1 = button(this, "Command1", "&Show");
+    Command1 = captionButton(this, "Command1", "&Show");
     Command1->setGeometry(px(6240), px(720), px(1095), kRowHeight);
-    Command2 = button(this, "Command2", "&Exit");
+    Command2 = captionButton(this, "Command2", "&Exit");
     Command2->setGeometry(px(7440), px(720), px(1095), kRowHeight);
 
     Grid1 = new QTableWidget(this);

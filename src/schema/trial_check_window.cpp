@@ -1,6 +1,7 @@
 #include "schema/trial_check_window.h"
 
 #include "platform/session.h"
+#include "common/controls_window.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
@@ -19,17 +20,6 @@
 #include <QVBoxLayout>
 
 namespace tarvex {
-
-namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
 
 TrialChk::TrialChk(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("TrialChk");
@@ -55,12 +45,12 @@ TrialChk::TrialChk(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo1->setEditable(true);
     top->addWidget(Label1);
     top->addWidget(Combo1);
-    Command2 = button(this, "Command2", "&Show");
-    Command1 = button(this, "Command1", "&Exit");
+    Command2 = captionButton(this, "Command2", "&Show");
+    Command1 = captionButton(this, "Command1", "&Exit");
     top->addWidget(Command2);
     top->addWidget(Command1);
     top->addStretch(1);
-    Command3 = button(this, "Command3", "Update");
+    Command3 = captionButton(this, "Command3", "Update");
     top->addWidget(Command3, 0, Qt::AlignTop);
     layout->addLayout(top);
 
