@@ -9,15 +9,15 @@ using report::SumScope;
 namespace {
 
 // Amount columns of 14 characters, one blank between.
-constexpr int kAmount = 14;
+constexpr int kAmountWidth = 14;
 
 void amountColumns(Line& caption, Line& detail, Line& total, int first, const QStringList& columns,
                    const QStringList& captions) {
     for (int i = 0; i < columns.size(); ++i) {
-        const int at = first + i * (kAmount + 1);
-        caption.fields.push_back(Field::text(captions[i], at, kAmount).right());
-        detail.fields.push_back(Field::number(columns[i], at, kAmount, 2).indian().blankZero());
-        total.fields.push_back(Field::sum(columns[i], SumScope::Report, at, kAmount, 2).indian());
+        const int at = first + i * (kAmountWidth + 1);
+        caption.fields.push_back(Field::text(captions[i], at, kAmountWidth).right());
+        detail.fields.push_back(Field::number(columns[i], at, kAmountWidth, 2).indian().blankZero());
+        total.fields.push_back(Field::sum(columns[i], SumScope::Report, at, kAmountWidth, 2).indian());
     }
 }
 
@@ -51,7 +51,7 @@ report::Layout AgeDCListRP2() {
         captions << QString("Range%1").arg(k);
     }
     amountColumns(caption, detail, total, 47, columns, captions);
-    const int width = 47 + static_cast<int>(columns.size()) * (kAmount + 1);
+    const int width = 47 + static_cast<int>(columns.size()) * (kAmountWidth + 1);
     report::Layout l = ageLayout(width, "Agewise Debtor/Creditor List", caption, detail, total);
     l.pageHeader.lines[1].fields.insert(l.pageHeader.lines[1].fields.begin() + 2,
                                         {Field::text("Exchange :", 20), Field::value("EXCHANGE", 31, 6)});
@@ -64,13 +64,13 @@ report::Layout AgeingRP2() {
     Line total{Field::text("Total", 0)};
     amountColumns(caption, detail, total, 11, {"RNG30", "RNG60", "RNG90", "RNG180", "ABOVE"},
                   {"Below 30 Days", "30-59 Days", "60-89 Days", "90-179 Days", "180 Days +"});
-    const int days = 11 + 5 * (kAmount + 1);
+    const int days = 11 + 5 * (kAmountWidth + 1);
     caption.fields.push_back(Field::text("Days", days, 6).right());
     detail.fields.push_back(Field::number("DY", days, 6, 0));
-    caption.fields.push_back(Field::text("Balance", days + 7, kAmount).right());
-    detail.fields.push_back(Field::number("BAL", days + 7, kAmount, 2).indian());
-    total.fields.push_back(Field::sum("BAL", SumScope::Report, days + 7, kAmount, 2).indian());
-    return ageLayout(days + 7 + kAmount, "Ageing of Debtors", caption, detail, total);
+    caption.fields.push_back(Field::text("Balance", days + 7, kAmountWidth).right());
+    detail.fields.push_back(Field::number("BAL", days + 7, kAmountWidth, 2).indian());
+    total.fields.push_back(Field::sum("BAL", SumScope::Report, days + 7, kAmountWidth, 2).indian());
+    return ageLayout(days + 7 + kAmountWidth, "Ageing of Debtors", caption, detail, total);
 }
 
 }  // namespace tarvex

@@ -29,7 +29,7 @@ namespace tarvex {
 
 namespace {
 
-constexpr int kGridRows = 14;
+constexpr int kLedgerGridRows = 14;
 
 // A date box's date; none when it is empty or holds no date.
 QDate boxDate(const QLineEdit* box) { return QDate::fromString(box->text(), kDateFormat); }
@@ -81,7 +81,7 @@ Compliance_ledger::Compliance_ledger(Session& s, QWidget* parent) : QDialog(pare
     layout->addLayout(buttons);
 
     Grid1 = pickGrid(this, "Grid1", kComplianceHeaders);
-    Grid1->setRowCount(kGridRows);
+    Grid1->setRowCount(kLedgerGridRows);
     layout->addWidget(Grid1, 1);
 
     for (QLineEdit* box : {Text1, Text2, Text3}) box->installEventFilter(this);
@@ -183,7 +183,7 @@ void Compliance_ledger::Show() {
 
 void Compliance_ledger::fillGrid(const std::vector<ComplianceRow>& rows) {
     Grid1->clearContents();
-    Grid1->setRowCount(std::max(kGridRows, static_cast<int>(rows.size())));
+    Grid1->setRowCount(std::max(kLedgerGridRows, static_cast<int>(rows.size())));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const ComplianceRow& r = rows[static_cast<size_t>(i)];
         setCell(Grid1, i, 0, r.exchange);

@@ -22,7 +22,7 @@ namespace tarvex {
 
 namespace {
 
-enum Column { kFlag = 0, kCode, kName, kNarration, kCharge };
+enum ChargeColumn { kChargeFlag = 0, kChargeCode, kChargeName, kChargeNarration, kCharge };
 
 }  // namespace
 
@@ -42,15 +42,15 @@ ChargePost::ChargePost(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Command4 = captionButton(this, "Command4", "Exit(Esc)");
     Grid1 = new EditGrid(this, "Grid1", {"Posting", "Client Code", "Client Name", "Narration", "Charges"});
     // The code and name come from the listing; the flag, the narration and the charge are the user's.
-    Grid1->setLocked(kFlag);
-    Grid1->setLocked(kCode);
-    Grid1->setLocked(kName);
+    Grid1->setLocked(kChargeFlag);
+    Grid1->setLocked(kChargeCode);
+    Grid1->setLocked(kChargeName);
     Grid1->setNumberColumn(kCharge, 2);
     Grid1->setUpperCase(true);
-    Grid1->setColumnChars(kFlag, 7);
-    Grid1->setColumnChars(kCode, 12);
-    Grid1->setColumnChars(kName, 30);
-    Grid1->setColumnChars(kNarration, 40);
+    Grid1->setColumnChars(kChargeFlag, 7);
+    Grid1->setColumnChars(kChargeCode, 12);
+    Grid1->setColumnChars(kChargeName, 30);
+    Grid1->setColumnChars(kChargeNarration, 40);
     Grid1->setColumnChars(kCharge, 14);
 
     auto* boxes = new QGridLayout;
@@ -101,15 +101,15 @@ bool ChargePost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ChargePost::ticked(int row) const {
-    const QTableWidgetItem* flag = Grid1->item(row, kFlag);
+    const QTableWidgetItem* flag = Grid1->item(row, kChargeFlag);
     return flag && flag->checkState() == Qt::Checked;
 }
 
 void ChargePost::setTicked(int row, bool on) {
-    QTableWidgetItem* flag = Grid1->item(row, kFlag);
+    QTableWidgetItem* flag = Grid1->item(row, kChargeFlag);
     if (!flag) {
         flag = new QTableWidgetItem;
-        Grid1->setItem(row, kFlag, flag);
+        Grid1->setItem(row, kChargeFlag, flag);
     }
     flag->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     flag->setCheckState(on ? Qt::Checked : Qt::Unchecked);
@@ -136,9 +136,9 @@ void ChargePost::Show() {
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = int(i);
         setTicked(r, rows[i].ticked);
-        Grid1->setText(r, kCode, rows[i].code);
-        Grid1->setText(r, kName, rows[i].name);
-        Grid1->setText(r, kNarration, rows[i].narration);
+        Grid1->setText(r, kChargeCode, rows[i].code);
+        Grid1->setText(r, kChargeName, rows[i].name);
+        Grid1->setText(r, kChargeNarration, rows[i].narration);
         Grid1->setText(r, kCharge, rows[i].amount);
     }
 }
@@ -146,7 +146,7 @@ void ChargePost::Show() {
 void ChargePost::Posting() {
     billing::ChargePostingRequest request{s_.exchange, Text1->text(), Text5->text(), {}};
     for (int r = 0; r < Grid1->rowCount(); ++r)
-        request.rows.push_back({ticked(r), Grid1->text(r, kCode), Grid1->text(r, kName), Grid1->text(r, kNarration),
+        request.rows.push_back({ticked(r), Grid1->text(r, kChargeCode), Grid1->text(r, kChargeName), Grid1->text(r, kChargeNarration),
                                 Grid1->text(r, kCharge)});
     billing::ChargePostingEnd end;
     s_.ui().setBusy(true);

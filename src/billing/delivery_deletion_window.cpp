@@ -18,7 +18,7 @@ namespace {
 
 using K = FieldKind;
 
-enum Column { cHeader, cClient, cNumber, cSymbol, cQty, cBalance, cPrice, cValue, cExpiry, cControlNo, cColumns };
+enum DeliveryColumn { cHeader, cClient, cNumber, cSymbol, cQty, cBalance, cPrice, cValue, cExpiry, cControlNo, cColumns };
 
 std::vector<MasterField> deliveryFields() {
     return {
