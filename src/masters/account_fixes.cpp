@@ -12,7 +12,7 @@ namespace tarvex {
 namespace {
 
 const QStringList kChargePayNo{"C", "P", "N"};
-const QStringList kMethods{"Charge", "Pay", "Ignore"};
+const QStringList kMethodItems{"Charge", "Pay", "Ignore"};
 
 // The gate's count among the sign-in failures: one for the gate, whoever types, so that trying from several
 // users or workstations is no quicker.
@@ -28,13 +28,13 @@ const std::vector<AccountFixField>& accountFixFields() {
         {"Combo3", "Stamp Duty Applied", "STAMPDTAPP", kChargePayNo, "N"},
         {"Combo7", "Transaction Fee Applied", "TRNFEE", kChargePayNo, "N"},
         {"Combo11", "Special Margin Applied(Y/N)", "SPLMGN", kYesNo, "Y"},
-        {"Combo6", "Service Tax Method", "STAXMETHOD", kMethods, "Charge"},
+        {"Combo6", "Service Tax Method", "STAXMETHOD", kMethodItems, "Charge"},
         {"Combo8", "S.Tax on Transaction Fee(C/P/N)", "STAXTRNFEE", kChargePayNo, "N"},
         {"Combo15", "", "TAX1", kChargePayNo, "N"},
         {"Combo16", "", "TAX2", kChargePayNo, "N"},
         {"Combo9", "Cash Margin Code", "CMACCOUNT", kYesNo, "Y"},
         {"Combo10", "Daily MTM A/c Code", "DMACCOUNT", kYesNo, "Y"},
-        {"Combo12", "Brokerage Method(Charge/Pay)", "BROKMETHOD", kMethods, "Charge"},
+        {"Combo12", "Brokerage Method(Charge/Pay)", "BROKMETHOD", kMethodItems, "Charge"},
         {"Combo5", "Generate Contract Note", "CONTNOTE", kYesNo, "N"},
         {"Combo2", "Margin Posting Applied(MG13)", "MARGPOSTAPP", kYesNo, "N"},
         {"Combo13", "Regular Margin Applied(Y/N)", "REGMGN", kYesNo, "Y"},

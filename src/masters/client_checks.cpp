@@ -28,13 +28,13 @@ struct GridCheck {
     const char* message;
 };
 
-const QStringList kMethods{"CHARGE", "PAY", "IGNORE"};
+const QStringList kMethodValues{"CHARGE", "PAY", "IGNORE"};
 const QStringList kChargePayNone{"C", "P", "N"};
 
 // Row order, the left cell before the right. The messages are the system's own, misspellings included.
 const GridCheck kGridChecks[] = {
     {&ClientGrid::opBal, Test::NumericOrEmpty, {}, "Opening Balance must be numeric!"},
-    {&ClientGrid::brokMethod, Test::OneOf, kMethods, "Invalid Value for \"Brokerage Method\""},
+    {&ClientGrid::brokMethod, Test::OneOf, kMethodValues, "Invalid Value for \"Brokerage Method\""},
     {&ClientGrid::contractGenerate, Test::OneOf, {"N", "Y"}, "Invalid Value for \"Conract Generate\""},
     {&ClientGrid::stampDuty, Test::OneOf, {"C", "N", "P"}, "Invalid Value for \"Stamp Duty Applied\""},
     {&ClientGrid::mtmPosting, Test::OneOfOrEmpty, kYesNo, "Invalid Value for \"Dly. Margin Posting\""},
@@ -42,7 +42,7 @@ const GridCheck kGridChecks[] = {
     {&ClientGrid::regularMargin, Test::OneOf, kYesNo, "Invalid Value for \"Regular Margin Applied\""},
     {&ClientGrid::specialMargin, Test::OneOfOrEmpty, kYesNo, "Invalid Value for \"Stamp Margin Applied\""},
     {&ClientGrid::deliveryMargin, Test::OneOf, kYesNo, "Invalid Value for \"Delivery Margin Applied\""},
-    {&ClientGrid::staxMethod, Test::OneOf, kMethods, "Invalid Value for \"Service Tax Method\""},
+    {&ClientGrid::staxMethod, Test::OneOf, kMethodValues, "Invalid Value for \"Service Tax Method\""},
     {&ClientGrid::introCode, Test::AccountOrEmpty, {}, "Sprcified Introducer Code does not exist!"},
     {&ClientGrid::intRate, Test::Numeric, {}, "Interest on Debit Balance Rate % must be numeric!"},
     {&ClientGrid::intMin, Test::Numeric, {}, "Interest on Debit Balance Must be numeric"},
