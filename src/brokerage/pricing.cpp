@@ -474,13 +474,15 @@ void calcBrokerageByLot(const Masters& m, std::span<Trade* const> rows) {
         return t.clientCode + '\n' + t.tradeDate.toString(Qt::ISODate) + '\n' + symbol;
     };
     for (const Trade* t : rows) {
-        // A row without a symbol belongs to no symbol's update: the database's = never holds for NULL.
-        if (!isRecalculable(*t) || t->brokFlag != "NN" || t->symbol.isEmpty() || !m.hasContract(t->securityName))
+        // A row is of its symbol trimmed: some trade files store blanks about it ("GOLD "). A row without a symbol
+        // belongs to no symbol's update: the database's = never holds for NULL.
+        const QString symbol = t->symbol.trimmed();
+        if (!isRecalculable(*t) || t->brokFlag != "NN" || symbol.isEmpty() || !m.hasContract(t->securityName))
             continue;
-        const QString key = keyOf(*t, t->symbol);
+        const QString key = keyOf(*t, symbol);
         if (seen.contains(key)) continue;
         seen.insert(key, true);
-        symbols.emplace_back(t, t->symbol);
+        symbols.emplace_back(t, symbol);
     }
     for (const auto& [first, symbol] : symbols) {
         const ClientSettings* settings = m.settingsOf(first->clientCode);
@@ -491,7 +493,7 @@ void calcBrokerageByLot(const Masters& m, std::span<Trade* const> rows) {
                               slab->fixedBrok.value_or(kZero), slab->fixMin.value_or(kZero)};
         std::vector<Trade*> unpriced;
         for (Trade* t : rows) {
-            if (isRecalculable(*t) && t->brokRecal.isEmpty() && t->symbol == symbol &&
+            if (isRecalculable(*t) && t->brokRecal.isEmpty() && t->symbol.trimmed() == symbol &&
                 t->clientCode == first->clientCode && t->tradeDate == first->tradeDate)
                 unpriced.push_back(t);
         }

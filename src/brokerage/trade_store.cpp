@@ -1,6 +1,7 @@
 #include "brokerage/trade_store.h"
 
 #include "common/lookups.h"
+#include "common/symbol_sql.h"
 #include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/ordered_work.h"
@@ -108,14 +109,14 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
                           ? "TRADESTATUS = 'CL'"
                           : "TRADESTATUS NOT IN ('BF', 'CF') AND COALESCE(POSTINGFLAG, '') = ''"};
     QVariantList params{sel.exchange, sel.from, sel.to};
-    const auto matching = [&](const char* column, const std::optional<QString>& value) {
+    const auto matching = [&](const QString& column, const std::optional<QString>& value) {
         if (!value) return;
         params << *value;
         where << QString("%1 = $%2::text").arg(column).arg(params.size());
     };
     matching("CLIENTCODE", sel.client);
     matching("SECURITYNAME", sel.contract);
-    matching("SYMBOL", sel.symbol);
+    matching(SymbolSql("SYMBOL"), sel.symbol ? std::optional(sel.symbol->trimmed()) : std::nullopt);
     if (sel.clients) {
         params << TextArrayParameter(*sel.clients);
         where << QString("CLIENTCODE = ANY($%1::text[])").arg(params.size());

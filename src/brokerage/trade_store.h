@@ -33,7 +33,8 @@ struct TradeSelection {
     };
     QString exchange;
     QDate from, to;
-    // Each compared exactly when given; an empty text given matches no row, as the database's = with NULL.
+    // Each compared exactly when given; an empty text given matches no row, as the database's = with NULL. The
+    // symbol is compared trimmed on both sides, as some trade files store it with blanks about it.
     std::optional<QString> client, contract, symbol;
     std::optional<QStringList> clients;  // any of these client codes
     std::optional<QString> instrumentLike;  // INSTRUMENT_TYPE LIKE this pattern

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace tarvex {
@@ -186,6 +187,63 @@ TEST(CalcBrokerageByLot, ChargesAPartLotAtTheRateAUnitAsHanded) {
     });
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(brokerageOf(c, trades[i]), cases[i].expected) << cases[i].method << " " << cases[i].minimum;
+}
+
+
+// Some trade files store the symbol with blanks about it ("GOLD "). Such a leg is of its symbol's client-day: a
+// normal row of either spelling brings the other's rows into the pricing, and ApplyBrokerage given the symbol
+// selects them. The stored symbol is left as it is.
+TEST(CalcBrokerageByLot, ASymbolStoredWithBlanksIsOfItsSymbol) {
+    TestCompany c;
+    struct Leg {
+        const char* symbol;
+        const char* brokFlag;
+    };
+    struct Case {
+        Leg normal;  // the row flagged "NN" that makes the symbol one to price
+        Leg other;   // a row of the symbol under another spelling and flag
+    };
+    const Case cases[] = {
+        {{"GOLD", "NN"}, {"GOLD ", "SD"}},
+        {{"GOLD ", "NN"}, {"GOLD", ""}},
+        {{" GOLD", "NN"}, {"GOLD ", "SD"}},
+    };
+    // The symbol's slab, its minimum (2 a unit) above the percentage's amount.
+    const auto priced = [](const char* flag) { return Brokerage{"20", "102", "2", "V", "Y", flag}; };
+    std::vector<std::pair<long long, long long>> legs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString exchange = caseExchange(static_cast<int>(i));
+        addClient(c, {.exchange = exchange});
+        addSlab(c, {.symbol = "GOLD", .fixedBrok = "0.01", .fixMin = "2", .exchange = exchange});
+        addContract(c, kGold, "GOLD", "1", "2024-06-28", exchange);
+        const auto add = [&](const Leg& leg) {
+            return addTrade(c, {.symbol = leg.symbol, .brokFlag = leg.brokFlag, .trnBrok = "7", .netPrice = "55",
+                                .exchange = exchange});
+        };
+        legs.emplace_back(add(cases[i].normal), add(cases[i].other));
+    }
+    // ApplyBrokerage given the symbol, on legs stored with blanks.
+    const QString applied = caseExchange(static_cast<int>(std::size(cases)));
+    addClient(c, {.exchange = applied});
+    addContract(c, kGold, "GOLD", "1", "2024-06-28", applied);
+    const long long trailing = addTrade(c, {.symbol = "GOLD ", .trnBrok = "7", .netPrice = "55", .exchange = applied});
+    const long long leading = addTrade(c, {.symbol = " GOLD", .trnBrok = "7", .netPrice = "55", .exchange = applied});
+    committed(c, [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            CalcBrokerageByLot(c.session(), "cotrnmast", "C1", kEngineDay, caseExchange(static_cast<int>(i)));
+        ApplyBrokerage(c.session(), kEngineDay, "C1", "GOLD", "Value", Decimal::parse(QString("0.01")).value(),
+                       Decimal::fromInteger(2), 2, 1, applied, "Charge");
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(brokerageOf(c, legs[i].first), priced(cases[i].normal.brokFlag)) << "case " << i;
+        EXPECT_EQ(brokerageOf(c, legs[i].second), priced(cases[i].other.brokFlag)) << "case " << i;
+    }
+    EXPECT_EQ(brokerageOf(c, trailing), priced(""));
+    EXPECT_EQ(brokerageOf(c, leading), priced(""));
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(SYMBOL, '|' ORDER BY ROW_ID) FROM " + c.table("COTRNMAST") +
+                                " WHERE EXCHANGE = $1::text",
+                                {applied}),
+              "GOLD | GOLD");
 }
 
 }  // namespace
