@@ -29,12 +29,8 @@ struct KeyFree {
 struct CertFree {
     void operator()(X509* cert) const { X509_free(cert); }
 };
-struct CtxFree {
-    void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
-};
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Cert = std::unique_ptr<X509, CertFree>;
-using Ctx = std::unique_ptr<SSL_CTX, CtxFree>;
 
 bool addExtension(X509* cert, X509* issuer, int nid, const char* value) {
     X509V3_CTX ctx;
@@ -102,10 +98,16 @@ struct Connection {
 
 }  // namespace
 
+// The server's TLS context; outside the file's own namespace, as the server's state holds it.
+struct SslCtxFree {
+    void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
+};
+using SslCtx = std::unique_ptr<SSL_CTX, SslCtxFree>;
+
 struct SmtpTestServer::State {
     Options options;
     QTemporaryDir dir;
-    Ctx ctx;
+    SslCtx ctx;
     int listenFd = -1;
     quint16 port = 0;
     std::thread acceptor;

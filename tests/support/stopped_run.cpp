@@ -4,6 +4,7 @@
 #include "platform/local_cluster.h"
 #include "schema/company.h"
 #include "support/scripted_ui.h"
+#include "support/test_company.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,10 +28,6 @@ constexpr const char* kRunVariable = "TARVEX_CHILD_RUN";
 constexpr const char* kOwnerVariable = "TARVEX_CHILD_OWNER";
 constexpr const char* kSourceVariable = "TARVEX_CHILD_SOURCE";
 constexpr const char* kLabelVariable = "TARVEX_CHILD_LABEL";
-
-QString programPassword(const ProtectedSettings& settings) {
-    return settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
-}
 
 // The stops live in a database of the test's own, where the child's connections alone run statements while they
 // stand. A stop's trigger sleeps in a statement of the chosen text; a table the run makes gets its stop as it is made.

@@ -16,15 +16,15 @@
 
 namespace tarvex::test {
 
+QString programPassword(const ProtectedSettings& settings) {
+    return settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
+}
+
 namespace {
 
 constexpr const char* kTemplateDatabase = "tarvex_test_template";
 constexpr const char* kLatin1TemplateDatabase = "tarvex_test_template_latin1";
 constexpr const char* kTemplateOwner = "TESTCO";
-
-QString programPassword(const ProtectedSettings& settings) {
-    return settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
-}
 
 // The upgraded company every test copies, made by the first test of the run that needs it; `created` is how its
 // database is made.

@@ -47,6 +47,8 @@ private:
 
 // The private cluster's superuser, for what the program's role may not do (databases, checkpoints).
 Db superuserConnection(const ProtectedSettings& settings);
+// The program role's password the settings hold (its first account).
+QString programPassword(const ProtectedSettings& settings);
 
 // Settings of a test's own in the folder, a copy of the run's with the account that creates companies on a named
 // data source (the cluster's superuser), for tarvex-admin runs and creations on databases of their own.

@@ -26,6 +26,11 @@ void typeLetters(QWidget* box, const QString& text) {
     }
 }
 
+void focusOut(QWidget* box) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+}
+
 void typeDayDigit(QDateEdit* picker, char digit) {
     picker->window()->activateWindow();
     picker->setFocus();
