@@ -23,7 +23,7 @@ namespace {
 
 using test::TestCompany;
 
-constexpr const char* kDebtors = "Sundry Debtors/Creditors";
+constexpr const char* kAgewiseGroup = "Sundry Debtors/Creditors";
 const QDate kAsOn(2010, 3, 31);
 
 QString day(const QDate& d) { return d.toString("dd-MM-yyyy"); }
@@ -33,10 +33,10 @@ protected:
     void SetUp() override {
         c.session().exchange = "MCX";
         test::addAccounts(c, {
-            {"D1", "A Debtor Whose Name Runs Beyond Thirty-Five", kDebtors, "", "", ""},
-            {"C1", "A Creditor", kDebtors, "", "", ""},
+            {"D1", "A Debtor Whose Name Runs Beyond Thirty-Five", kAgewiseGroup, "", "", ""},
+            {"C1", "A Creditor", kAgewiseGroup, "", "", ""},
             {"X1", "An Expense", "Expenditure", "", "", ""},
-            {"O1", "Opening Only", kDebtors, "", "", ""},
+            {"O1", "Opening Only", kAgewiseGroup, "", "", ""},
         });
         test::addLedgerRows(c, {
             {"D1", "2010-03-30", "1000.00", "", "MCX", "Bill", "DLYMTM3003", ""},     // Range1
@@ -110,9 +110,9 @@ TEST_F(AgeWiseDebtors, TypeIShowsEachRangesNetOnTheSelectedSide) {
 
 TEST_F(AgeWiseDebtors, TypeIIPutsEachDebtorsBalanceInTheBucketOfItsLastEntry) {
     test::addAccounts(c, {
-        {"E000", "Today", kDebtors, "", "", ""},
-        {"E030", "Thirty", kDebtors, "", "", ""},
-        {"E180", "One Eighty", kDebtors, "", "", ""},
+        {"E000", "Today", kAgewiseGroup, "", "", ""},
+        {"E030", "Thirty", kAgewiseGroup, "", "", ""},
+        {"E180", "One Eighty", kAgewiseGroup, "", "", ""},
     });
     test::addLedgerRows(c, {
         {"E000", "2010-03-31", "10.00", "", "NCDEX", "Bill", "B", ""},

@@ -8,6 +8,7 @@
 #include "platform/local_cluster.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
+#include "support/std_text.h"
 #include "support/stored_twice.h"
 
 #include <QCheckBox>
@@ -24,8 +25,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 // "head: account amount, ..." per section, as the report's rows hold them.
 std::string sectionOf(const report::Section& section) {

@@ -4,6 +4,7 @@
 #include "accounts/voucher_entry.h"
 
 #include "books_fixture.h"
+#include "support/std_text.h"
 #include "support/stored_twice.h"
 #include "platform/decimal.h"
 #include "platform/print_route.h"
@@ -37,7 +38,7 @@ BankBookOptions june(const QString& exchange = "MCX") {
     return o;
 }
 
-QString cell(const report::ReportTable& t, int row, const QString& column) {
+QString bookCell(const report::ReportTable& t, int row, const QString& column) {
     const QVariant v = t.row(row).at(t.columnIndex(column));
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString("dd-MM");
     return v.toString();
@@ -51,12 +52,12 @@ QStringList bookRows(Session& s, const BankBookOptions& o) {
     QStringList out;
     Decimal balance;
     for (int i = 0; i < r.table.rowCount(); ++i) {
-        balance += Decimal::fromText(cell(r.table, i, "TOTAL"));
+        balance += Decimal::fromText(bookCell(r.table, i, "TOTAL"));
         QStringList cells;
-        for (const char* column : {"WDATE", "CLIENTCODE", "CLIENTNAME", "NARR"}) cells << cell(r.table, i, column);
+        for (const char* column : {"WDATE", "CLIENTCODE", "CLIENTNAME", "NARR"}) cells << bookCell(r.table, i, column);
         for (const char* column : {"DEBIT", "CREDIT"})
-            cells << Decimal::fromText(cell(r.table, i, column)).toText(2);
-        for (const char* column : {"BILLNO", "CHQNO"}) cells << cell(r.table, i, column);
+            cells << Decimal::fromText(bookCell(r.table, i, column)).toText(2);
+        for (const char* column : {"BILLNO", "CHQNO"}) cells << bookCell(r.table, i, column);
         cells << balance.toText(2);
         out << cells.join("|");
     }
@@ -64,8 +65,6 @@ QStringList bookRows(Session& s, const BankBookOptions& o) {
 }
 
 std::string bookLines(Session& s, const BankBookOptions& o) { return bookRows(s, o).join("\n").toStdString(); }
-
-std::string lines(const QStringList& l) { return l.join("\n").toStdString(); }
 
 const QString kOpening = "31-05|||Opening Balance|0.00|0.00||0|-984.50";
 

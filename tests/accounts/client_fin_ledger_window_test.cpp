@@ -6,6 +6,7 @@
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
 #include "platform/window_registry.h"
+#include "support/std_text.h"
 #include "support/workbook_part.h"
 
 #include <QCheckBox>
@@ -24,8 +25,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 class ClientLedgerWindow : public ::testing::Test {
 protected:

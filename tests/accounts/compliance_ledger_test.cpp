@@ -4,6 +4,7 @@
 #include "books_fixture.h"
 #include "platform/program_folder.h"
 #include "schema/upgrade.h"
+#include "support/std_text.h"
 #include "support/stored_twice.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
@@ -26,7 +27,7 @@
 namespace tarvex {
 namespace {
 
-ComplianceSelection june(const QString& exchange) {
+ComplianceSelection complianceJune(const QString& exchange) {
     ComplianceSelection sel;
     sel.exchange = exchange;
     sel.from = QDate(2024, 6, 1);
@@ -54,8 +55,6 @@ QStringList shown(Session& s, const ComplianceSelection& sel, ComplianceLayout l
     return out;
 }
 
-std::string lines(const QStringList& l) { return l.join("\n").toStdString(); }
-
 // The balances, worked by hand from the fixture (credit less debit up to the day):
 //   C001 on MCX: 1000.00 - 25.00 + 200.00 = 1175.00 on 5 June; + 25.00 of the row without a type (the margin memo
 //   of 500.00 left out) = 1200.00 on 12 June. No NCDEX row before 19 June.
@@ -78,14 +77,14 @@ TEST(ComplianceLedger, StoresEachClientsBalanceBesideTheDaysMarginOfItsExchange)
     };
     for (const auto& k : cases) {
         c.db().exec("DELETE FROM " + c.table("PCRTABLE"));
-        const ComplianceCalculation done = CalculateCompliance(c.session(), june(k.exchange));
+        const ComplianceCalculation done = CalculateCompliance(c.session(), complianceJune(k.exchange));
         EXPECT_EQ(done.rows, k.rows) << k.exchange;
         EXPECT_EQ(lines(stored(c)), lines(k.expected)) << k.exchange;
     }
 
     // "ALL": the balance over every exchange on each row; one client.
     c.db().exec("DELETE FROM " + c.table("PCRTABLE"));
-    ComplianceSelection one = june("ALL");
+    ComplianceSelection one = complianceJune("ALL");
     one.client = "C002";
     EXPECT_EQ(CalculateCompliance(c.session(), one).rows, 2);
     EXPECT_EQ(lines(stored(c)), lines({"MCX|C002|20-06|176.75|100.00", "NCDEX|C002|20-06|176.75|250.25"}));
@@ -97,28 +96,28 @@ TEST(ComplianceLedger, StoresEachClientsBalanceBesideTheDaysMarginOfItsExchange)
 TEST(ComplianceLedger, ACalculationAgainReplacesItsRowsAndLeavesTheOthers) {
     test::TestCompany c;
     test::loadBooksFixture(c);
-    CalculateCompliance(c.session(), june("MCX"));
-    CalculateCompliance(c.session(), june("NCDEX"));
+    CalculateCompliance(c.session(), complianceJune("MCX"));
+    CalculateCompliance(c.session(), complianceJune("NCDEX"));
     c.db().exec("UPDATE " + c.table("FOMARGIN") + " SET TOTALMGN = 1600 WHERE CLIENTCD = 'C001' AND TOTALMGN = 1500");
     c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, CREDIT, TRN_TYPE, EXCHANGE)"
                 " VALUES ('C002', '2024-06-19', 0, 43.25, 'V', 'MCX')");
-    ComplianceSelection week = june("MCX");
+    ComplianceSelection week = complianceJune("MCX");
     week.from = QDate(2024, 6, 3);
     week.to = QDate(2024, 6, 9);
     EXPECT_EQ(CalculateCompliance(c.session(), week).rows, 1);
     EXPECT_EQ(lines(stored(c)), lines({"MCX|C001|05-06|1175.00|11599.00", "MCX|C001|12-06|1200.00|1200.00",
                                        "MCX|C002|20-06|-143.25|100.00", "MCX|X999|20-06|0.00|50.00",
                                        "NCDEX|C002|20-06|320.00|250.25"}));
-    EXPECT_EQ(CalculateCompliance(c.session(), june("MCX")).rows, 4);
+    EXPECT_EQ(CalculateCompliance(c.session(), complianceJune("MCX")).rows, 4);
     EXPECT_EQ(stored(c).at(2), "MCX|C002|20-06|-100.00|100.00");
     EXPECT_EQ(stored(c).size(), 5);
 
     // A margin row without an exchange gives a row without one, replaced like any other, never piled up.
     c.db().exec("INSERT INTO " + c.table("FOMARGIN") +
                 " (CLIENTCD, WDATE, TOTALMGN) VALUES ('C001', '2024-06-12', 10)");
-    const int all = CalculateCompliance(c.session(), june("ALL")).rows;
+    const int all = CalculateCompliance(c.session(), complianceJune("ALL")).rows;
     const qsizetype storedOnce = stored(c).size();
-    EXPECT_EQ(CalculateCompliance(c.session(), june("ALL")).rows, all);
+    EXPECT_EQ(CalculateCompliance(c.session(), complianceJune("ALL")).rows, all);
     EXPECT_EQ(stored(c).size(), storedOnce);
     EXPECT_TRUE(stored(c).contains("C001|12-06|1200.00|0.00")) << lines(stored(c));
 }
@@ -134,7 +133,7 @@ TEST(ComplianceLedger, TwoWorkstationsCalculatingAtOnceBothFinishWithOneRowAKey)
     std::thread calculations([&] {
         const std::vector<std::string> failures =
             test::runOnWorkstationsAtOnce(c, 2, "compliance", [](Session& ws, int) {
-                EXPECT_EQ(CalculateCompliance(ws, june("MCX")).rows, 4);
+                EXPECT_EQ(CalculateCompliance(ws, complianceJune("MCX")).rows, 4);
             });
         EXPECT_TRUE(failures.empty()) << failures.front();
     });
@@ -174,8 +173,8 @@ TEST(ComplianceLedger, ShowsTheDetailAndTheTotalsPerClientAndPerDateWithTheShort
     };
     for (const auto& k : cases) {
         c.db().exec("DELETE FROM " + c.table("PCRTABLE"));
-        CalculateCompliance(c.session(), june(k.exchange));
-        EXPECT_EQ(lines(shown(c.session(), june(k.exchange), k.layout)), lines(k.expected))
+        CalculateCompliance(c.session(), complianceJune(k.exchange));
+        EXPECT_EQ(lines(shown(c.session(), complianceJune(k.exchange), k.layout)), lines(k.expected))
             << k.exchange << " " << static_cast<int>(k.layout);
     }
 }
@@ -184,15 +183,15 @@ TEST(ComplianceLedger, ShowsTheDetailAndTheTotalsPerClientAndPerDateWithTheShort
 TEST(ComplianceLedger, AClientStoredTwiceInTheMasterShowsOnce) {
     test::TestCompany c;
     test::loadBooksFixture(c);
-    CalculateCompliance(c.session(), june("ALL"));
+    CalculateCompliance(c.session(), complianceJune("ALL"));
     const ComplianceLayout layouts[] = {ComplianceLayout::Detail, ComplianceLayout::ClientWise,
                                         ComplianceLayout::DateWise};
     std::vector<std::string> before;
-    for (const ComplianceLayout layout : layouts) before.push_back(lines(shown(c.session(), june("ALL"), layout)));
+    for (const ComplianceLayout layout : layouts) before.push_back(lines(shown(c.session(), complianceJune("ALL"), layout)));
     test::storeAccountsTwice(c);
     for (size_t i = 0; i < std::size(layouts); ++i) {
         ASSERT_FALSE(before[i].empty());
-        EXPECT_EQ(lines(shown(c.session(), june("ALL"), layouts[i])), before[i]) << i;
+        EXPECT_EQ(lines(shown(c.session(), complianceJune("ALL"), layouts[i])), before[i]) << i;
     }
 }
 

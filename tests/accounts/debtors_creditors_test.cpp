@@ -25,18 +25,18 @@ namespace {
 
 using test::TestCompany;
 
-constexpr const char* kDebtors = "Sundry Debtors/Creditors";
+constexpr const char* kDebtorsGroup = "Sundry Debtors/Creditors";
 
 class DebtorsCreditors : public ::testing::Test {
 protected:
     void SetUp() override {
         c.session().exchange = "MCX";
         test::addAccounts(c, {
-            {"A01", "Alpha", kDebtors, kDebtors, "BR1", "G1"},
-            {"B01", "Beta", kDebtors, kDebtors, "BR2", "G2"},
-            {"DM1", "DM-Alpha", kDebtors, kDebtors, "", ""},
-            {"Z01", "Zero", kDebtors, kDebtors, "BR1", "G1"},
-            {"N01", "Margin Only", kDebtors, kDebtors, "BR1", "G1"},
+            {"A01", "Alpha", kDebtorsGroup, kDebtorsGroup, "BR1", "G1"},
+            {"B01", "Beta", kDebtorsGroup, kDebtorsGroup, "BR2", "G2"},
+            {"DM1", "DM-Alpha", kDebtorsGroup, kDebtorsGroup, "", ""},
+            {"Z01", "Zero", kDebtorsGroup, kDebtorsGroup, "BR1", "G1"},
+            {"N01", "Margin Only", kDebtorsGroup, kDebtorsGroup, "BR1", "G1"},
             {"X01", "Other Group", "Expenditure", "Expenses", "BR1", "G1"},
         });
         test::addLedgerRows(c, {
@@ -120,7 +120,7 @@ TEST_F(DebtorsCreditors, ListsTheBalancesOfTheThreePartsForATableOfSelections) {
 // The master has no key on the code: an account stored twice counted its openings (the settings' and the Op.Bal
 // voucher's) and its margin twice. OP1 has nothing else: 300 + 100 credit, 40 of margin.
 TEST_F(DebtorsCreditors, AnAccountStoredTwiceInTheMasterCountsOnce) {
-    test::addAccounts(c, {{"OP1", "Openings Only", kDebtors, kDebtors, "BR1", "G1"}});
+    test::addAccounts(c, {{"OP1", "Openings Only", kDebtorsGroup, kDebtorsGroup, "BR1", "G1"}});
     test::addLedgerRows(c, {{"OP1", "2024-04-01", "", "100.00", "MCX", "Op.Balance", "", "V"}});
     c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, OPBAL) VALUES ('OP1', 'MCX', 300)");
     c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES"
@@ -151,7 +151,7 @@ TEST_F(DebtorsCreditors, TheBatchExportWritesOnlyItsNamedFile) {
 TEST_F(DebtorsCreditors, WindowStartsFromTheBatchExportsValuesAndExports) {
     codrcrlist w(c.session());
     EXPECT_EQ(w.Text1->text(), QString("31-03-2025"));
-    EXPECT_EQ(w.Combo1->currentText(), QString(kDebtors));
+    EXPECT_EQ(w.Combo1->currentText(), QString(kDebtorsGroup));
     EXPECT_EQ(w.Combo2->currentText(), QString("MCX"));
     EXPECT_EQ(w.Combo2->itemText(w.Combo2->count() - 1), QString("All"));
     EXPECT_TRUE(w.Check2->isChecked());

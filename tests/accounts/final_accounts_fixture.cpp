@@ -6,7 +6,7 @@ namespace tarvex::test {
 
 namespace {
 
-struct Account {
+struct FinalAccount {
     const char* code;
     const char* name;
     const char* group;
@@ -15,7 +15,7 @@ struct Account {
     const char* add[4];
 };
 
-struct Line {
+struct FinalLine {
     const char* date;
     const char* account;
     const char* narr;
@@ -26,7 +26,7 @@ struct Line {
     const char* exchange;
 };
 
-struct StockLine {
+struct FinalStockLine {
     const char* date;
     const char* client;
     const char* bill;
@@ -50,7 +50,7 @@ void loadFinalAccountsFixture(TestCompany& c) {
             " 'MCX' THEN 'Mumbai' END, ADD4 = CASE EXCHANGE WHEN 'MCX' THEN '400001' END, PHNOS = CASE EXCHANGE"
             " WHEN 'MCX' THEN '022-5555' END");
 
-    const Account accounts[] = {
+    const FinalAccount accounts[] = {
         {"CAP01", "Partners Capital", "Capital", "", "HO", {"", "", "", ""}},
         {"LN01", "Bank Loan", "Loans ", "", "HO", {"", "", "", ""}},
         {"CL01", "Audit Fees Payable", "Current Liabilities", "", "HO", {"", "", "", ""}},
@@ -66,7 +66,7 @@ void loadFinalAccountsFixture(TestCompany& c) {
         {"EXP3", "Office Rent", "Expenditure", "", "HO", {"", "", "", ""}},
         {"REV1", "Brokerage Income", "Revenue", "", "HO", {"", "", "", ""}},
     };
-    for (const Account& a : accounts)
+    for (const FinalAccount& a : accounts)
         db.exec("INSERT INTO " + c.table("PARTYMST") +
                     " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1, BRANCHIND, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4)"
                     " VALUES ($1::text, $2::text, $3::text, $4::text, $5::text, $6::text, $7::text, $8::text, $9::text)",
@@ -79,7 +79,7 @@ void loadFinalAccountsFixture(TestCompany& c) {
     //   EXP1 -250 - 30 - 50 = -330.00; EXP2 -60 - 400 = -460.00; EXP3 -100.00; REV1 100.00
     //   the ledger: -1100.00; the stock book: 2000 - 1200 on MCX, 300 on NCDEX = 1100.00
     // The opening rows of 31-03-2024 net to 0; the "Op.Bal transfer" pair of 10-04 is of type "V".
-    const Line lines[] = {
+    const FinalLine lines[] = {
         {"2024-03-31", "CAP01", "Op.Balance", "", "", "10000.00", "O", "MCX"},
         {"2024-03-31", "BANK1", "Op.Balance", "", "8940.00", "", "O", "MCX"},
         {"2024-03-31", "C001", "Op.Balance", "", "1500.00", "", "O", "MCX"},
@@ -110,19 +110,19 @@ void loadFinalAccountsFixture(TestCompany& c) {
         {"2024-08-05", "CL01", "Audit fees paid", "BPV1-0508", "50.00", "", "V", "MCX"},
         {"2024-08-05", "BANK1", "Audit fees paid", "BPV1-0508", "", "50.00", "V", "MCX"},
     };
-    for (const Line& l : lines)
+    for (const FinalLine& l : lines)
         db.exec("INSERT INTO " + c.table("PARTYTRN") +
                     " (PARTY_CD, WDATE, VALUE_DATE, NARR, BILLNO, DEBIT, CREDIT, TRN_TYPE, EXCHANGE, POSTED) VALUES"
                     " ($1::text, $2::date, $2::date, $3::text, $4::text, $5::numeric, $6::numeric, $7::text, $8::text,"
                     " 'Y')",
                 {l.account, l.date, l.narr, l.bill, l.debit, l.credit, l.type, l.exchange});
 
-    const StockLine stock[] = {
+    const FinalStockLine stock[] = {
         {"2024-06-10", "C001", "DLYMTM1006", "", "2000.00", "MCX"},
         {"2024-06-10", "C002", "DLYMTM1006", "1200.00", "", "MCX"},
         {"2024-06-12", "C002", "DLYMTM1206", "", "300.00", "NCDEX"},
     };
-    for (const StockLine& k : stock)
+    for (const FinalStockLine& k : stock)
         db.exec("INSERT INTO " + c.table("COSTOCKTRN") +
                     " (WDATE, CLIENTCODE, BILLNO, DEBIT, CREDIT, EXCHANGE) VALUES ($1::date, $2::text, $3::text,"
                     " $4::numeric, $5::numeric, $6::text)",

@@ -6,6 +6,7 @@
 #include "platform/mail_port.h"
 #include "platform/program_folder.h"
 #include "support/golden_file.h"
+#include "support/std_text.h"
 #include "support/workstations.h"
 
 #include <QDir>
@@ -23,10 +24,8 @@ namespace {
 
 using test::TestCompany;
 
-std::string str(const QString& s) { return s.toStdString(); }
-
 // "account|date|narration|bill|debit|credit|total|margin|cash" for each row, by account, opening first.
-QString amount(const Row& r, const QString& column) {
+QString ledgerAmount(const Row& r, const QString& column) {
     return r.isNull(column) ? QString() : r.decimal(column).toText(2);
 }
 
@@ -36,8 +35,8 @@ std::string rowsOf(TestCompany& c, const LedgerStatement& st) {
                         " '***Opening Balance', wdate, billno";
     for (const Row& r : c.db().rows(sql, st.params))
         out << QStringList{r.text("party_cd"), r.date("wdate").toString("dd-MM"), r.text("narr"), r.text("billno"),
-                           amount(r, "debit"), amount(r, "credit"), amount(r, "total"), amount(r, "marginbal"),
-                           amount(r, "cashbal")}
+                           ledgerAmount(r, "debit"), ledgerAmount(r, "credit"), ledgerAmount(r, "total"), ledgerAmount(r, "marginbal"),
+                           ledgerAmount(r, "cashbal")}
                    .join('|');
     return out.join("\n").toStdString();
 }

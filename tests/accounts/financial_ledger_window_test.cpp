@@ -7,6 +7,7 @@
 #include "platform/program_folder.h"
 #include "platform/report/text_renderer.h"
 #include "support/grid_text.h"
+#include "support/std_text.h"
 #include "support/workbook_part.h"
 
 #include <QCheckBox>
@@ -29,8 +30,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 QByteArray readFile(const QString& path) {
     QFile f(path);

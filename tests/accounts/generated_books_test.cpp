@@ -34,7 +34,7 @@ using test::GeneratedBooks;
 using test::GenLedgerRow;
 using test::TestCompany;
 
-constexpr unsigned long long kSeed = 20241;
+constexpr unsigned long long kBooksSeed = 20241;
 
 QString d2(const Decimal& d) { return d.toText(2); }
 QString day(const QDate& d) { return d.toString("dd-MM-yyyy"); }
@@ -48,7 +48,7 @@ Decimal dec(const QString& t) { return t.trimmed().isEmpty() ? Decimal() : Decim
 // The books of the seed, made once per test.
 class GeneratedBooksTest : public ::testing::Test {
 protected:
-    void SetUp() override { b = test::generateBooks(c, kSeed); }
+    void SetUp() override { b = test::generateBooks(c, kBooksSeed); }
     Session& s() { return c.session(); }
     std::string where(const QString& report) const {
         return ("seed " + QString::number(b.seed) + ", " + report).toStdString();

@@ -23,6 +23,7 @@
 #include "support/books_check.h"
 #include "support/golden_file.h"
 #include "support/seeded_random.h"
+#include "support/std_text.h"
 #include "support/test_company.h"
 
 #include <QFile>
@@ -40,9 +41,7 @@ namespace {
 using test::SeededRandom;
 using test::TestCompany;
 
-constexpr unsigned kSeed = 18108;
-
-std::string str(const QString& s) { return s.toStdString(); }
+constexpr unsigned kVoucherFilesSeed = 18108;
 
 // -- The figures worked out on their own --
 
@@ -134,7 +133,7 @@ TEST(GeneratedAmountWords, EveryAmountReadsAsItsIndianWords) {
     };
     for (const auto& e : examples) EXPECT_EQ(str(indianWords(e.amount)), e.words) << e.amount;
 
-    SeededRandom r(kSeed);
+    SeededRandom r(kVoucherFilesSeed);
     for (int i = 0; i < 4000; ++i) {
         const long long p = randomPaise(r);
         // As the list writes it, and now and then as typed: no point, or one paise digit.
@@ -143,8 +142,8 @@ TEST(GeneratedAmountWords, EveryAmountReadsAsItsIndianWords) {
         if (form == 0 && p % 100 == 0) text = QString::number(p / 100);
         if (form == 1 && p % 10 == 0) text.chop(1);
         const Outcome<QString> got = getstr(text);
-        ASSERT_FALSE(got.refused()) << "seed " << kSeed << " amount " << str(text) << ": " << str(got.refusal().text);
-        ASSERT_EQ(str(got.value()), str(indianWords(text))) << "seed " << kSeed << " amount " << str(text);
+        ASSERT_FALSE(got.refused()) << "seed " << kVoucherFilesSeed << " amount " << str(text) << ": " << str(got.refusal().text);
+        ASSERT_EQ(str(got.value()), str(indianWords(text))) << "seed " << kVoucherFilesSeed << " amount " << str(text);
     }
 }
 
@@ -263,10 +262,10 @@ protected:
                                                 {controlNo, d})
                                         .toLongLong();
             const auto line = SelectVoucherLine(s(), rowId);
-            ASSERT_TRUE(line) << "seed " << kSeed << " day " << str(d.toString("dd-MM-yyyy"));
+            ASSERT_TRUE(line) << "seed " << kVoucherFilesSeed << " day " << str(d.toString("dd-MM-yyyy"));
             const ReleaseResult released = ReleaseVoucher(s(), *line, false);
             ASSERT_EQ(released.outcome, ReleaseResult::Released)
-                << "seed " << kSeed << " day " << str(d.toString("dd-MM-yyyy")) << ": "
+                << "seed " << kVoucherFilesSeed << " day " << str(d.toString("dd-MM-yyyy")) << ": "
                 << (released.refusal ? str(released.refusal->text) : "");
             const int n = ++drawn[d];
             EXPECT_EQ(str(released.voucherNo), str("JV" + QString::number(n) + "-" + d.toString("ddMM")));
@@ -274,7 +273,7 @@ protected:
         }
     }
 
-    SeededRandom r{kSeed};
+    SeededRandom r{kVoucherFilesSeed};
     TestCompany c;
     QTemporaryDir dir;
     int files = 0;
@@ -303,15 +302,15 @@ TEST_F(GeneratedJournalFiles, EveryLineReadPostedAndReleasedAsTheFileSays) {
         const Outcome<VoucherImportGrid> read = closimport(s(), write(file));
         ASSERT_FALSE(read.refused()) << str(read.refusal().text);
         VoucherImportGrid grid = read.value();
-        EXPECT_TRUE(grid.refusals.isEmpty()) << "seed " << kSeed << ": " << str(grid.refusals.join('\n'));
+        EXPECT_TRUE(grid.refusals.isEmpty()) << "seed " << kVoucherFilesSeed << ": " << str(grid.refusals.join('\n'));
         EXPECT_EQ(grid.linesRead, static_cast<qsizetype>(lines.size()) + blanks);
-        ASSERT_EQ(grid.rows.size(), lines.size()) << "seed " << kSeed << " file " << f;
+        ASSERT_EQ(grid.rows.size(), lines.size()) << "seed " << kVoucherFilesSeed << " file " << f;
         for (size_t i = 0; i < lines.size(); ++i) {
             const FileLine& l = lines[i];
             const ImportedVoucherLine& g = grid.rows[i];
             const auto name =
                 std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.code == l.code; })->name;
-            const std::string at = "seed " + std::to_string(kSeed) + " file " + std::to_string(f) + " row " +
+            const std::string at = "seed " + std::to_string(kVoucherFilesSeed) + " file " + std::to_string(f) + " row " +
                                    std::to_string(i + 1);
             EXPECT_EQ(str(g.code), str(l.code)) << at;
             EXPECT_EQ(str(g.name), str(name)) << at;
@@ -323,7 +322,7 @@ TEST_F(GeneratedJournalFiles, EveryLineReadPostedAndReleasedAsTheFileSays) {
         const QDate entryDate = QDate(2024, 7, 1).addDays(f);
         const int before = count("VOUFILE");
         const Outcome<long long> posted = postimport(s(), grid, f == 2 ? "NCDEX" : "MCX", entryDate);
-        ASSERT_FALSE(posted.refused()) << "seed " << kSeed << ": " << str(posted.refusal().text);
+        ASSERT_FALSE(posted.refused()) << "seed " << kVoucherFilesSeed << ": " << str(posted.refusal().text);
         EXPECT_EQ(count("VOUFILE"), before + static_cast<int>(lines.size()));
         posts.push_back({lines, posted.value(), entryDate});
     }
@@ -342,7 +341,7 @@ TEST_F(GeneratedJournalFiles, EveryLineReadPostedAndReleasedAsTheFileSays) {
         for (size_t i = 0; i < rows.size() && !HasFailure(); ++i) {
             const FileLine& l = p.lines[i];
             const Row& row = rows[i];
-            const std::string at = "seed " + std::to_string(kSeed) + " post " + std::to_string(f) + " line " +
+            const std::string at = "seed " + std::to_string(kVoucherFilesSeed) + " post " + std::to_string(f) + " line " +
                                    std::to_string(i + 1);
             EXPECT_EQ(str(QStringList({row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
                                        row.text(8), row.text(9), row.text(10), row.text(11), row.text(12)})
@@ -383,7 +382,7 @@ TEST_F(GeneratedJournalFiles, EveryLineReadPostedAndReleasedAsTheFileSays) {
     std::set_difference(expected.begin(), expected.end(), rows.begin(), rows.end(), std::back_inserter(missing));
     std::set_difference(rows.begin(), rows.end(), expected.begin(), expected.end(), std::back_inserter(extra));
     EXPECT_TRUE(missing.empty() && extra.empty())
-        << "seed " << kSeed << "\nexpected, not in the ledger:\n" << str(QStringList(missing.begin(), missing.end()).join('\n'))
+        << "seed " << kVoucherFilesSeed << "\nexpected, not in the ledger:\n" << str(QStringList(missing.begin(), missing.end()).join('\n'))
         << "\nin the ledger, not expected:\n" << str(QStringList(extra.begin(), extra.end()).join('\n'));
 
     // The log holds the same rows; the voucher lines carry their numbers.
@@ -436,7 +435,7 @@ TEST_F(GeneratedJournalFiles, AFileWithBadLinesIsNamedLineByLineAndBooksNothing)
     const Outcome<VoucherImportGrid> read = closimport(s(), write(file));
     ASSERT_FALSE(read.refused()) << str(read.refusal().text);
     VoucherImportGrid grid = read.value();
-    EXPECT_EQ(str(grid.refusals.join('\n')), str(refusals.join('\n'))) << "seed " << kSeed;
+    EXPECT_EQ(str(grid.refusals.join('\n')), str(refusals.join('\n'))) << "seed " << kVoucherFilesSeed;
     EXPECT_EQ(grid.linesRead, lineNo - 1);
     ASSERT_EQ(grid.rows.size(), good.size());
     for (size_t i = 0; i < good.size(); ++i) EXPECT_EQ(str(grid.rows[i].code), str(good[i].code)) << "row " << i + 1;
@@ -602,7 +601,7 @@ protected:
             f.lines.push_back({});
             const SaveVoucherResult saved = SaveNewVoucher(s(), f, {[] { return true; }, [] { return false; }});
             ASSERT_EQ(saved.outcome, SaveVoucherResult::Saved)
-                << "seed " << kSeed << " voucher " << v << ": " << (saved.refusal ? str(saved.refusal->text) : "");
+                << "seed " << kVoucherFilesSeed << " voucher " << v << ": " << (saved.refusal ? str(saved.refusal->text) : "");
             const std::vector<Row> ids = c.db().rows("SELECT ROW_ID FROM " + c.table("VOUFILE") +
                                                          " WHERE CONTROLNO = $1::numeric ORDER BY ROW_ID",
                                                      {saved.controlNo});
@@ -641,7 +640,7 @@ protected:
 
     // The system's list against the one worked out here: the same lines, in cheque-number order, each column.
     std::vector<ChequeLine> checkList(const QDate& date, const QString& bank, bool reprint) {
-        const std::string at = "seed " + std::to_string(kSeed) + " list " + str(date.toString("dd-MM-yyyy")) + " bank '" +
+        const std::string at = "seed " + std::to_string(kVoucherFilesSeed) + " list " + str(date.toString("dd-MM-yyyy")) + " bank '" +
                                str(bank) + "'" + (reprint ? " reprint" : "");
         const Outcome<std::vector<ChequeLine>> got =
             ListChequeLines(s(), {"MCX", date.toString("dd-MM-yyyy"), bank, {}, {}, {}, reprint});
@@ -721,7 +720,7 @@ protected:
         return out;
     }
 
-    SeededRandom r{kSeed + 1};
+    SeededRandom r{kVoucherFilesSeed + 1};
     TestCompany c;
     std::vector<Client> clients;
     std::vector<PaymentLine> lines;
@@ -755,7 +754,7 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
             cheques.payee = {(combo & 1) != 0, (combo & 2) != 0, (combo & 4) != 0};
             cheques.ticked = ticked;
             const Outcome<int> marked = PrintCheques(s(), cheques, yes);
-            ASSERT_FALSE(marked.refused()) << "seed " << kSeed << ": " << str(marked.refusal().text);
+            ASSERT_FALSE(marked.refused()) << "seed " << kVoucherFilesSeed << ": " << str(marked.refusal().text);
             EXPECT_EQ(marked.value(), static_cast<int>(ticked.size()));
             QStringList want, got;
             QByteArray text;
@@ -777,12 +776,12 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
             want.sort();
             got.sort();
             EXPECT_EQ(str(got.join('\n')), str(want.join('\n')))
-                << "seed " << kSeed << " cheques of " << str(date) << " payee boxes " << combo;
+                << "seed " << kVoucherFilesSeed << " cheques of " << str(date) << " payee boxes " << combo;
             QFile printed(reportTextPath());
             ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
             EXPECT_EQ(printed.readAll().toStdString(), text.toStdString())
-                << "seed " << kSeed << " printed cheques of " << str(date) << " payee boxes " << combo;
-            EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kSeed << " " << str(date);
+                << "seed " << kVoucherFilesSeed << " printed cheques of " << str(date) << " payee boxes " << combo;
+            EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kVoucherFilesSeed << " " << str(date);
         }
 
         // A cheque below zero has no words: a print that ticks one prints and marks nothing.
@@ -790,8 +789,8 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
             if (!g.debit.isNegative()) continue;
             cheques.ticked = {g};
             const Outcome<int> refused = PrintCheques(s(), cheques, yes);
-            EXPECT_TRUE(refused.refused()) << "seed " << kSeed << " cheque of " << str(g.amount);
-            EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kSeed << " " << str(date);
+            EXPECT_TRUE(refused.refused()) << "seed " << kVoucherFilesSeed << " cheque of " << str(g.amount);
+            EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kVoucherFilesSeed << " " << str(date);
             break;
         }
 
@@ -821,7 +820,7 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
                                         },
                                         [](const QString&) {}};
         const Outcome<int> adviceMarks = PrintCheques(s(), advices, window);
-        ASSERT_FALSE(adviceMarks.refused()) << "seed " << kSeed << ": " << str(adviceMarks.refusal().text);
+        ASSERT_FALSE(adviceMarks.refused()) << "seed " << kVoucherFilesSeed << ": " << str(adviceMarks.refusal().text);
         EXPECT_EQ(adviceMarks.value(), static_cast<int>(advised.size()));
         QStringList want, got;
         for (const ChequeLine& g : advised) {
@@ -840,7 +839,7 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
                        .join('|');
         want.sort();
         got.sort();
-        EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << "seed " << kSeed << " advices of " << str(date);
+        EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << "seed " << kVoucherFilesSeed << " advices of " << str(date);
         // The report window shows every advice with the window's two texts.
         QStringList wantShown;
         for (const QString& w : want) {
@@ -849,8 +848,8 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
                              .join('|');
         }
         shownAdvices.sort();
-        EXPECT_EQ(str(shownAdvices.join('\n')), str(wantShown.join('\n'))) << "seed " << kSeed << " advices shown";
-        EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kSeed << " " << str(date);
+        EXPECT_EQ(str(shownAdvices.join('\n')), str(wantShown.join('\n'))) << "seed " << kVoucherFilesSeed << " advices shown";
+        EXPECT_EQ(printedRows(), expectedPrinted()) << "seed " << kVoucherFilesSeed << " " << str(date);
         std::vector<ChequeLine> exported = checkList(day, "", true);
         // The file takes lines printed or not, amounts below zero too.
         for (const ChequeLine& g : checkList(day, "", false)) exported.push_back(g);
@@ -880,11 +879,11 @@ TEST_F(GeneratedPayments, ListsChequesAdvicesAndTheUploadFileCarryEveryLineAsEnt
         QFile::remove(name);
         if (payable.empty()) continue;
         const Outcome<QString> written = ExportNeftFile(s(), date, payable);
-        ASSERT_FALSE(written.refused()) << "seed " << kSeed << ": " << str(written.refusal().text);
+        ASSERT_FALSE(written.refused()) << "seed " << kVoucherFilesSeed << ": " << str(written.refusal().text);
         EXPECT_EQ(str(written.value()), str(name));
         QFile out(name);
         ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-        EXPECT_EQ(out.readAll().toStdString(), file.toStdString()) << "seed " << kSeed << " upload file of " << str(date);
+        EXPECT_EQ(out.readAll().toStdString(), file.toStdString()) << "seed " << kVoucherFilesSeed << " upload file of " << str(date);
         EXPECT_EQ(printedRows(), expectedPrinted()) << "the file marks nothing";
     }
 }
@@ -910,7 +909,7 @@ TEST_F(GeneratedPayments, MissingChequesAndTheDetailListHoldEveryLiveLine) {
             got << QStringList({g.date, g.clientCode, g.narration, g.chequeNo, g.debit, g.credit}).join('|');
         want.sort();
         got.sort();
-        EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << "seed " << kSeed << " cheques " << from << " to " << to;
+        EXPECT_EQ(str(got.join('\n')), str(want.join('\n'))) << "seed " << kVoucherFilesSeed << " cheques " << from << " to " << to;
     }
 
     // The detail list: the posted, live lines of the range, both days included.
@@ -952,7 +951,7 @@ TEST_F(GeneratedPayments, MissingChequesAndTheDetailListHoldEveryLiveLine) {
         want.sort();
         got.sort();
         EXPECT_EQ(str(got.join('\n')), str(want.join('\n')))
-            << "seed " << kSeed << " detail list " << str(range.from.toString("dd-MM-yyyy")) << " to "
+            << "seed " << kVoucherFilesSeed << " detail list " << str(range.from.toString("dd-MM-yyyy")) << " to "
             << str(range.to.toString("dd-MM-yyyy")) << " " << range.exchange;
     }
 }
@@ -1012,7 +1011,7 @@ TEST_F(GeneratedPayments, TheUnreleasedListFileLaysOutEveryWaitingLine) {
         want.sort();
         got.sort();
         EXPECT_EQ(str(got.join('\n')), str(want.join('\n')))
-            << "seed " << kSeed << " exchange " << str(k.filter.exchange) << " date " << str(k.filter.voucherDate)
+            << "seed " << kVoucherFilesSeed << " exchange " << str(k.filter.exchange) << " date " << str(k.filter.voucherDate)
             << " client " << str(k.client);
 
         // The window's list holds the same lines, voucher by voucher.
@@ -1033,7 +1032,7 @@ TEST_F(GeneratedPayments, VoucherPrintingListsShowsAndPrintsEveryVoucherOfTheDay
         return v.isNull() || v.toString().isEmpty() ? QString("0.00") : Decimal::fromText(v.toString()).toText(2);
     };
     for (const QDate& day : {QDate(2024, 4, 5), QDate(2024, 5, 31), QDate(2024, 6, 1)}) {
-        const std::string at = "seed " + std::to_string(kSeed) + " " + str(day.toString("dd-MM-yyyy"));
+        const std::string at = "seed " + std::to_string(kVoucherFilesSeed) + " " + str(day.toString("dd-MM-yyyy"));
         // Live lines only (a cancelled voucher is not printed); every waiting voucher of a type is one row.
         std::map<std::pair<QString, QString>, std::pair<long long, long long>> sums;
         for (const PaymentLine& l : lines) {
@@ -1187,7 +1186,7 @@ TEST_F(GeneratedPayments, TheDayReleasePostsEveryWaitingLineOfTheDayAndType) {
         " STAX = 0 AND TRNSLNO = 0)";
     for (const QDate& day : days) {
         for (const QString& type : {QString("BPV"), QString("BRV"), QString("JV")}) {
-            const std::string at = "seed " + std::to_string(kSeed) + " " + str(day.toString("dd-MM-yyyy")) + " " + str(type);
+            const std::string at = "seed " + std::to_string(kVoucherFilesSeed) + " " + str(day.toString("dd-MM-yyyy")) + " " + str(type);
             // The listed lines: the day's waiting, live lines of the type, in the order entered.
             QStringList want, got;
             std::vector<PaymentLine*> waiting;
@@ -1315,14 +1314,14 @@ TEST_F(GeneratedPayments, TheChequeBooksHoldEveryLeafThePaymentsTook) {
         };
         QStringList want;
         for (int n = b.first; n <= b.last; ++n) want << leaf(n);
-        EXPECT_EQ(str(shown({b.bank, {}, {}}).join('\n')), str(want.join('\n'))) << "seed " << kSeed << " " << b.bank;
+        EXPECT_EQ(str(shown({b.bank, {}, {}}).join('\n')), str(want.join('\n'))) << "seed " << kVoucherFilesSeed << " " << b.bank;
 
         for (const QDate& day : {QDate(2024, 4, 5), QDate(2024, 5, 31)}) {
             QStringList issued;
             for (const auto& [n, l] : paid)
                 if (l->date == day && n >= b.first && n <= b.last) issued << leaf(n);
             EXPECT_EQ(str(shown({b.bank, day, {}}).join('\n')), str(issued.join('\n')))
-                << "seed " << kSeed << " " << b.bank << " issued on " << str(day.toString("dd-MM-yyyy"));
+                << "seed " << kVoucherFilesSeed << " " << b.bank << " issued on " << str(day.toString("dd-MM-yyyy"));
         }
         EXPECT_EQ(str(shown({b.bank, {}, "120"}).join('\n')), str(leaf(120))) << b.bank;
     }

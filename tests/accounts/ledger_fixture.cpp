@@ -6,7 +6,7 @@ namespace tarvex::test {
 
 namespace {
 
-struct Account {
+struct LedgerAccount {
     const char* code;
     const char* name;
     const char* add[4];
@@ -20,7 +20,7 @@ struct Account {
 };
 
 // account, date, narration, bill, cheque, debit, credit, type, flag, exchange, real date, value date
-struct Line {
+struct LedgerLine {
     const char* account;
     const char* date;
     const char* narr;
@@ -38,7 +38,7 @@ struct Line {
 }  // namespace
 
 void loadLedgerFixture(TestCompany& c) {
-    const Account accounts[] = {
+    const LedgerAccount accounts[] = {
         {"A001", "Alpha Traders", {"1 Bazaar Road", "Fort", "Mumbai", "400001"}, "022-1111", "98200 00001",
          "a@example.com", "BR1", "CLIENTS", "Sundry Debtors", "G1"},
         {"A002", "Beta Metals", {"2 Mill Lane", "", "Pune", ""}, "020-2222", "", "b@example.com", "BR2", "CLIENTS",
@@ -48,7 +48,7 @@ void loadLedgerFixture(TestCompany& c) {
         {"C001", "Cash Margin", {"", "", "", ""}, "", "", "", "", "MARGIN", "Margin Accounts", ""},
         {"T001", "MTM Account", {"", "", "", ""}, "", "", "", "", "MARGIN", "Margin Accounts", ""},
     };
-    for (const Account& a : accounts) {
+    for (const LedgerAccount& a : accounts) {
         c.db().exec("INSERT INTO " + c.table("PARTYMST") +
                         " (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, PHNOS, MOBILENOS, EMAILNO,"
                         " BRANCHIND, GROUPCODE, GROUPLEVEL1, GROUPCLIENT) VALUES ($1::text, $2::text, $3::text,"
@@ -69,7 +69,7 @@ void loadLedgerFixture(TestCompany& c) {
     //   A002 before June: 100.00 - 100.00 = 0.00; A003: 7.77
     //   M001 up to 30-06 on MCX: 200.00 + 15.00 = 215.00, on NCDEX: 30.00; C001 on MCX: -80.00
     //   T001 on NCDEX: 11.11
-    const Line lines[] = {
+    const LedgerLine lines[] = {
         {"A001", "2024-03-31", "Op.Balance", "", "", "", "1000.00", "O", "", "MCX", "", 0},
         {"A001", "2024-05-10", "MTM bill", "DLYMTM1005", "", "250.50", "", "", "", "MCX", "", 0},
         {"A001", "2024-05-15", "Margin", "COMarg", "", "300.00", "", "M", "", "MCX", "", 0},
@@ -96,7 +96,7 @@ void loadLedgerFixture(TestCompany& c) {
         {"C001", "2024-05-02", "Cash margin", "JV3-0205", "", "80.00", "", "V", "V", "MCX", "", 17},
         {"T001", "2024-06-07", "MTM", "DLYMTM0706", "", "", "11.11", "", "", "NCDEX", "", 0},
     };
-    for (const Line& l : lines) {
+    for (const LedgerLine& l : lines) {
         c.db().exec("INSERT INTO " + c.table("PARTYTRN") +
                         " (PARTY_CD, WDATE, VALUE_DATE, NARR, BILLNO, CHQNO, DEBIT, CREDIT, TRN_TYPE, TRN_FLAG,"
                         " EXCHANGE, REALDATE, CONTROLNO, POSTED) VALUES ($1::text, $2::date, $2::date, $3::text,"

@@ -12,7 +12,7 @@ namespace {
 
 using test::TestCompany;
 
-LedgerSelection june() {
+LedgerSelection ledgerJune() {
     LedgerSelection sel;
     sel.from = QDate(2024, 6, 1);
     sel.to = QDate(2024, 6, 30);
@@ -113,7 +113,7 @@ TEST(LedgerQuery, OpeningsLinesAndRunningBalancesAgainstHandFigures) {
           "A001 30-06 33.33 0.00 695.82"}},
     };
     for (const Case& k : cases) {
-        LedgerSelection sel = june();
+        LedgerSelection sel = ledgerJune();
         k.set(sel);
         EXPECT_EQ(streamed(c, sel).join("\n").toStdString(), k.lines.join("\n").toStdString()) << k.what;
     }
@@ -143,7 +143,7 @@ TEST(LedgerQuery, EachKindOfLine) {
         {LineKind::CoBills, "A002", "DLYEXP1006"},
     };
     for (const auto& k : cases) {
-        LedgerSelection sel = june();
+        LedgerSelection sel = ledgerJune();
         sel.account = k.account;
         sel.kind = k.kind;
         sel.ignoreOpening = true;
@@ -160,7 +160,7 @@ TEST(LedgerQuery, EachKindOfLine) {
 TEST(LedgerQuery, OrdersKeepEachAccountsOwnBalance) {
     TestCompany c;
     test::loadLedgerFixture(c);
-    LedgerSelection sel = june();
+    LedgerSelection sel = ledgerJune();
     sel.account = "A001";
     sel.exchange = "MCX";
     sel.margin = MarginRows::OutOfClientLedger;
@@ -178,7 +178,7 @@ TEST(LedgerQuery, OrdersKeepEachAccountsOwnBalance) {
 TEST(LedgerQuery, OpeningsAndBalancesOnADay) {
     TestCompany c;
     test::loadLedgerFixture(c);
-    LedgerSelection sel = june();
+    LedgerSelection sel = ledgerJune();
     EXPECT_EQ(balances(LedgerQuery(c.session(), sel).openingBalances(c.db())),
               "A001=494.50 A002=0.00 A003=7.77 C001=-80.00");
     const QString plain =
@@ -191,7 +191,7 @@ TEST(LedgerQuery, OpeningsAndBalancesOnADay) {
     EXPECT_EQ(balances(LedgerQuery(c.session(), sel).openingBalances(c.db())),
               "A001=754.50 A002=0.00 A003=7.77 C001=-80.00");
 
-    sel = june();
+    sel = ledgerJune();
     sel.exchange = "MCX";
     EXPECT_EQ(balances(LedgerQuery(c.session(), sel).balancesOn(c.db(), QDate(2024, 6, 30))),
               "A001=816.07 A002=-33.33 A003=7.77 C001=-80.00 M001=215.00")
@@ -203,7 +203,7 @@ TEST(LedgerQuery, OpeningsAndBalancesOnADay) {
 
 TEST(LedgerQuery, ValuesAreBoundNeverWrittenIntoTheText) {
     TestCompany c;
-    LedgerSelection sel = june();
+    LedgerSelection sel = ledgerJune();
     sel.account = "A'1";
     sel.branch = "X' OR '1'='1";
     sel.exchange = "MCX";
@@ -272,11 +272,11 @@ TEST(LedgerQuery, TotalsCountEveryRowOnceWithOpeningRowsInTheOpening) {
          "A002 0.00 45.67 12.34"},
     };
     for (const auto& k : cases) {
-        LedgerSelection sel = june();
+        LedgerSelection sel = ledgerJune();
         k.set(sel);
         EXPECT_EQ(totals(c, sel), k.totals) << k.what;
     }
-    LedgerSelection all = june();
+    LedgerSelection all = ledgerJune();
     all.exchange = "MCX";
     EXPECT_NE(totals(c, all).find("Z999 0.00 1.00 0.00"), std::string::npos)
         << "a code the master lacks keeps its sums without an account filter";
@@ -286,7 +286,7 @@ TEST(LedgerQuery, TotalsCountEveryRowOnceWithOpeningRowsInTheOpening) {
                           " WHERE WDATE <= DATE '2024-06-30' OR (%1 AND NARR LIKE 'Op.Bal%' AND TRN_TYPE = 'O')";
     for (const bool asOn : {false, true})
         for (const MarginRows margin : {MarginRows::In, MarginRows::OutOfClientLedger}) {
-            LedgerSelection sel = june();
+            LedgerSelection sel = ledgerJune();
             if (asOn) sel.from = QDate();
             sel.margin = margin;  // the second from the ledger rows, COMarg and F&OADMG out
             SqlParams p;
@@ -352,13 +352,13 @@ TEST(LedgerQuery, AnAccountStoredTwiceInTheMasterCountsOnce) {
     };
     std::vector<std::string> before;
     for (const auto& set : selections) {
-        LedgerSelection sel = june();
+        LedgerSelection sel = ledgerJune();
         set(sel);
         before.push_back(figures(sel));
     }
     test::storeAccountsTwice(c);
     for (size_t i = 0; i < std::size(selections); ++i) {
-        LedgerSelection sel = june();
+        LedgerSelection sel = ledgerJune();
         selections[i](sel);
         EXPECT_EQ(figures(sel), before[i]) << i;
     }

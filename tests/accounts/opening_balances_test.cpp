@@ -4,6 +4,7 @@
 #include "accounts/register.h"
 #include "common/data_lock.h"
 #include "platform/window_registry.h"
+#include "support/decimals.h"
 #include "support/scripted_ui.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
@@ -24,8 +25,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-Decimal amount(const char* text) { return Decimal::fromText(text); }
 
 QString openingRows(TestCompany& c, const QString& account) {
     QStringList out;

@@ -1,6 +1,7 @@
 #include "accounts/postings.h"
 
 #include "platform/db.h"
+#include "support/decimals.h"
 #include "support/schema_layout.h"
 #include "support/test_company.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 using test::Lines;
 using test::TestCompany;
-
-Decimal amount(const char* text) { return Decimal::fromText(text); }
 
 // Every column of the table's one row as "column=value", NULL ones left out; the row id too.
 Lines storedRow(TestCompany& c, const QString& table) {

@@ -4,6 +4,7 @@
 #include "final_accounts_fixture.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
+#include "support/std_text.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -18,8 +19,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 std::string linesOf(Session& s, const ProfitLossOptions& o) {
     const report::ReportTable t = ProfitLossRows(s, o);

@@ -6,6 +6,7 @@
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
+#include "support/std_text.h"
 #include "support/stored_twice.h"
 
 #include <QAction>
@@ -23,8 +24,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 TrialBalanceOptions asOnYearEnd() {
     TrialBalanceOptions o;

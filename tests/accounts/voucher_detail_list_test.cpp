@@ -5,6 +5,7 @@
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
 #include "platform/report/paginator.h"
+#include "support/report_cells.h"
 #include "support/test_company.h"
 #include "support/typed_keys.h"
 #include "support/stored_twice.h"
@@ -23,10 +24,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-QString cell(const report::ReportTable& t, int row, const QString& column) {
-    return t.row(row).at(t.columnIndex(column)).toString();
-}
 
 class VoucherDetailList : public ::testing::Test {
 protected:

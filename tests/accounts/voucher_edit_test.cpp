@@ -13,6 +13,7 @@
 #include "platform/db.h"
 #include "support/books_check.h"
 #include "support/company_rows.h"
+#include "support/std_text.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 #include "support/stored_twice.h"
@@ -35,8 +36,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 // Two clients and a bank; MCX posts vouchers at once, NCDEX holds them for release.
 class VoucherEditTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "common/db_helpers.h"
 
 #include "support/books_check.h"
+#include "support/std_text.h"
 #include "support/test_company.h"
 
 #include <QAction>
@@ -19,8 +20,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 class VoucherEntryWindowTest : public ::testing::Test {
 protected:

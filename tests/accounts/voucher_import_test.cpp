@@ -9,6 +9,7 @@
 #include "support/books_check.h"
 #include "support/clock_zones.h"
 #include "support/golden_file.h"
+#include "support/std_text.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -24,8 +25,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 class VoucherImport : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 #include "support/golden_file.h"
+#include "support/report_cells.h"
 #include "support/test_company.h"
 #include "support/stored_twice.h"
 
@@ -31,9 +32,6 @@ namespace {
 
 using test::TestCompany;
 
-QString cell(const report::ReportTable& t, int row, const QString& column) {
-    return t.row(row).at(t.columnIndex(column)).toString();
-}
 QString gridText(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();

@@ -9,6 +9,7 @@
 #include "platform/program_folder.h"
 #include "support/books_check.h"
 #include "support/golden_file.h"
+#include "support/std_text.h"
 #include "support/stored_twice.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
@@ -34,8 +35,6 @@ QString cellTextOrEmpty(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
 }
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 struct Line {
     const char* code;

@@ -7,6 +7,7 @@
 #include "platform/program_folder.h"
 #include "support/books_check.h"
 #include "support/golden_file.h"
+#include "support/std_text.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -23,8 +24,6 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 // Two clients, a bank and a cash account; MCX posts vouchers at once, NCDEX holds them for release.
 class VoucherTest : public ::testing::Test {
