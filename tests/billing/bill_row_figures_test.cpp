@@ -7,6 +7,7 @@
 #include "posting_day.h"
 
 #include "support/bill_oracle.h"
+#include "support/decimals.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,14 @@ namespace {
 
 using billing::BillPostingRun;
 
-constexpr unsigned kSeed = 20261221;
+constexpr unsigned kBillFiguresSeed = 20261221;
 
 struct Rng {
-    std::mt19937 g{kSeed};
+    std::mt19937 g{kBillFiguresSeed};
     int below(int n) { return int(g() % unsigned(n)); }
     bool chance(int percent) { return below(100) < percent; }
     QString pick(const QStringList& xs) { return xs[below(int(xs.size()))]; }
 };
-
-Decimal cents(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
 
 void generateDay(TestCompany& c, Rng& r) {
     for (const char* code : {"TAX1AC", "TAX1STAX", "POSTAC", "TRNSTAX"})
@@ -230,7 +229,7 @@ TEST(BillRowFigures, EveryColumnOfAPostedGeneratedDayAgreesWithTheRules) {
             round.netAmountRound = netRound == "Y";
             const Bill bill{kDay, billType, run.expiryDay ? "Y" : "N", newStamp == "Y" ? "Y" : "N"};
             const QString where = QString("seed %1 round %2 %3 flag %4 new stamp %5 net rounding %6")
-                                      .arg(kSeed)
+                                      .arg(kBillFiguresSeed)
                                       .arg(n)
                                       .arg(billType, bill.flag, bill.newStamp, netRound);
             const QStringList all = kBillChargeColumns + QStringList{"TOTMINBROK", "STAX_TOTMINBROK", "NETAMT"};

@@ -26,8 +26,8 @@ namespace {
 using test::insertRow;
 using test::TestCompany;
 
-const QDate kTrade{2024, 3, 5};
-const QDate kExpiry{2024, 4, 5};
+const QDate kObligationDay{2024, 3, 5};
+const QDate kObligationExpiry{2024, 4, 5};
 
 struct ObligationDay {
     TestCompany c;
@@ -38,14 +38,14 @@ struct ObligationDay {
         for (const char* symbol : {"GOLD", "SILVER"})
             insertRow(c, "COCONTRACTS", {{"CONTNAME", contract(symbol)}, {"EXCHANGE", "MCX"}, {"COMULTIPLIER", "10"}});
         insertRow(c, "CODAILYPRICE",
-                  {{"WDATE", kTrade}, {"EXCHANGE", "MCX"}, {"CONTNAME", contract("GOLD")}, {"CLOSPRICE", "105"}});
+                  {{"WDATE", kObligationDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", contract("GOLD")}, {"CLOSPRICE", "105"}});
     }
     static QString contract(const QString& symbol) { return "FUTCOM" + symbol + "05APR2024"; }
     // A position line of the day; the values are left empty unless given.
     void line(const QString& client, const QString& symbol, const test::Columns& values) {
-        test::Columns row{{"PDATE", kTrade},      {"EXCHANGE", "MCX"},  {"CLIENTCD", client},
+        test::Columns row{{"PDATE", kObligationDay},      {"EXCHANGE", "MCX"},  {"CLIENTCD", client},
                           {"CONTNAME", contract(symbol)}, {"INSTRUMENT_TYPE", "FUTCOM"}, {"SYMBOL", symbol},
-                          {"EXPIRY_DATE", kExpiry}};
+                          {"EXPIRY_DATE", kObligationExpiry}};
         row.insert(row.end(), values.begin(), values.end());
         insertRow(c, "POSITION", row);
     }

@@ -31,8 +31,8 @@ using billing::Bk03End;
 using test::insertRow;
 using test::TestCompany;
 
-const QDate kTrade{2024, 2, 1};
-constexpr const char* kTradeText = "01-02-2024";
+const QDate kBk03Day{2024, 2, 1};
+constexpr const char* kBk03DayText = "01-02-2024";
 
 QString fixture(const QString& name) { return QString(TARVEX_TESTS_DIR) + "/billing/fixtures/" + name; }
 
@@ -56,7 +56,7 @@ struct Bk03Day {
         return path;
     }
     billing::Bk03Request request(const QString& path, bool deleteOnly = false) const {
-        return {"MCX", kTradeText, "02-02-2024", path, "HDFCBK", "MCXCLG", deleteOnly};
+        return {"MCX", kBk03DayText, "02-02-2024", path, "HDFCBK", "MCXCLG", deleteOnly};
     }
     Bk03End post(const billing::Bk03Request& r, bool ok = true) {
         asked.clear();
@@ -85,7 +85,7 @@ struct Bk03Day {
 
 TEST(DayPostingsBk03Reader, ReadsTheFirstLineOnly) {
     const billing::Bk03Line line = billing::ReadBk03Line(fixture("bk03_payout.txt"));
-    EXPECT_EQ(line.settlement, kTrade);
+    EXPECT_EQ(line.settlement, kBk03Day);
     EXPECT_EQ(line.narration, "PAYOUT");
     EXPECT_TRUE(line.payout);
     EXPECT_EQ(line.amount.toText(2), "250.50");
@@ -104,7 +104,7 @@ TEST(DayPostingsBk03Reader, ReadsAByteOrderMarkAndEveryLineEnd) {
         f.write(bytes);
         f.close();
         const billing::Bk03Line read = billing::ReadBk03Line(path);
-        EXPECT_EQ(read.settlement, kTrade);
+        EXPECT_EQ(read.settlement, kBk03Day);
         EXPECT_EQ(read.narration, "PAYOUT");
         EXPECT_TRUE(read.payout);
         EXPECT_EQ(read.amount.toText(2), "250.50");
@@ -191,7 +191,7 @@ TEST(DayPostingsBk03, DirectionsAndAmountsOfTheLine) {
 
 TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
     Bk03Day d;
-    insertRow(d.c, "PARTYTRN", {{"PARTY_CD", "HDFCBK"}, {"WDATE", kTrade}, {"TR_DATE", kTrade}, {"BILLNO", "OTHER"},
+    insertRow(d.c, "PARTYTRN", {{"PARTY_CD", "HDFCBK"}, {"WDATE", kBk03Day}, {"TR_DATE", kBk03Day}, {"BILLNO", "OTHER"},
                                 {"EXCHANGE", "MCX"}, {"DEBIT", "0"}, {"CREDIT", "0"}, {"CONTROLNO", "1"}});
     ASSERT_TRUE(d.post(d.request(fixture("bk03_payout.txt"))).committed);
     const QStringList before = d.rows();
@@ -271,7 +271,7 @@ TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
         other.USER = d.c.session().USER;
         other.LoginUserId = "dealer";
         other.con3 = d.c.openSecondConnection("other");
-        const DayLock held(other, DayUse::Posting, "MCX", kTrade, kTrade, "Payin/Payout Posting");
+        const DayLock held(other, DayUse::Posting, "MCX", kBk03Day, kBk03Day, "Payin/Payout Posting");
         ASSERT_TRUE(held.held());
         EXPECT_TRUE(d.post(d.request(fixture("bk03_payout.txt"))).message.text.startsWith("Another run is using this day"));
     }
@@ -353,7 +353,7 @@ TEST(DayPostingsBk03, ThePostingDateFollowsNcdexWhateverTheExchange) {
     Bk03Day d;
     d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET MTMDAYS = 2 WHERE EXCHANGE = 'NCDEX'");
     d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET MTMDAYS = 0 WHERE EXCHANGE = 'MCX'");
-    EXPECT_EQ(billing::Bk03PostingDate(d.c.session(), kTrade), QDate(2024, 2, 5)) << "Thursday plus two working days";
+    EXPECT_EQ(billing::Bk03PostingDate(d.c.session(), kBk03Day), QDate(2024, 2, 5)) << "Thursday plus two working days";
 }
 
 TEST(DayPostingsBk03Window, PostsFromItsBoxes) {
@@ -365,7 +365,7 @@ TEST(DayPostingsBk03Window, PostsFromItsBoxes) {
     EXPECT_EQ(w.windowTitle(), "Payin/Payout Posting(BK03)");
     EXPECT_EQ(w.Text2->text(), "MCXCLG");
     EXPECT_FALSE(w.Text3->text().isEmpty());
-    w.Text3->setText(kTradeText);
+    w.Text3->setText(kBk03DayText);
     w.Text4->setText("02-02-2024");
     w.TxtFileName->setText(d.file("01022024,a,b,c,N,C,x,y"));
     w.Text1->setText("HDFCBK");
@@ -406,11 +406,11 @@ TEST(DayPostingsBk03Window, F9FromTheTradeDateBoxPostsOnItsPostingDate) {
     w.activateWindow();
     w.Text3->setFocus();
     QApplication::processEvents();
-    w.Text3->setText(kTradeText);
+    w.Text3->setText(kBk03DayText);
     d.c.ui().answer(true);
     QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
     QApplication::sendEvent(w.Text3, &f9);
-    const QString posting = billing::Bk03PostingDate(s, kTrade).toString("dd-MM-yyyy");
+    const QString posting = billing::Bk03PostingDate(s, kBk03Day).toString("dd-MM-yyyy");
     EXPECT_EQ(w.Text4->text(), posting);
     EXPECT_EQ(d.c.ui().questions, QStringList{"Amount: -250.50 Posted "});
     EXPECT_EQ(d.c.db().scalar("SELECT string_agg(DISTINCT to_char(WDATE, 'DD-MM-YYYY'), ' ') FROM " +

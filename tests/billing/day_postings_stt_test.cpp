@@ -26,16 +26,16 @@ using billing::SttEnd;
 using test::insertRow;
 using test::TestCompany;
 
-const QDate kTrade{2024, 3, 5};
-constexpr const char* kTradeText = "05-03-2024";
-constexpr const char* kBank = "CLGBANK";
+const QDate kSttDay{2024, 3, 5};
+constexpr const char* kSttDayText = "05-03-2024";
+constexpr const char* kSttBank = "CLGBANK";
 
 void addClient(TestCompany& c, const QString& code, const QString& method = "Charge") {
     insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Client " + code}});
     insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", "MCX"}, {"BROKERAGEMETHOD", method}});
 }
 
-void sale(TestCompany& c, const QString& client, const QString& qty, const QString& price, const QDate& day = kTrade) {
+void sale(TestCompany& c, const QString& client, const QString& qty, const QString& price, const QDate& day = kSttDay) {
     insertRow(c, "COTRNMAST", {{"CLIENTCODE", client}, {"TRADE_DATE", day}, {"EXCHANGE", "MCX"},
                                {"INSTRUMENT_TYPE", "FUTCOM"}, {"SYMBOL", "GOLD"}, {"EXPIRYDATE", QDate(2024, 4, 5)},
                                {"TRN_QTY", qty}, {"TRADEPRICE", price}, {"MULTIPLIER", "1"}, {"TRADESTATUS", "11"}});
@@ -45,16 +45,16 @@ void prepare(TestCompany& c) {
     c.session().LoginUserId = "admin";
     // A company whose year holds the days of these tests.
     c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = '2023-04-01', FINYRTO = '2024-03-31'");
-    addClient(c, kBank);
+    addClient(c, kSttBank);
 }
 
 SttEnd calculate(TestCompany& c, const QString& rate = "0.0170", const QString& broker1 = {},
-                 const QString& broker2 = {}, const QString& date = kTradeText) {
+                 const QString& broker2 = {}, const QString& date = kSttDayText) {
     return billing::CalculateStt(c.session(), {"MCX", date, broker1, broker2, rate});
 }
 
-billing::SttPostingRequest postingOf(bool deleteOnly = false, const QString& date = kTradeText) {
-    return {"MCX", date, "06-03-2024", billing::SttNarration(date), kBank, deleteOnly};
+billing::SttPostingRequest postingOf(bool deleteOnly = false, const QString& date = kSttDayText) {
+    return {"MCX", date, "06-03-2024", billing::SttNarration(date), kSttBank, deleteOnly};
 }
 
 SttEnd post(TestCompany& c, bool deleteOnly = false, std::optional<bool> repost = std::nullopt,
@@ -95,7 +95,7 @@ void fileAccounts(TestCompany& c) {
     for (const char* code : {"A", "B", "Z"}) insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}});
 }
 
-void fileRow(TestCompany& c, const QString& client, const QString& total, const QDate& day = kTrade,
+void fileRow(TestCompany& c, const QString& client, const QString& total, const QDate& day = kSttDay,
              const QString& exchange = "MCX") {
     insertRow(c, "STTFILECO", {{"EXCHANGE", exchange}, {"RECORDTYPE", "20"}, {"STTDATE", day},
                                {"ORGCLIENTCODE", client}, {"CLIENTCODE", client}, {"TOTALSTT", total}});
@@ -176,7 +176,7 @@ TEST(DayPostingsSttCalculation, RefusesBadDatesLockedAndPostedDaysKeepingTheFile
     EXPECT_EQ(fileOf(c), file);
 
     // A locked date is refused before the posted test.
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTrade});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kSttDay});
     EXPECT_EQ(calculate(c).message.text, kDataLockedMessage);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
 
@@ -194,8 +194,8 @@ TEST(DayPostingsSttPosting, PostsClientLinesAndTheBankUnderOneControlNumber) {
     fileRow(c, "A", "9.00");
     fileRow(c, "B", "-2.00");
     fileRow(c, "Z", "0");
-    fileRow(c, "A", "50", kTrade.addDays(1));
-    fileRow(c, "A", "50", kTrade, "NCDEX");
+    fileRow(c, "A", "50", kSttDay.addDays(1));
+    fileRow(c, "A", "50", kSttDay, "NCDEX");
     const SttEnd end = post(c);
     EXPECT_TRUE(end.committed);
     EXPECT_EQ(end.message.text, "STT Posted Successfully");
@@ -211,16 +211,16 @@ TEST(DayPostingsSttPosting, ADayWithoutTaxPostsNothingAndSaysSo) {
         QStringList clients;  // each with a tax of 0
         QDate day;
     } cases[] = {
-        {"only zero rows", {"Z", "Y"}, kTrade},
-        {"no row of the day", {"A"}, kTrade.addDays(1)},
-        {"no row at all", {}, kTrade},
+        {"only zero rows", {"Z", "Y"}, kSttDay},
+        {"no row of the day", {"A"}, kSttDay.addDays(1)},
+        {"no row at all", {}, kSttDay},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         TestCompany c;
         prepare(c);
     fileAccounts(c);
-        for (const QString& client : k.clients) fileRow(c, client, k.day == kTrade ? "0" : "5.00", k.day);
+        for (const QString& client : k.clients) fileRow(c, client, k.day == kSttDay ? "0" : "5.00", k.day);
         const SttEnd end = post(c);
         EXPECT_FALSE(end.committed);
         EXPECT_EQ(end.message.text, "No STT to Post for this Date!");
@@ -236,7 +236,7 @@ TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
     prepare(c);
     fileAccounts(c);
     fileRow(c, "A", "9.00");
-    insertRow(c, "PARTYTRN", {{"PARTY_CD", "A"}, {"WDATE", kTrade}, {"TR_DATE", kTrade}, {"BILLNO", "OTHER"},
+    insertRow(c, "PARTYTRN", {{"PARTY_CD", "A"}, {"WDATE", kSttDay}, {"TR_DATE", kSttDay}, {"BILLNO", "OTHER"},
                               {"EXCHANGE", "MCX"}, {"DEBIT", "0"}, {"CREDIT", "0"}, {"CONTROLNO", "1"}});
     ASSERT_TRUE(post(c).committed);
     const long long first = controlOf(c);
@@ -275,10 +275,10 @@ TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
     const SttEnd tooLong = billing::PostStt(c.session(), wordy, [](const QString&) { return true; });
     EXPECT_EQ(tooLong.message.text, "The narration holds 151 characters; the ledger keeps 150");
     EXPECT_EQ(tooLong.message.field, "Text1");
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTrade});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kSttDay});
     EXPECT_EQ(post(c, true).message.text, kDataLockedMessage);
     // A posting date the lock closes, though the trade date is open: the rows would be written into the closed days.
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTrade.addDays(-2)});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kSttDay.addDays(-2)});
     auto early = postingOf();
     early.postingDate = "01-03-2024";
     EXPECT_EQ(billing::PostStt(c.session(), early, [](const QString&) { return true; }).message.text, kDataLockedMessage);
@@ -361,7 +361,7 @@ TEST(DayPostingsSttPosting, AnotherRunOnTheDayIsRefused) {
     fileAccounts(c);
     fileRow(c, "A", "9.00");
     Session other = anotherWorkstation(c, "dealer", "other");
-    const DayLock held(other, DayUse::Posting, "MCX", kTrade, kTrade, "Bill Posting DLYMTM");
+    const DayLock held(other, DayUse::Posting, "MCX", kSttDay, kSttDay, "Bill Posting DLYMTM");
     ASSERT_TRUE(held.held());
     EXPECT_FALSE(post(c).committed);
     EXPECT_FALSE(calculate(c).committed);
@@ -369,11 +369,11 @@ TEST(DayPostingsSttPosting, AnotherRunOnTheDayIsRefused) {
     EXPECT_TRUE(fileOf(c) == QStringList({"20|A|9.00"}));
 }
 
-// The windows' day: client A's sale on MCX, whose clearing bank is kBank.
+// The windows' day: client A's sale on MCX, whose clearing bank is kSttBank.
 void windowDay(TestCompany& c) {
     prepare(c);
     c.session().exchange = "MCX";
-    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCLGBANK = $1::text WHERE EXCHANGE = 'MCX'", {QString(kBank)});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCLGBANK = $1::text WHERE EXCHANGE = 'MCX'", {QString(kSttBank)});
     addClient(c, "A");
     sale(c, "A", "-10", "5000");
 }
@@ -388,18 +388,18 @@ TEST(DayPostingsSttWindows, PresetBoxesAndProceed) {
     EXPECT_EQ(calc.Text3->text(), "0.0170");
     EXPECT_EQ(calc.Text4->text(), QDate::currentDate().toString("dd-MM-yyyy"));
     EXPECT_EQ(calc.Combo1->currentText(), "MCX");
-    calc.Text4->setText(kTradeText);
+    calc.Text4->setText(kSttDayText);
     calc.Command1->click();
     EXPECT_EQ(c.ui().texts(), QStringList{"STT Calculated Successfully for :05-Mar-2024"});
 
     c.ui().clear();
     STT_Post w(s);
     EXPECT_EQ(w.windowTitle(), "CTT Posting");
-    EXPECT_EQ(w.Text2->text(), kBank);
+    EXPECT_EQ(w.Text2->text(), kSttBank);
     EXPECT_EQ(w.Text3->text(), "Client CLGBANK");
-    w.Text4->setText(kTradeText);
+    w.Text4->setText(kSttDayText);
     w.Text5->setText("06-03-2024");
-    w.Text1->setText(billing::SttNarration(kTradeText));
+    w.Text1->setText(billing::SttNarration(kSttDayText));
     w.Command1->click();
     EXPECT_EQ(c.ui().texts(), QStringList{"STT Posted Successfully"});
     EXPECT_EQ(sttRows(c).size(), 2);
@@ -413,7 +413,7 @@ TEST(DayPostingsSttWindows, F9FromTheTradeDateBoxPostsWithItsDateAndNarration) {
     windowDay(c);
     Session& s = c.session();
     STTCAL calc(s);
-    calc.Text4->setText(kTradeText);
+    calc.Text4->setText(kSttDayText);
     calc.Command1->click();
     c.ui().clear();
 
@@ -425,15 +425,15 @@ TEST(DayPostingsSttWindows, F9FromTheTradeDateBoxPostsWithItsDateAndNarration) {
     w.activateWindow();
     w.Text4->setFocus();
     QApplication::processEvents();
-    w.Text4->setText(kTradeText);
+    w.Text4->setText(kSttDayText);
     QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
     QApplication::sendEvent(w.Text4, &f9);
     EXPECT_EQ(c.ui().texts(), QStringList{"STT Posted Successfully"});
-    const QString posting = billing::PostingDateOf(s, "MCX", kTrade).toString("dd-MM-yyyy");
+    const QString posting = billing::PostingDateOf(s, "MCX", kSttDay).toString("dd-MM-yyyy");
     EXPECT_EQ(c.db().scalar("SELECT string_agg(DISTINCT concat_ws('|', to_char(WDATE, 'DD-MM-YYYY'), NARR), ' ') FROM " +
                             c.table("PARTYTRN") + " WHERE BILLNO = 'FSTT'")
                   .toString(),
-              posting + "|" + billing::SttNarration(kTradeText));
+              posting + "|" + billing::SttNarration(kSttDayText));
 }
 
 // A broker code is upper-cased when its box is left and tested against the accounts: an unknown one is named

@@ -17,7 +17,7 @@ using namespace tarvex::test;
 
 namespace {
 
-const QDate kDay(2024, 6, 3);
+const QDate kDeliveryDay(2024, 6, 3);
 const QString kContract = "FUTCOMGOLD05JUL2024";
 
 // One delivery: its CODELIVERY row and what it booked under its control number c, with rows under c + 1 that
@@ -38,32 +38,32 @@ void addDelivery(TestCompany& co, const Delivery& d) {
          "(REPORTDATE, EXCHANGE, RECORDTYPE, CLIENTCODE, DELVRECVNO, SYMBOL, DELVQTY, RECVQTY, BALQTY, DELVPRICE,"
          " DELV_VALUE, RECV_VALUE, EXPDATE, CONTROLNO) VALUES ($1::date, 'MCX', 'M', $2::text, $3::text, 'GOLD',"
          " NULLIF($4::text, '')::numeric, NULLIF($5::text, '')::numeric, 1, 100, 500, 300, DATE '2024-07-05', $6::int)",
-         {kDay, d.client, d.number, d.delvQty, d.recvQty, d.c});
+         {kDeliveryDay, d.client, d.number, d.delvQty, d.recvQty, d.c});
     // A row of the control number on another day goes with it.
     exec(co, "CODELIVERY", "(REPORTDATE, EXCHANGE, RECORDTYPE, CONTROLNO) VALUES ($1::date, 'NCDEX', 'S', $2::int)",
-         {kDay.addDays(-1), d.c});
+         {kDeliveryDay.addDays(-1), d.c});
     const QString leg = "(TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SECURITYNAME, TRN_QTY, TRADESTATUS)"
                         " VALUES ($1::int, $2::date, 'MCX', $3::text, $4::text, $5::numeric, 'CL')";
-    exec(co, "COTRNMAST", leg, {d.c, kDay, d.client, kContract, 5});
-    exec(co, "COTRNMAST", leg, {d.c + 1, kDay, "CLR", kContract, d.ownNextRows ? -5 : 7});
+    exec(co, "COTRNMAST", leg, {d.c, kDeliveryDay, d.client, kContract, 5});
+    exec(co, "COTRNMAST", leg, {d.c + 1, kDeliveryDay, "CLR", kContract, d.ownNextRows ? -5 : 7});
     const QString ledger = "(PARTY_CD, WDATE, DEBIT, CREDIT, BILLNO, CONTROLNO, EXCHANGE) VALUES ($1::text, $2::date,"
                            " $3::numeric, $4::numeric, $5::text, $6::int, 'MCX')";
-    exec(co, "PARTYTRN", ledger, {d.client, kDay, 100, 0, d.number, d.c});
-    exec(co, "PARTYTRN", ledger, {"CLR", kDay, 0, 100, d.number, d.c});
-    exec(co, "PARTYTRN", ledger, {d.client, kDay, 40, 0, d.number, d.c + 1});  // the ledger keeps c + 1
-    exec(co, "PARTYTRN", ledger, {"CLR", kDay, 0, 40, d.number, d.c + 1});
+    exec(co, "PARTYTRN", ledger, {d.client, kDeliveryDay, 100, 0, d.number, d.c});
+    exec(co, "PARTYTRN", ledger, {"CLR", kDeliveryDay, 0, 100, d.number, d.c});
+    exec(co, "PARTYTRN", ledger, {d.client, kDeliveryDay, 40, 0, d.number, d.c + 1});  // the ledger keeps c + 1
+    exec(co, "PARTYTRN", ledger, {"CLR", kDeliveryDay, 0, 40, d.number, d.c + 1});
     const QString stock = "(WDATE, CLIENTCODE, BILLNO, TRXTYPE, CONTROLNO, EXCHANGE) VALUES ($1::date, $2::text,"
                           " $3::text, $4::text, $5::int, 'MCX')";
-    exec(co, "COSTOCKTRN", stock, {kDay, d.client, mark, "Delv", d.c});
-    exec(co, "COSTOCKTRN", stock, {kDay, d.client, mark, "FUTBRK", d.c});  // no delivery row
-    exec(co, "COSTOCKTRN", stock, {kDay, d.client, d.ownNextRows ? mark : "DELV:X", "Delv", d.c + 1});
+    exec(co, "COSTOCKTRN", stock, {kDeliveryDay, d.client, mark, "Delv", d.c});
+    exec(co, "COSTOCKTRN", stock, {kDeliveryDay, d.client, mark, "FUTBRK", d.c});  // no delivery row
+    exec(co, "COSTOCKTRN", stock, {kDeliveryDay, d.client, d.ownNextRows ? mark : "DELV:X", "Delv", d.c + 1});
     const QString demat = "(CLIENTCODE, WDATE, BILLNO, CONTROLNO) VALUES ($1::text, $2::date, $3::text, $4::int)";
-    exec(co, "CONSDLTRX", demat, {d.client, kDay, mark, d.c});
-    exec(co, "CONSDLTRX", demat, {d.client, kDay, "SALE1", d.c});
-    exec(co, "CONSDLTRX", demat, {d.client, kDay, d.ownNextRows ? mark : "DELV:X", d.c + 1});
+    exec(co, "CONSDLTRX", demat, {d.client, kDeliveryDay, mark, d.c});
+    exec(co, "CONSDLTRX", demat, {d.client, kDeliveryDay, "SALE1", d.c});
+    exec(co, "CONSDLTRX", demat, {d.client, kDeliveryDay, d.ownNextRows ? mark : "DELV:X", d.c + 1});
     const QString bill = "(BDATE, CLIENTID, BILLNO, EXCHANGE, BILLDATE) VALUES ($1::date, $2::text, $3::text, 'MCX', $4::date)";
-    exec(co, "COBILL", bill, {kDay, d.client, mark, kDay.addDays(3)});
-    exec(co, "COBILL", bill, {kDay, d.client, mark, kDay.addDays(4)});  // not three days after: stays
+    exec(co, "COBILL", bill, {kDeliveryDay, d.client, mark, kDeliveryDay.addDays(3)});
+    exec(co, "COBILL", bill, {kDeliveryDay, d.client, mark, kDeliveryDay.addDays(4)});  // not three days after: stays
 }
 
 QStringList rowsOf(TestCompany& co, const QString& table, const QString& columns) {
@@ -91,11 +91,11 @@ struct TradeUtilitiesDelivery : ::testing::Test {
         addDelivery(c, {700, "DV3", "D3", "2", "4", true});
     }
     QStringList asked;
-    Outcome<trades::UtilityDone> remove(DeliverySide side, const QStringList& numbers, QDate inBox = kDay, bool yes = true) {
+    Outcome<trades::UtilityDone> remove(DeliverySide side, const QStringList& numbers, QDate inBox = kDeliveryDay, bool yes = true) {
         std::vector<DeliveryRow> picked;
-        for (const DeliveryRow& d : ListDeliveries(c.session(), "MCX", kDay, side))
+        for (const DeliveryRow& d : ListDeliveries(c.session(), "MCX", kDeliveryDay, side))
             if (numbers.contains(d.delvRecvNo)) picked.push_back(d);
-        return DeleteDeliveries(c.session(), {kDay, inBox, side, picked}, [&](const QString& text, const QString& caption) {
+        return DeleteDeliveries(c.session(), {kDeliveryDay, inBox, side, picked}, [&](const QString& text, const QString& caption) {
             asked << caption + ": " + text;
             return yes;
         });
@@ -109,11 +109,11 @@ struct TradeUtilitiesDelivery : ::testing::Test {
 TEST_F(TradeUtilitiesDelivery, ALockDateSetWhileTheQuestionStoodRefusesTheDeletion) {
     const QStringList before = everything(c);
     c.db().exec("UPDATE " + c.table("USERFILE") + " SET MCXUNLOCKDAYS = 0 WHERE upper(USERID) = 'ADMIN'");
-    const std::vector<DeliveryRow> picked = ListDeliveries(c.session(), "MCX", kDay, DeliverySide::ReceivedFromClient);
+    const std::vector<DeliveryRow> picked = ListDeliveries(c.session(), "MCX", kDeliveryDay, DeliverySide::ReceivedFromClient);
     ASSERT_FALSE(picked.empty());
     const Outcome<trades::UtilityDone> outcome = DeleteDeliveries(
-        c.session(), {kDay, kDay, DeliverySide::ReceivedFromClient, picked}, [&](const QString&, const QString&) {
-            c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDay});
+        c.session(), {kDeliveryDay, kDeliveryDay, DeliverySide::ReceivedFromClient, picked}, [&](const QString&, const QString&) {
+            c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDeliveryDay});
             return true;
         });
     ASSERT_TRUE(outcome.refused());
@@ -124,7 +124,7 @@ TEST_F(TradeUtilitiesDelivery, ALockDateSetWhileTheQuestionStoodRefusesTheDeleti
 TEST_F(TradeUtilitiesDelivery, EachOptionListsItsSidesQuantityAndValue) {
     const auto listed = [&](DeliverySide side) {
         QStringList out;
-        for (const DeliveryRow& d : ListDeliveries(c.session(), "MCX", kDay, side))
+        for (const DeliveryRow& d : ListDeliveries(c.session(), "MCX", kDeliveryDay, side))
             out << QStringList{d.clientCode, d.delvRecvNo, d.qty, d.value, d.expiry.toString("dd-MM-yyyy"), d.controlNo}.join(" ");
         return out;
     };
@@ -156,21 +156,21 @@ TEST_F(TradeUtilitiesDelivery, ADeliveryGoesWithItsOwnRowsAndLeavesAnotherPostin
 
 TEST_F(TradeUtilitiesDelivery, ARefusalOrAFailureHalfWayLeavesEverything) {
     const QStringList before = everything(c);
-    const auto dateChanged = remove(DeliverySide::ReceivedFromClient, {"DV1"}, kDay.addDays(1));
+    const auto dateChanged = remove(DeliverySide::ReceivedFromClient, {"DV1"}, kDeliveryDay.addDays(1));
     ASSERT_TRUE(dateChanged.refused());
     EXPECT_TRUE(dateChanged.refusal().text.contains("changed after View"));
 
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date", {kDay});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date", {kDeliveryDay});
     EXPECT_EQ(remove(DeliverySide::ReceivedFromClient, {"DV1"}).refusal().text, kDataLockedMessage);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL");
 
-    EXPECT_TRUE(remove(DeliverySide::ReceivedFromClient, {"DV1"}, kDay, false).value().cancelled);
+    EXPECT_TRUE(remove(DeliverySide::ReceivedFromClient, {"DV1"}, kDeliveryDay, false).value().cancelled);
 
     // Another user changes the second delivery between View and Save: the first is not deleted either.
-    std::vector<DeliveryRow> picked = ListDeliveries(c.session(), "MCX", kDay, DeliverySide::ReceivedFromClient);
+    std::vector<DeliveryRow> picked = ListDeliveries(c.session(), "MCX", kDeliveryDay, DeliverySide::ReceivedFromClient);
     c.openSecondConnection(uniqueName("other"))
         .exec("UPDATE " + c.table("CODELIVERY") + " SET BALQTY = 2 WHERE CONTROLNO = 700 AND RECORDTYPE = 'M'");
-    const auto changed = DeleteDeliveries(c.session(), {kDay, kDay, DeliverySide::ReceivedFromClient, picked},
+    const auto changed = DeleteDeliveries(c.session(), {kDeliveryDay, kDeliveryDay, DeliverySide::ReceivedFromClient, picked},
                                           [](const QString&, const QString&) { return true; });
     ASSERT_TRUE(changed.refused());
     EXPECT_TRUE(changed.refusal().text.contains("delivery DV3 of D3")) << changed.refusal().text.toStdString();
@@ -187,7 +187,7 @@ TEST_F(TradeUtilitiesDelivery, ARefusalOrAFailureHalfWayLeavesEverything) {
 
 TEST_F(TradeUtilitiesDelivery, TheWindowMovesPickedRowsToThePendingListAndSavesOnce) {
     delvedit window(c.session());
-    window.dateBox("Text1")->setDate(kDay);
+    window.dateBox("Text1")->setDate(kDeliveryDay);
     window.setText("Combo2", "MCX");
     window.Option2->setChecked(true);
     window.findChild<QPushButton*>("Command1")->click();

@@ -20,6 +20,7 @@
 #include "platform/edit_grid.h"
 #include "platform/print_route.h"
 #include "platform/report/report_table.h"
+#include "support/decimals.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -36,19 +37,13 @@
 namespace tarvex::test {
 namespace {
 
-constexpr unsigned kSeed = kGeneratedDaySeed;
+constexpr unsigned kBillDocumentsSeed = kGeneratedDaySeed;
 
 // ---- The stored day, read plainly -----------------------------------------------------------------------
 
-std::optional<Decimal> number(const Row& r, const char* column) {
-    if (r.isNull(column)) return std::nullopt;
-    return r.decimal(column);
-}
 Decimal orZero(const std::optional<Decimal>& d) { return d.value_or(Decimal{}); }
 QString shown(const std::optional<Decimal>& d) { return d ? d->toExactText() : QStringLiteral("NULL"); }
-Decimal cents(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
-
-struct Leg {
+struct BillLeg {
     QString client, type, symbol, name, status, time, optionType;
     QDate day, expiry;
     Decimal qty, price, multiplier;
@@ -64,7 +59,7 @@ struct Leg {
     QString contract() const { return type + symbol + expiry.toString("ddMMMyyyy").toUpper(); }
 };
 
-struct Bill {
+struct DocumentBill {
     QString no, client;
     QDate day;
     std::optional<Decimal> brok, gross, net;
@@ -73,7 +68,7 @@ struct Bill {
 const QStringList kCharges = {"STAX",       "NSETAX",          "STAMP",   "STAX_TURN", "STAX_STAMP", "TAX1",
                               "STAX_TAX1", "TOTMINBROK", "STAX_TOTMINBROK", "POSTCHRG"};
 
-struct Client {
+struct BillClient {
     bool master = false;
     QString name, contractType;
     bool settings = false;
@@ -82,19 +77,19 @@ struct Client {
 
 QString dayKey(const QString& client, const QDate& d) { return client + "|" + d.toString(Qt::ISODate); }
 
-struct Day {
-    std::vector<Leg> legs;
-    std::vector<Bill> bills;
-    std::map<QString, Client> clients;
+struct BillDay {
+    std::vector<BillLeg> legs;
+    std::vector<DocumentBill> bills;
+    std::map<QString, BillClient> clients;
     std::map<QString, int> lot;  // MKTLOT by contract name
     std::map<QString, Decimal> margin;  // the "MG13" total by client and day, dayKey()
     std::map<QString, QString> noteNo;  // the register's note number by client and day
 };
 
-Day readDay(TestCompany& c) {
-    Day d;
+BillDay readDay(TestCompany& c) {
+    BillDay d;
     for (const Row& r : c.db().rows("SELECT * FROM " + c.table("COTRNMAST") + " WHERE EXCHANGE = 'MCX'")) {
-        Leg l;
+        BillLeg l;
         l.client = r.text("CLIENTCODE");
         l.type = r.text("INSTRUMENT_TYPE");
         l.symbol = r.text("SYMBOL");
@@ -107,31 +102,31 @@ Day readDay(TestCompany& c) {
         l.qty = r.decimal("TRN_QTY");
         l.price = r.decimal("TRADEPRICE");
         l.multiplier = r.decimal("MULTIPLIER");
-        l.factor = number(r, "MULTI1");
-        l.brok = number(r, "TRN_BROK");
+        l.factor = decimalOrNull(r, "MULTI1");
+        l.brok = decimalOrNull(r, "TRN_BROK");
         l.netPrice = r.decimal("NETPRICE");
         d.legs.push_back(l);
     }
     for (const Row& r : c.db().rows("SELECT * FROM " + c.table("COBILL") + " WHERE EXCHANGE = 'MCX'")) {
-        Bill b;
+        DocumentBill b;
         b.no = r.text("BILLNO");
         b.client = r.text("CLIENTID");
         b.day = r.date("BDATE");
-        b.brok = number(r, "BROK");
-        b.gross = number(r, "GROSSAMT");
-        b.net = number(r, "NETAMT");
-        for (const QString& k : kCharges) b.charge[k] = number(r, k.toUtf8().constData());
+        b.brok = decimalOrNull(r, "BROK");
+        b.gross = decimalOrNull(r, "GROSSAMT");
+        b.net = decimalOrNull(r, "NETAMT");
+        for (const QString& k : kCharges) b.charge[k] = decimalOrNull(r, k.toUtf8().constData());
         d.bills.push_back(b);
     }
     for (const Row& r : c.db().rows("SELECT PAR_CODE, PAR_NAME, CONTRACT_TYPE FROM " + c.table("PARTYMST"))) {
-        Client& k = d.clients[r.text(0)];
+        BillClient& k = d.clients[r.text(0)];
         k.master = true;
         k.name = r.text(1);
         k.contractType = r.text(2);
     }
     for (const Row& r : c.db().rows("SELECT PARTY_CD, BROKERAGEMETHOD, STAXMETHOD FROM " + c.table("PARTYMST_FIXES") +
                                     " WHERE EXCHANGE = 'MCX'")) {
-        Client& k = d.clients[r.text(0)];
+        BillClient& k = d.clients[r.text(0)];
         k.settings = true;
         k.method = r.text(1);
         k.staxMethod = r.text(2);
@@ -148,7 +143,7 @@ Day readDay(TestCompany& c) {
 }
 
 // A bill's brokerage method as bill posting charged it: a client without one pays the brokerage its net holds.
-bool chargesBrokerage(const Client& k) {
+bool chargesBrokerage(const BillClient& k) {
     const QString m = k.method.isEmpty() ? QStringLiteral("Charge") : k.method;
     return m == "Pay" || m == "Charge";
 }
@@ -164,7 +159,7 @@ void expectSameRows(const char* what, QStringList expected, QStringList got) {
         if (!g.count(x)) onlyExpected << x;
     for (const QString& x : got)
         if (!e.count(x)) onlyGot << x;
-    ADD_FAILURE() << what << " (seed " << kSeed << "): " << expected.size() << " rows expected, " << got.size()
+    ADD_FAILURE() << what << " (seed " << kBillDocumentsSeed << "): " << expected.size() << " rows expected, " << got.size()
                   << " shown\n  expected only:\n    " << onlyExpected.mid(0, 12).join("\n    ").toStdString()
                   << "\n  shown only:\n    " << onlyGot.mid(0, 12).join("\n    ").toStdString();
 }
@@ -185,7 +180,7 @@ protected:
         ASSERT_GT(day.bills.size(), 12u);
     }
     TestCompany c;
-    Day day;
+    BillDay day;
 };
 
 // ---- The bill windows' data sets ------------------------------------------------------------------------
@@ -198,14 +193,14 @@ struct DataSetCase {
 };
 
 // Which legs a kind of bill takes, and under which number.
-bool takes(billing::BillKind kind, const Leg& l, const Bill& b) {
+bool takes(billing::BillKind kind, const BillLeg& l, const DocumentBill& b) {
     if (!l.future() || l.client != b.client || l.day != b.day) return false;
     if (kind == billing::BillKind::DailyMtm) return l.day != l.expiry && b.no.startsWith("DLYMTM");
     return l.day == l.expiry && (b.no.startsWith("DLYEXP") || b.no.startsWith("MTMEDY"));
 }
 
 // One data set row as the figures of the design: the leg, its values and the bill's charges.
-QString expectedBillRow(const DataSetCase& k, const Leg& l, const Bill& b, const Client& cl, int flag,
+QString expectedBillRow(const DataSetCase& k, const BillLeg& l, const DocumentBill& b, const BillClient& cl, int flag,
                         const std::map<QString, Decimal>& margin) {
     const bool expiryWindow = k.window == billing::BillWindow::Expiry;
     const bool format1 = k.design == billing::BillDesign::Format1 && !expiryWindow;
@@ -322,9 +317,9 @@ TEST_F(GeneratedBillDay, EveryBillWindowsLinesAndTotalsAreTheLegsAndTheBill) {
         if (k.window != BillWindow::Expiry) in.to = kSecondDay;
         std::vector<QString> expectedRows;
         for (const auto& [kind, flag] : kinds)
-            for (const Bill& b : day.bills)
-                for (const Leg& l : day.legs) {
-                    const Client& cl = day.clients[l.client];
+            for (const DocumentBill& b : day.bills)
+                for (const BillLeg& l : day.legs) {
+                    const BillClient& cl = day.clients[l.client];
                     // A leg whose client has no settings row is on no bill; one without a master row still is.
                     if (!takes(kind, l, b) || !cl.settings || b.day < in.from || b.day > in.to) continue;
                     expectedRows.push_back(expectedBillRow(k, l, b, cl, flag, day.margin));
@@ -346,7 +341,7 @@ TEST_F(GeneratedBillDay, EveryBillWindowsLinesAndTotalsAreTheLegsAndTheBill) {
 // ---- The bill opened from the ledger --------------------------------------------------------------------
 
 TEST_F(GeneratedBillDay, EachBillFromTheLedgerShowsItsLegsSumsAndTheNetItPosted) {
-    for (const Bill& b : day.bills) {
+    for (const DocumentBill& b : day.bills) {
         SCOPED_TRACE(b.no.toStdString());
         // The clearing account's bill is opened from the clearing bank's ledger.
         const QString ledgerAccount = b.client == kClearing ? QString(kClearingBank) : b.client;
@@ -354,10 +349,10 @@ TEST_F(GeneratedBillDay, EachBillFromTheLedgerShowsItsLegsSumsAndTheNetItPosted)
             billing::ShowClientBill(c.session(), "MCX", b.day.toString("dd-MM-yyyy"), b.no, ledgerAccount);
         const billing::BillKind kind =
             b.no.startsWith("DLYMTM") ? billing::BillKind::DailyMtm : billing::BillKind::Expiry;
-        const Client& cl = day.clients[b.client];
+        const BillClient& cl = day.clients[b.client];
         QStringList expectedLines;
         Decimal buyTurn, saleTurn, totalBuy, totalSale;
-        for (const Leg& l : day.legs) {
+        for (const BillLeg& l : day.legs) {
             if (!takes(kind, l, b)) continue;
             // The quantity without its sign times the price with its own: a price below zero turns over less.
             const Decimal v = l.value(true);
@@ -397,7 +392,7 @@ TEST_F(GeneratedBillDay, EachBillFromTheLedgerShowsItsLegsSumsAndTheNetItPosted)
                             .join('|');
         expectSameRows("the bill's grid", expectedLines, gotLines);
         const auto figure = [&](const char* what, const Decimal& expected, const Decimal& got) {
-            EXPECT_EQ(got, expected) << what << " of " << b.no.toStdString() << " (seed " << kSeed << "): expected "
+            EXPECT_EQ(got, expected) << what << " of " << b.no.toStdString() << " (seed " << kBillDocumentsSeed << "): expected "
                                      << expected.toExactText().toStdString() << ", shown "
                                      << got.toExactText().toStdString();
         };
@@ -427,9 +422,9 @@ TEST_F(GeneratedBillDay, EachBillFromTheLedgerShowsItsLegsSumsAndTheNetItPosted)
             "SELECT string_agg((COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))::text, ',') FROM " + c.table("PARTYTRN") +
                 " WHERE BILLNO = $1::text AND PARTY_CD = $2::text AND ETAX_CLIENT IS NULL",
             {b.no, ledgerAccount});
-        EXPECT_EQ(shownBill.netAmount().toText(2), posted) << b.no.toStdString() << " (seed " << kSeed << ")";
+        EXPECT_EQ(shownBill.netAmount().toText(2), posted) << b.no.toStdString() << " (seed " << kBillDocumentsSeed << ")";
         EXPECT_EQ(shown(b.net), posted.isEmpty() ? "NULL" : Decimal::fromText(posted).toExactText())
-            << b.no.toStdString() << ": NETAMT against its ledger line (seed " << kSeed << ")";
+            << b.no.toStdString() << ": NETAMT against its ledger line (seed " << kBillDocumentsSeed << ")";
     }
 }
 
@@ -457,7 +452,7 @@ TEST_F(GeneratedBillDay, TheBillSummaryGridAddsUpTheBillsAndItsTotalLineTheCells
             Decimal net;
         };
         std::map<QString, Sums> groups;
-        for (const Bill& b : day.bills) {
+        for (const DocumentBill& b : day.bills) {
             if (!day.clients[b.client].master || !b.no.startsWith(k.prefix) || b.day < k.from || b.day > k.to) continue;
             Sums& g = groups[b.client + (perBill ? "|" + b.no : QString())];
             const auto add = [&](const QString& column, const std::optional<Decimal>& d) {
@@ -519,7 +514,7 @@ TEST_F(GeneratedBillDay, TheBillSummaryGridAddsUpTheBillsAndItsTotalLineTheCells
         ASSERT_EQ(w.Grid1->text(total, 1), "TOTAL : -");
         for (int i = 0; i < 9; ++i)
             EXPECT_EQ(w.Grid1->text(total, 5 + i), totals[size_t(i)].rounded(2, RoundingMode::HalfEven).toExactText())
-                << "total of column " << 5 + i << " (seed " << kSeed << ")";
+                << "total of column " << 5 + i << " (seed " << kBillDocumentsSeed << ")";
         // The exports of every bill kind, one day and a period.
         if (!k.prefix.isEmpty()) continue;
         for (QRadioButton* fosumm::*design : {&fosumm::Option4, &fosumm::Option5}) {
@@ -531,7 +526,7 @@ TEST_F(GeneratedBillDay, TheBillSummaryGridAddsUpTheBillsAndItsTotalLineTheCells
             for (const QString& line : QString::fromLatin1(f.readAll()).split("\r\n"))
                 if (line.mid(11).startsWith("Total "))
                     printed = line.mid(41).remove(',').split(' ', Qt::SkipEmptyParts);
-            EXPECT_EQ(printed, design == &fosumm::Option4 ? defaultTotal : format1Total) << "seed " << kSeed;
+            EXPECT_EQ(printed, design == &fosumm::Option4 ? defaultTotal : format1Total) << "seed " << kBillDocumentsSeed;
         }
     }
 }
@@ -576,7 +571,7 @@ TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheCha
     // charges with the daily bill's).
     std::map<QString, std::map<QString, std::optional<Decimal>>> charges;
     std::map<QString, Decimal> billBrok;
-    for (const Bill& b : day.bills) {
+    for (const DocumentBill& b : day.bills) {
         const QString key = dayKey(b.client, b.day);
         // A charge no bill of the day holds stays empty, as the database's sum leaves it.
         for (const QString k : {"STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP"}) {
@@ -594,8 +589,8 @@ TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheCha
         QString client;
     };
     std::map<QString, NoteTotals> totals;
-    for (const Leg& l : day.legs) {
-        const Client& cl = day.clients[l.client];
+    for (const BillLeg& l : day.legs) {
+        const BillClient& cl = day.clients[l.client];
         const QString key = dayKey(l.client, l.day);
         if (l.day < selection.from || l.day > selection.to || l.carried() || !cl.master || !cl.settings ||
             !charges.count(key) || !day.noteNo.count(key) || !day.lot.count(l.name))
@@ -677,7 +672,7 @@ TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheCha
         if (!chargesBrokerage(day.clients[client])) continue;
         EXPECT_LE((brok - billBrok[key]).abs(), Decimal::fromText("0.005") * Decimal::fromInteger(noteTrades[key]))
             << client.toStdString() << ": note " << brok.toExactText().toStdString() << ", bills "
-            << billBrok[key].toExactText().toStdString() << " (seed " << kSeed << ")";
+            << billBrok[key].toExactText().toStdString() << " (seed " << kBillDocumentsSeed << ")";
     }
 
     // The day-trade query of the firm layouts, for each note: the client's own trades of the day (neither carried
@@ -687,7 +682,7 @@ TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheCha
         const QString client = key.section('|', 0, 0);
         const QDate date = QDate::fromString(key.section('|', 1), Qt::ISODate);
         QStringList want;
-        for (const Leg& l : day.legs) {
+        for (const BillLeg& l : day.legs) {
             if (l.client != client || l.day != date || !(l.status == "11" || l.status == "12")) continue;
             const Decimal v = -l.value(true);
             want << QStringList{l.name, l.time, l.qty.isNegative() ? "SELL" : "BUY", l.qty.abs().toExactText(),
@@ -716,7 +711,7 @@ TEST_F(GeneratedBillDay, TheContractNoteShowsEachTradeAtItsBillsChargesAndTheCha
     QStringList charged;
     for (const auto& [key, no] : day.noteNo) {
         const QString client = key.section('|', 0, 0), date = key.section('|', 1);
-        const Client& cl = day.clients[client];
+        const BillClient& cl = day.clients[client];
         const QString type = cl.contractType.trimmed();
         if (!cl.master || !cl.settings || !(type.isEmpty() || type == "Normal")) continue;
         charged << date + "|" + client + "|" + client + "|Physical Contract Note|12.5|0|";
@@ -759,7 +754,7 @@ TEST_F(GeneratedBillDay, TheMtmSummaryIsEachClientsPositionsAtBothDatesAndItsLed
         Decimal bareQty, factoredQty;  // a pair standing at both dates
     };
     std::map<QString, std::map<QDate, std::map<QString, Group>>> groups;
-    for (const Leg& l : day.legs) {
+    for (const BillLeg& l : day.legs) {
         if (l.carried() || !day.clients[l.client].settings) continue;
         const Decimal m1 = l.factor.value_or(Decimal::fromInteger(1));
         for (const QDate& d : {d1, d0}) {

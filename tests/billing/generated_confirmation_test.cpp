@@ -6,6 +6,7 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "reports/trade_confirmation.h"
+#include "support/decimals.h"
 
 #include <QRegularExpression>
 
@@ -27,11 +28,7 @@ QString exact(const Opt& d) { return d ? d->toExactText() : QString("null"); }
 QString exact(const Row& r, const char* column) {
     return r.isNull(column) ? QString("null") : Decimal::fromText(r.text(column)).toExactText();
 }
-Opt number(const Row& r, const char* column) {
-    if (r.isNull(column)) return std::nullopt;
-    return r.decimal(column);
-}
-const char* const kCharges[] = {"STAX", "NSETAX", "STAMP", "STAX_TURN", "TAX1", "STAX_TAX1"};
+const char* const kConfirmationCharges[] = {"STAX", "NSETAX", "STAMP", "STAX_TURN", "TAX1", "STAX_TAX1"};
 
 struct Stored {
     struct Leg {
@@ -53,8 +50,8 @@ Stored readStored(TestCompany& c, const QDate& from, const QDate& to) {
                                     c.table("COTRNMAST") + " WHERE EXCHANGE = 'MCX'"))
         s.legs.push_back({r.integer("TRN_SLNO"), r.text("CLIENTCODE"), r.text("SECURITYNAME"), r.text("TRADESTATUS"),
                           r.text("REMARK"), r.date("TRADE_DATE"), r.decimal("TRN_QTY"), r.decimal("TRADEPRICE"),
-                          r.decimal("MULTIPLIER"), number(r, "MULTI1").value_or(Decimal::fromInteger(1)),
-                          number(r, "TRN_BROK")});
+                          r.decimal("MULTIPLIER"), decimalOrNull(r, "MULTI1").value_or(Decimal::fromInteger(1)),
+                          decimalOrNull(r, "TRN_BROK")});
     for (const Row& r : c.db().rows("SELECT PARTY_CD FROM " + c.table("PARTYMST_FIXES") + " WHERE EXCHANGE = 'MCX' AND"
                                     " PARTY_CD IN (SELECT PAR_CODE FROM " + c.table("PARTYMST") + ")"))
         s.settled.insert(r.text(0));
@@ -64,7 +61,7 @@ Stored readStored(TestCompany& c, const QDate& from, const QDate& to) {
     for (const Row& r : c.db().rows("SELECT * FROM " + c.table("COBILL") + " WHERE EXCHANGE = 'MCX'")) {
         if (r.date("BDATE") < from || r.date("BDATE") > to || !dayBill.match(r.text("BILLNO")).hasMatch()) continue;
         auto& sums = s.charges[r.text("CLIENTID")];
-        for (int i = 0; i < 6; ++i) sums[size_t(i)] = sums[size_t(i)] + number(r, kCharges[i]).value_or(Decimal());
+        for (int i = 0; i < 6; ++i) sums[size_t(i)] = sums[size_t(i)] + decimalOrNull(r, kConfirmationCharges[i]).value_or(Decimal());
     }
     return s;
 }
@@ -121,7 +118,7 @@ TEST(GeneratedConfirmation, EveryLegOfThePostedDaysAndItsClientsBilledChargesAre
         for (const Row& r : c.db().rows(q.sql, q.params)) {
             QStringList t{r.text("TRN_SLNO"), exact(r, "TRN_QTY"), exact(r, "NETPRICE"), exact(r, "BROK"),
                           exact(r, "PVALUE"), exact(r, "SVALUE")};
-            for (const char* charge : kCharges) t << exact(r, charge);
+            for (const char* charge : kConfirmationCharges) t << exact(r, charge);
             ours << t.join('|');
         }
         expected.sort();

@@ -12,6 +12,7 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/print_route.h"
+#include "support/decimals.h"
 #include "support/seeded_random.h"
 
 #include <QFile>
@@ -32,12 +33,12 @@ using contract_notes::NoteCommand;
 using contract_notes::NoteRunResult;
 using contract_notes::NoteSelection;
 
-constexpr unsigned kSeed = kGeneratedDaySeed;
+constexpr unsigned kFirmNotesSeed = kGeneratedDaySeed;
 using Opt = std::optional<Decimal>;
 
 // ---- The stored day, read plainly -----------------------------------------------------------------------
 
-struct Leg {
+struct NoteLeg {
     QString client, name, status, orderNo, tradeNo, time;
     bool timeNull = false;
     long long serial = 0;
@@ -50,20 +51,16 @@ struct Leg {
     Decimal value() const { return -(qty * price * multiplier * factor); }
 };
 
-Opt number(const Row& r, const char* column) {
-    if (r.isNull(column)) return std::nullopt;
-    return r.decimal(column);
-}
 QString textOr(const Row& r, const char* column) { return r.isNull(column) ? QString() : r.text(column); }
 QString dayKey(const QString& client, const QDate& d) { return client + "|" + d.toString(Qt::ISODate); }
 
 // The rows a note lists: the day's own trades, and an option's exercise and assignment at expiry (their bill's
 // charges are on the note). In the order the notes list them: contract, time (none last), then as entered.
-std::map<QString, std::vector<Leg>> readLegs(TestCompany& c, const QString& exchange) {
-    std::vector<Leg> legs;
+std::map<QString, std::vector<NoteLeg>> readLegs(TestCompany& c, const QString& exchange) {
+    std::vector<NoteLeg> legs;
     for (const Row& r : c.db().rows("SELECT * FROM " + c.table("COTRNMAST") + " WHERE EXCHANGE = $1"
                                     " AND TRADESTATUS IN ('11', '12', 'EX', 'AS')", {exchange})) {
-        Leg l;
+        NoteLeg l;
         l.client = r.text("CLIENTCODE");
         l.name = r.text("SECURITYNAME");
         l.status = r.text("TRADESTATUS");
@@ -76,16 +73,16 @@ std::map<QString, std::vector<Leg>> readLegs(TestCompany& c, const QString& exch
         l.qty = r.decimal("TRN_QTY");
         l.price = r.decimal("TRADEPRICE");
         l.multiplier = r.decimal("MULTIPLIER");
-        l.factor = number(r, "MULTI1").value_or(Decimal::fromInteger(1));
-        l.brok = number(r, "TRN_BROK");
-        l.netPrice = number(r, "NETPRICE");
+        l.factor = decimalOrNull(r, "MULTI1").value_or(Decimal::fromInteger(1));
+        l.brok = decimalOrNull(r, "TRN_BROK");
+        l.netPrice = decimalOrNull(r, "NETPRICE");
         legs.push_back(l);
     }
-    std::sort(legs.begin(), legs.end(), [](const Leg& a, const Leg& b) {
+    std::sort(legs.begin(), legs.end(), [](const NoteLeg& a, const NoteLeg& b) {
         return std::tuple(a.name, a.timeNull, a.time, a.serial) < std::tuple(b.name, b.timeNull, b.time, b.serial);
     });
-    std::map<QString, std::vector<Leg>> byDay;
-    for (const Leg& l : legs) byDay[dayKey(l.client, l.day)].push_back(l);
+    std::map<QString, std::vector<NoteLeg>> byDay;
+    for (const NoteLeg& l : legs) byDay[dayKey(l.client, l.day)].push_back(l);
     return byDay;
 }
 
@@ -106,11 +103,11 @@ std::map<QString, std::map<QString, Decimal>> readCharges(TestCompany& c, const 
         if (firstOfType.count(key + "|" + r.text("BILLTYPE"))) continue;
         firstOfType[key + "|" + r.text("BILLTYPE")] = r.text("BILLNO");
         std::map<QString, Decimal>& sums = charges[key];
-        for (const QString& column : kBillColumns) sums[column] += number(r, column.toUtf8().constData()).value_or(Decimal{});
+        for (const QString& column : kBillColumns) sums[column] += decimalOrNull(r, column.toUtf8().constData()).value_or(Decimal{});
         // What the bill took off the client beyond the brokerage.
-        sums[kTaken] += number(r, "GROSSAMT").value_or(Decimal{}) - number(r, "BROK").value_or(Decimal{}) -
-                        number(r, "NETAMT").value_or(Decimal{});
-        sums[kBilledValue] += number(r, "GROSSAMT").value_or(Decimal{}) - number(r, "BROK").value_or(Decimal{});
+        sums[kTaken] += decimalOrNull(r, "GROSSAMT").value_or(Decimal{}) - decimalOrNull(r, "BROK").value_or(Decimal{}) -
+                        decimalOrNull(r, "NETAMT").value_or(Decimal{});
+        sums[kBilledValue] += decimalOrNull(r, "GROSSAMT").value_or(Decimal{}) - decimalOrNull(r, "BROK").value_or(Decimal{});
     }
     return charges;
 }
@@ -218,8 +215,6 @@ const std::vector<LayoutCase>& layoutCases() {
 // halves away from zero.
 QString plain(const Decimal& d) { return d.toExactText(); }
 QString paisa(const Decimal& d) { return d.toText(2); }
-Decimal cents(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
-
 // The order number: up to 8 characters whole, a longer one its last 8 (the 8 before the last would hide the
 // character that tells two orders of a day apart).
 QString orderRule(const QString& o) { return o.size() <= 8 ? o : o.right(8); }
@@ -229,7 +224,7 @@ struct Contract {
 };
 
 // The fields of a trade line in their order, empty ones left out.
-QStringList expectedWords(Form form, const Leg& l, const std::map<QString, Contract>& contracts) {
+QStringList expectedWords(Form form, const NoteLeg& l, const std::map<QString, Contract>& contracts) {
     const Decimal v = l.value();
     const Decimal brok = l.brok.value_or(Decimal{});
     const Decimal amount = v - brok;
@@ -333,11 +328,11 @@ struct Running {
     }
 };
 
-ExpectedNote expectedNote(const LayoutCase& k, const std::vector<Leg>& legs,
+ExpectedNote expectedNote(const LayoutCase& k, const std::vector<NoteLeg>& legs,
                           const std::optional<std::map<QString, Decimal>>& bill,
                           const std::map<QString, Contract>& contracts) {
     ExpectedNote e;
-    for (const Leg& l : legs)
+    for (const NoteLeg& l : legs)
         if (!l.brok) {
             e.refusal = "has no TRN_BROK";
             return e;
@@ -348,8 +343,8 @@ ExpectedNote expectedNote(const LayoutCase& k, const std::vector<Leg>& legs,
     const bool quantityOnly = k.form == Form::FelsinNcdex || k.form == Form::ZqNcdex;
     Running note, contract;
     Decimal buySigned, sellSigned, brokerage;
-    const Leg* previous = nullptr;
-    for (const Leg& l : legs) {
+    const NoteLeg* previous = nullptr;
+    for (const NoteLeg& l : legs) {
         if (perContract && previous && previous->name != l.name) {
             e.totals.push_back(contract.figures(false));
             contract = {};
@@ -423,7 +418,7 @@ void checkNote(const LayoutCase& k, const QString& what, const ExpectedNote& e, 
             lastTotal = i;
         }
     }
-    const std::string name = std::string(k.producer) + " " + what.toStdString() + " (seed " + std::to_string(kSeed) + ")";
+    const std::string name = std::string(k.producer) + " " + what.toStdString() + " (seed " + std::to_string(kFirmNotesSeed) + ")";
     ASSERT_EQ(trades.size(), e.trades.size()) << name << "\n" << text.toStdString();
     for (size_t i = 0; i < trades.size(); ++i) {
         EXPECT_EQ(unspaced(trades[i]), e.trades[i].first.join(QString()))
@@ -484,7 +479,7 @@ QString digits(SeededRandom& g, int n) {
 // clients at premiums on the half paisa (a few below their brokerage), order and trade numbers of every length, then the day's option bills posted as the
 // command does: the positions still open are exercised or assigned at the settlement price of 1050.
 void addOptionDay(TestCompany& c) {
-    SeededRandom g(kSeed);
+    SeededRandom g(kFirmNotesSeed);
     insertRow(c, "COCONTRACTS", {{"CONTNAME", kOption}, {"EXCHANGE", kExchange}, {"MKTLOT", "1"}});
     insertRow(c, "COSYMBOLCLOSPRICE", {{"WDATE", kSecondDay}, {"EXCHANGE", kExchange}, {"SYMBOL", "GOLD"},
                                        {"CLOSPRICE", "1050"}});
@@ -537,28 +532,28 @@ void chargeTax1AndStampTax(TestCompany& c) {
 // are rounded to the rupee, the remainder on the processing charge.
 void addSquaredClients(TestCompany& c) {
     c.db().exec("UPDATE " + c.table("PARAMETERS") + " SET NETAMOUNTROUND = 'Y'");
-    struct Leg {
+    struct NoteLeg {
         const char* symbol;
         const char* qty;
         const char* price;
         const char* brok;
         const char* multiplier;
     };
-    const std::vector<Leg> legs = {
+    const std::vector<NoteLeg> legs = {
         {"GOLD", "2", "100.005", "0.005", "10"},         {"GOLD", "1", "99.995", "1.2345", "10"},
         {"GOLD", "-3", "101.0049", "0.0049", "10"},      {"DINREUR", "1.5", "90.125", "0.015", "2.5"},
         {"DINREUR", "-1.5", "90.0051", "14.245", "2.5"}, {"GOLD", "-1", "0.5", "20", "10"},
         {"GOLD", "1", "0.5", "-1.005", "10"},            {"SILVER", "2", "200.0025", "7.8751", "1"},
         {"SILVER", "-2", "199.9975", "0.0050", "1"},
     };
-    const std::vector<Leg> upsideDown = {{"GOLD", "1", "0.5", "-8", "10"}, {"GOLD", "-1", "0.5", "20", "10"}};
+    const std::vector<NoteLeg> upsideDown = {{"GOLD", "1", "0.5", "-8", "10"}, {"GOLD", "-1", "0.5", "20", "10"}};
     struct Client {
         const char* code;
         const char* method;
         const char* stax;
         const char* stamp;
         const char* fee;
-        const std::vector<Leg>& legs;
+        const std::vector<NoteLeg>& legs;
     };
     const Client clients[] = {{"F01", "Charge", "Charge", "C", "C", legs},
                               {"F02", "Pay", "Pay", "P", "C", legs},
@@ -574,7 +569,7 @@ void addSquaredClients(TestCompany& c) {
                                         {"STAXMETHOD", k.stax}, {"STAMPDUTYAPPLIED", k.stamp},
                                         {"TRANSACTIONFEEAPPLIED", k.fee}, {"TAX1APPLIED", "C"},
                                         {"STAXTURNFLAG", "Y"}});
-        for (const Leg& l : k.legs) {
+        for (const NoteLeg& l : k.legs) {
             ++tradeNo;
             Columns more = {{"TRN_BROK", l.brok},
                             {"MULTIPLIER", l.multiplier},
@@ -618,7 +613,7 @@ std::map<QString, Contract> readContracts(TestCompany& c, const QString& exchang
     std::map<QString, Contract> contracts;
     for (const Row& r : c.db().rows("SELECT CONTNAME, QTY, PRICEUNIT FROM " + c.table("COCONTRACTS") +
                                     " WHERE EXCHANGE = $1", {exchange}))
-        contracts[r.text("CONTNAME")] = {number(r, "QTY"), number(r, "PRICEUNIT")};
+        contracts[r.text("CONTNAME")] = {decimalOrNull(r, "QTY"), decimalOrNull(r, "PRICEUNIT")};
     return contracts;
 }
 
@@ -643,7 +638,7 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
     s.CompanyName = k.firm;
     c.db().exec("UPDATE " + c.table("PARA") + " SET COMPANY = $1", {QString(k.firm)});
     contract_notes::FillContractRegister(s, k.exchange, kDay, kSecondDay);
-    const std::map<QString, std::vector<Leg>> legs = readLegs(c, k.exchange);
+    const std::map<QString, std::vector<NoteLeg>> legs = readLegs(c, k.exchange);
     const std::map<QString, std::map<QString, Decimal>> charges = readCharges(c, k.billExchange);
     const std::map<QString, Contract> contracts = readContracts(c, k.exchange);
     std::set<QString> settings;
@@ -677,14 +672,14 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
         const QString what = client + " " + day.toString("dd-MM-yyyy") + " note " + r.text(2);
         const auto dayLegs = legs.find(key);
         const auto bill = charges.find(key);
-        ExpectedNote e = expectedNote(k, dayLegs == legs.end() ? std::vector<Leg>{} : dayLegs->second,
+        ExpectedNote e = expectedNote(k, dayLegs == legs.end() ? std::vector<NoteLeg>{} : dayLegs->second,
                                       bill == charges.end() ? std::nullopt : std::optional(bill->second), contracts);
         if (k.needsSettings && !settings.count(client)) e.refusal = "No contract note";
         if (e.charges && !carried.count(key)) e.billedValue = bill->second.at(kBilledValue);
         const NoteRunResult ran = run({.exchange = k.exchange, .from = day, .to = day, .client = client});
         if (!e.refusal.isEmpty()) {
             ASSERT_TRUE(ran.refusal) << k.producer << " " << what.toStdString() << ": written, though expected "
-                                     << e.refusal.toStdString() << " (seed " << kSeed << ")";
+                                     << e.refusal.toStdString() << " (seed " << kFirmNotesSeed << ")";
             EXPECT_TRUE(ran.refusal->text.contains(e.refusal)) << ran.refusal->text.toStdString();
             ++(e.refusal == "No contract note" ? checked.noSettings : checked.noBrokerage);
             continue;
@@ -707,7 +702,7 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
     const NoteRunResult whole = run({.exchange = k.exchange, .from = kDay, .to = kSecondDay});
     ASSERT_FALSE(whole.refusal) << k.producer << ": " << whole.refusal->text.toStdString();
     EXPECT_TRUE(body(reportText()) == all) << k.producer << ": the whole range is not its notes one after another"
-                                           << " (seed " << kSeed << ")";
+                                           << " (seed " << kFirmNotesSeed << ")";
     // The day-end command writes the notes View wrote.
     const QString viewed = reportText();
     QFile::remove(reportTextPath());
@@ -716,7 +711,7 @@ void checkLayout(TestCompany& c, const LayoutCase& k, Checked& checked) {
         s, {k.exchange, kDay.toString("dd-MM-yyyy"), kSecondDay.toString("dd-MM-yyyy")}, [](const QString&) {},
         [&said](const QString& line) { said << line; });
     EXPECT_EQ(code, 0) << k.producer << ": " << said.join("\n").toStdString();
-    EXPECT_TRUE(reportText() == viewed) << k.producer << ": the command's notes are not View's (seed " << kSeed << ")";
+    EXPECT_TRUE(reportText() == viewed) << k.producer << ": the command's notes are not View's (seed " << kFirmNotesSeed << ")";
 }
 
 TEST(GeneratedFirmNotes, EveryFigureOfEveryNoteIsItsTradesAndItsBills) {

@@ -28,9 +28,9 @@ using billing::MarginPostingRequest;
 using test::insertRow;
 using test::TestCompany;
 
-constexpr const char* kControl = "MGNCTL";
-const QDate kMonday{2024, 6, 10};
-const QDate kTuesday{2024, 6, 11};
+constexpr const char* kMarginControl = "MGNCTL";
+const QDate kMarginMonday{2024, 6, 10};
+const QDate kMarginTuesday{2024, 6, 11};
 
 void addClient(TestCompany& c, const QString& code, bool settings = true, const QString& marginAccount = {}) {
     insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Client " + code}});
@@ -50,22 +50,22 @@ void buildMarginDays(TestCompany& c) {
     Session& s = c.session();
     s.LoginUserId = "ADMIN";
     c.db().exec("UPDATE " + c.table("PARA") + " SET CODLYMARGINCONTROL = $1::text WHERE EXCHANGE = 'MCX'",
-                {QString(kControl)});
+                {QString(kMarginControl)});
     for (const char* code : {"C001", "C002", "C003"}) addClient(c, code);
     addClient(c, "C004", false);
-    addClient(c, kControl, false);
-    addMargin(c, kMonday, "C001", "1000", "1200");
-    addMargin(c, kMonday, "C001", "300", "300", "RS13");
-    addMargin(c, kMonday, "C002", "500", "500.50", "");
-    addMargin(c, kMonday, "C003", "0", "40");
-    addMargin(c, kMonday, "C004", "700", "700");
-    addMargin(c, kTuesday, "C001", "800", "800");
-    addMargin(c, kTuesday, "C002", "100", "100");
+    addClient(c, kMarginControl, false);
+    addMargin(c, kMarginMonday, "C001", "1000", "1200");
+    addMargin(c, kMarginMonday, "C001", "300", "300", "RS13");
+    addMargin(c, kMarginMonday, "C002", "500", "500.50", "");
+    addMargin(c, kMarginMonday, "C003", "0", "40");
+    addMargin(c, kMarginMonday, "C004", "700", "700");
+    addMargin(c, kMarginTuesday, "C001", "800", "800");
+    addMargin(c, kMarginTuesday, "C002", "100", "100");
 }
 
 MarginPostingRequest requestOf(const QString& type, const QDate& trade, const QDate& reverse, bool deleteOnly = false) {
     const QString t = trade.toString("dd-MM-yyyy");
-    return {type, "MCX", t, t, reverse.toString("dd-MM-yyyy"), kControl, deleteOnly};
+    return {type, "MCX", t, t, reverse.toString("dd-MM-yyyy"), kMarginControl, deleteOnly};
 }
 
 MarginPostingEnd proceed(TestCompany& c, const MarginPostingRequest& r, std::vector<bool> answers = {},
@@ -104,7 +104,7 @@ QString ledgerState(TestCompany& c) {
 TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
     TestCompany c;
     buildMarginDays(c);
-    const MarginPostingEnd first = proceed(c, requestOf("MG13", kMonday, {2024, 6, 7}));
+    const MarginPostingEnd first = proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7}));
     EXPECT_TRUE(first.committed);
     EXPECT_EQ(first.message.text, "Posting successfully completed\nNot posted, no settings for MCX: C004\n"
                                   "Not posted, no MG13 margin: C003")
@@ -118,7 +118,7 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
                              }));
     test::ExpectBooksBalanced(c);
 
-    const MarginPostingEnd second = proceed(c, requestOf("MG13", kTuesday, kMonday));
+    const MarginPostingEnd second = proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday));
     EXPECT_TRUE(second.committed);
     EXPECT_EQ(second.message.text, "Posting successfully completed");
     const QStringList rows = marginRows(c);
@@ -140,7 +140,7 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
 
     // The report: per account the trade date's margin and the reversed margin of the reverse date.
     const auto reportRows = [&] {
-        const report::Report report = billing::MarginPostingReport(c.session(), "MCX", kTuesday, kMonday);
+        const report::Report report = billing::MarginPostingReport(c.session(), "MCX", kMarginTuesday, kMarginMonday);
         QStringList out;
         for (int i = 0; i < report.table.rowCount(); ++i) {
             QStringList cells;
@@ -154,7 +154,7 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
     EXPECT_EQ(reportRows(), expected);
     // The total is the clients': the control account's row shows the reverse date's total beside them, which
     // the clients' previous margins already make up.
-    const QString printed = report::renderText(report::paginate(billing::MarginPostingReport(c.session(), "MCX", kTuesday, kMonday)));
+    const QString printed = report::renderText(report::paginate(billing::MarginPostingReport(c.session(), "MCX", kMarginTuesday, kMarginMonday)));
     EXPECT_TRUE(printed.contains(QRegularExpression("\\nTotal +900\\.00 +2,000\\.50\\s"))) << printed.toStdString();
     // A copied parameter row of the exchange, as start-up briefly holds one, doubles no sum.
     c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, CODLYMARGINCONTROL) SELECT EXCHANGE, COMPANY,"
@@ -173,7 +173,7 @@ TEST(MarginPostingDaily, ADayWithoutExchangeMarginsNamesTheClientsNotPosted) {
     const QDate wednesday{2024, 6, 12};
     addMargin(c, wednesday, "C001", "900", "900", "SH13");
     addMargin(c, wednesday, "C002", "0", "0", "SH13");
-    const MarginPostingEnd end = proceed(c, requestOf("MG13", wednesday, kTuesday));
+    const MarginPostingEnd end = proceed(c, requestOf("MG13", wednesday, kMarginTuesday));
     EXPECT_TRUE(end.committed);
     EXPECT_EQ(end.message.text, "Posting successfully completed\nNot posted, no MG13 margin: C001");
     EXPECT_EQ(marginRows(c), QStringList{"MGNCTL|12-06|12-06|12-06|0.00|0.00|Margin For:(12-06-2024)|COMMAR|M"});
@@ -183,15 +183,15 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
     TestCompany c;
     buildMarginDays(c);
     addMargin(c, {2019, 10, 27}, "C001", "10", "10");
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7})).committed);
     struct Case {
         const char* name;
         MarginPostingRequest request;
         QString message, field;
     };
-    MarginPostingRequest noTrade = requestOf("MG13", kTuesday, kMonday), noReverse = noTrade, noControl = noTrade,
+    MarginPostingRequest noTrade = requestOf("MG13", kMarginTuesday, kMarginMonday), noReverse = noTrade, noControl = noTrade,
                          badDate = noTrade, noPosting = noTrade, postedAfterYear = noTrade,
-                         additionalPostedBeforeYear = requestOf("Additional", kTuesday, kMonday),
+                         additionalPostedBeforeYear = requestOf("Additional", kMarginTuesday, kMarginMonday),
                          noSuchControl = noTrade, additionalNoSuchControl = additionalPostedBeforeYear;
     noTrade.tradeDate.clear();
     noReverse.reverseDate.clear();
@@ -215,12 +215,12 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
         {"a Sunday", requestOf("MG13", {2019, 11, 3}, {2019, 11, 1}), "Margin Posting not Allowed on Sunday", "Text1"},
         {"an additional Sunday", requestOf("Additional", {2019, 11, 3}, {2019, 11, 1}),
          "Margin Posting not Allowed on Sunday", "Text1"},
-        {"posted already", requestOf("MG13", kMonday, {2024, 6, 7}), "Margin Already Posted for this Date!", ""},
+        {"posted already", requestOf("MG13", kMarginMonday, {2024, 6, 7}), "Margin Already Posted for this Date!", ""},
         // The reverse date names the day before, whose margin the run takes back: the day itself would be posted
         // and taken back at once (and once more by the next day), a later day taken back before its own run.
-        {"the trade date reversed", requestOf("MG13", kTuesday, kTuesday), "Reverse Date should be before the Trade Date!",
+        {"the trade date reversed", requestOf("MG13", kMarginTuesday, kMarginTuesday), "Reverse Date should be before the Trade Date!",
          "Text2"},
-        {"a later day reversed", requestOf("Additional", kMonday, kTuesday), "Reverse Date should be before the Trade Date!",
+        {"a later day reversed", requestOf("Additional", kMarginMonday, kMarginTuesday), "Reverse Date should be before the Trade Date!",
          "Text2"},
         // The company's year runs from 01-04-2024 to 31-03-2025: rows dated outside it belong to no book it keeps.
         {"a posting date after the year", postedAfterYear, "Posting Date should be in Financial Year!", "Text4"},
@@ -228,7 +228,7 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
          "Posting Date should be in Financial Year!", "Text4"},
         {"a trade date after the year", requestOf("MG13", {2025, 4, 1}, {2025, 3, 31}),
          "Trade Date should be in Financial Year!", "Text1"},
-        {"the trade date's reversal removed", requestOf("MG13", kMonday, kMonday, true),
+        {"the trade date's reversal removed", requestOf("MG13", kMarginMonday, kMarginMonday, true),
          "Reverse Date should be before the Trade Date!", "Text2"},
     };
     const QString before = ledgerState(c);
@@ -241,14 +241,14 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
     }
 
     // A margin row without a client stops the day.
-    addMargin(c, kTuesday, "", "5", "5", "SH13");
-    EXPECT_EQ(proceed(c, requestOf("MG13", kTuesday, kMonday)).message.text, "Blank Client Codes Exists!");
+    addMargin(c, kMarginTuesday, "", "5", "5", "SH13");
+    EXPECT_EQ(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).message.text, "Blank Client Codes Exists!");
     c.db().exec("DELETE FROM " + c.table("FOMARGIN") + " WHERE COALESCE(CLIENTCD, '') = ''");
 
     // A closed day's ledger does not change: neither a posting nor a removal.
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTuesday});
-    for (const MarginPostingRequest& r : {requestOf("MG13", kTuesday, kMonday), requestOf("MG13", kMonday, {2024, 6, 7}, true),
-                                          requestOf("Additional", kMonday, {2024, 6, 7})})
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kMarginTuesday});
+    for (const MarginPostingRequest& r : {requestOf("MG13", kMarginTuesday, kMarginMonday), requestOf("MG13", kMarginMonday, {2024, 6, 7}, true),
+                                          requestOf("Additional", kMarginMonday, {2024, 6, 7})})
         EXPECT_EQ(proceed(c, r).message.text, kDataLockedMessage);
     EXPECT_EQ(ledgerState(c), before);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
@@ -265,8 +265,8 @@ TEST(MarginPostingDaily, EachExchangeReversesOnlyItsOwnDayBefore) {
     TestCompany c;
     buildMarginDays(c);
     insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C001"}, {"EXCHANGE", "NCDEX"}});
-    addMargin(c, kMonday, "C001", "70", "70", "MG13", "NCDEX");
-    addMargin(c, kTuesday, "C001", "80", "80", "MG13", "NCDEX");
+    addMargin(c, kMarginMonday, "C001", "70", "70", "MG13", "NCDEX");
+    addMargin(c, kMarginTuesday, "C001", "80", "80", "MG13", "NCDEX");
     const auto onNcdex = [](MarginPostingRequest r) {
         r.exchange = "NCDEX";
         return r;
@@ -275,12 +275,12 @@ TEST(MarginPostingDaily, EachExchangeReversesOnlyItsOwnDayBefore) {
         return test::rowTexts(c.db(), "SELECT EXCHANGE, PARTY_CD, sum(DEBIT) - sum(CREDIT) FROM " + c.table("PARTYTRN") +
                                           " GROUP BY 1, 2 ORDER BY 1, 2");
     };
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
-    ASSERT_TRUE(proceed(c, onNcdex(requestOf("MG13", kMonday, {2024, 6, 7}))).committed);
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, onNcdex(requestOf("MG13", kMarginMonday, {2024, 6, 7}))).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).committed);
     EXPECT_EQ(margins(), QStringList({"MCX|C001|800.00", "MCX|C002|100.00", "MCX|MGNCTL|-900.00", "NCDEX|C001|70.00",
                                       "NCDEX|MGNCTL|-70.00"}));
-    ASSERT_TRUE(proceed(c, onNcdex(requestOf("MG13", kTuesday, kMonday))).committed);
+    ASSERT_TRUE(proceed(c, onNcdex(requestOf("MG13", kMarginTuesday, kMarginMonday))).committed);
     EXPECT_EQ(margins(), QStringList({"MCX|C001|800.00", "MCX|C002|100.00", "MCX|MGNCTL|-900.00", "NCDEX|C001|80.00",
                                       "NCDEX|MGNCTL|-80.00"}));
     test::ExpectBooksBalanced(c);
@@ -289,18 +289,18 @@ TEST(MarginPostingDaily, EachExchangeReversesOnlyItsOwnDayBefore) {
 TEST(MarginPostingDaily, RemovalAsksWhenTheNextDayReversedIt) {
     TestCompany c;
     buildMarginDays(c);
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).committed);
     const QString before = ledgerState(c);
     QStringList asked;
-    const MarginPostingEnd no = proceed(c, requestOf("MG13", kMonday, {2024, 6, 7}, true), {false}, &asked);
+    const MarginPostingEnd no = proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7}, true), {false}, &asked);
     EXPECT_FALSE(no.committed);
     EXPECT_TRUE(no.message.text.isEmpty());
     EXPECT_EQ(asked, QStringList{"Margin Of Next days Already Posted! Do u Want To Proceed "});
     EXPECT_EQ(ledgerState(c), before);
 
     // Removing Tuesday asks nothing: its own rows and its reversal of Monday go, Monday's rows stay.
-    const MarginPostingEnd tuesday = proceed(c, requestOf("MG13", kTuesday, kMonday, true));
+    const MarginPostingEnd tuesday = proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday, true));
     EXPECT_EQ(tuesday.message.text, "Margin Posting Cancelled!");
     EXPECT_EQ(tuesday.message.caption, "Message");
     EXPECT_EQ(tuesday.rowsRemoved, 7);
@@ -308,13 +308,13 @@ TEST(MarginPostingDaily, RemovalAsksWhenTheNextDayReversedIt) {
     test::ExpectBooksBalanced(c);
 
     // Post Tuesday again, then remove Monday with Yes: Tuesday's reversal of Monday stays.
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
-    const MarginPostingEnd yes = proceed(c, requestOf("MG13", kMonday, {2024, 6, 7}, true), {true});
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).committed);
+    const MarginPostingEnd yes = proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7}, true), {true});
     EXPECT_TRUE(yes.committed);
     EXPECT_EQ(yes.rowsRemoved, 4);
     EXPECT_EQ(marginRows(c).size(), 7);
     test::ExpectBooksBalanced(c);
-    EXPECT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed) << "the removed day posts again";
+    EXPECT_TRUE(proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7})).committed) << "the removed day posts again";
 }
 
 // A day posted before its margin file came in has no client margin to post, yet it reverses the day before: the day
@@ -322,9 +322,9 @@ TEST(MarginPostingDaily, RemovalAsksWhenTheNextDayReversedIt) {
 TEST(MarginPostingDaily, ADayPostedBeforeItsMarginsReversesTheDayBeforeOnlyOnce) {
     TestCompany c;
     buildMarginDays(c);
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
-    c.db().exec("DELETE FROM " + c.table("FOMARGIN") + " WHERE WDATE = $1::date", {kTuesday});
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7})).committed);
+    c.db().exec("DELETE FROM " + c.table("FOMARGIN") + " WHERE WDATE = $1::date", {kMarginTuesday});
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).committed);
     EXPECT_EQ(marginRows(c).mid(4),
               QStringList({"MGNCTL|11-06|11-06|11-06|0.00|0.00|Margin For:(11-06-2024)|COMMAR|M",
                            "C001|11-06|10-06|11-06|0.00|1200.00|MCX Rev Margin For:10-06-2024|0|COMMAR|M",
@@ -333,13 +333,13 @@ TEST(MarginPostingDaily, ADayPostedBeforeItsMarginsReversesTheDayBeforeOnlyOnce)
                            "MGNCTL|11-06|10-06|11-06|2000.50|0.00|MCX Rev Margin For:10-06-2024|MGNCTL|2|COMMAR|M"}));
 
     // The file comes in: a second posting is refused until the first is taken out.
-    addMargin(c, kTuesday, "C001", "800", "800");
-    addMargin(c, kTuesday, "C002", "100", "100");
+    addMargin(c, kMarginTuesday, "C001", "800", "800");
+    addMargin(c, kMarginTuesday, "C002", "100", "100");
     const QString before = ledgerState(c);
-    EXPECT_EQ(proceed(c, requestOf("MG13", kTuesday, kMonday)).message.text, "Margin Already Posted for this Date!");
+    EXPECT_EQ(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).message.text, "Margin Already Posted for this Date!");
     EXPECT_EQ(ledgerState(c), before);
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday, true)).committed);
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday, true)).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).committed);
     EXPECT_EQ(test::rowTexts(c.db(), "SELECT PARTY_CD, sum(DEBIT) - sum(CREDIT) FROM " + c.table("PARTYTRN") +
                                    " GROUP BY PARTY_CD ORDER BY PARTY_CD"),
               QStringList({"C001|800.00", "C002|100.00", "MGNCTL|-900.00"}));
@@ -349,21 +349,21 @@ TEST(MarginPostingDaily, ADayPostedBeforeItsMarginsReversesTheDayBeforeOnlyOnce)
 TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsTheyWere) {
     TestCompany c;
     buildMarginDays(c);
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7})).committed);
     const QString before = ledgerState(c);
     c.db().exec("CREATE FUNCTION " + c.owner() + ".injected_failure() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
                 " IF NEW.NARR LIKE '%Rev Margin%' THEN RAISE EXCEPTION 'injected failure'; END IF; RETURN NEW; END $$");
     c.db().exec("CREATE TRIGGER injected BEFORE INSERT ON " + c.table("PARTYTRN") +
                 " FOR EACH ROW EXECUTE FUNCTION " + c.owner() + ".injected_failure()");
-    EXPECT_THROW(proceed(c, requestOf("MG13", kTuesday, kMonday)), DbError);
+    EXPECT_THROW(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)), DbError);
     EXPECT_EQ(ledgerState(c), before);
     c.db().exec("DROP TRIGGER injected ON " + c.table("PARTYTRN"));
 
     Session other = anotherWorkstation(c, "dealer", "other");
     {
-        const DayLock held(other, DayUse::Posting, "MCX", kTuesday, kTuesday, "Margin Posting MG13");
+        const DayLock held(other, DayUse::Posting, "MCX", kMarginTuesday, kMarginTuesday, "Margin Posting MG13");
         ASSERT_TRUE(held.held());
-        const MarginPostingEnd refused = proceed(c, requestOf("MG13", kTuesday, kMonday));
+        const MarginPostingEnd refused = proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday));
         EXPECT_FALSE(refused.committed);
         EXPECT_EQ(refused.message.text,
                   "Another run is using this day: Margin Posting MG13 of MCX 11-06-2024 by dealer. Try again when it"
@@ -372,9 +372,9 @@ TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsThey
     }
     {
         // The reverse date's rows are read too: a run holding that day keeps the posting back.
-        const DayLock held(other, DayUse::Posting, "MCX", kMonday, kMonday, "Bill Posting DLYMTM");
+        const DayLock held(other, DayUse::Posting, "MCX", kMarginMonday, kMarginMonday, "Bill Posting DLYMTM");
         ASSERT_TRUE(held.held());
-        EXPECT_EQ(proceed(c, requestOf("MG13", kTuesday, kMonday)).message.text,
+        EXPECT_EQ(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).message.text,
                   "Another run is using this day: Bill Posting DLYMTM of MCX 10-06-2024 by dealer. Try again when it"
                   " has ended.");
         EXPECT_EQ(ledgerState(c), before);
@@ -382,7 +382,7 @@ TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsThey
     // The posting date dates every row written, and a removal takes away rows of the dates they were posted on:
     // a run holding that day (a change of the lock date that closes it) keeps either back, where the rows were
     // committed into, or removed from, the day it closed.
-    MarginPostingRequest later = requestOf("MG13", kTuesday, kMonday), removal = requestOf("MG13", kTuesday, kMonday, true);
+    MarginPostingRequest later = requestOf("MG13", kMarginTuesday, kMarginMonday), removal = requestOf("MG13", kMarginTuesday, kMarginMonday, true);
     later.postingDate = "12-06-2024";
     const QString busy = "Another run is using this day: Data Lock Date Change of MCX 12-06-2024 by dealer. Try again"
                          " when it has ended.";
@@ -398,7 +398,7 @@ TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsThey
         billing::MarginPostingDialogs dialogs;
         dialogs.step = [&](const QString& step) {
             if (step != "Reversal") return;
-            for (const QDate& day : {QDate(2024, 6, 12), kMonday})
+            for (const QDate& day : {QDate(2024, 6, 12), kMarginMonday})
                 told << DayLock(other, DayUse::Trades, "MCX", day, day, "Trade Import").refusal();
         };
         EXPECT_TRUE(billing::ProceedMarginPosting(c.session(), later, dialogs).committed);
@@ -417,7 +417,7 @@ TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsThey
     const QStringList mondayOnly = marginRows(c).mid(0, 4);
     EXPECT_TRUE(proceed(c, removal).committed);
     EXPECT_EQ(marginRows(c), mondayOnly);
-    EXPECT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    EXPECT_TRUE(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).committed);
     test::ExpectBooksBalanced(c);
 }
 
@@ -489,11 +489,11 @@ TEST(MarginPostingAdditional, PostsPerClientOnItsMarginAccountAndReversesTheReve
     const auto add = [&](const QDate& day, const QString& client, const QString& margin) {
         insertRow(c, "ADDMARGIN", {{"WDATE", day}, {"EXCHANGE", "MCX"}, {"CLIENTCD", client}, {"MARGIN", margin}});
     };
-    MarginPostingRequest monday = requestOf("Additional", kMonday, {2024, 6, 7});
+    MarginPostingRequest monday = requestOf("Additional", kMarginMonday, {2024, 6, 7});
     monday.postingDate = "12-06-2024";
     // A margin account no account has: the client's margin would leave every book.
     addClient(c, "C006", true, "C006M");
-    add(kMonday, "C006", "5");
+    add(kMarginMonday, "C006", "5");
     const QString before = ledgerState(c);
     const MarginPostingEnd refused = proceed(c, monday);
     EXPECT_FALSE(refused.committed);
@@ -501,12 +501,12 @@ TEST(MarginPostingAdditional, PostsPerClientOnItsMarginAccountAndReversesTheReve
               "Dly Margin Account Code C006M (settings of C006 on MCX) is not in the Account Master!");
     EXPECT_EQ(ledgerState(c), before);
     c.db().exec("DELETE FROM " + c.table("ADDMARGIN") + " WHERE CLIENTCD = 'C006'");
-    add(kMonday, "C005", "100");
-    add(kMonday, "C005", "50.25");
-    add(kMonday, "C001", "10");
-    add(kMonday, "C001", "-10");  // a zero sum is posted
-    add(kMonday, "C004", "30");   // no settings: on its own code
-    add(kMonday, "NOSUCH", "99"); // no client master row: left out
+    add(kMarginMonday, "C005", "100");
+    add(kMarginMonday, "C005", "50.25");
+    add(kMarginMonday, "C001", "10");
+    add(kMarginMonday, "C001", "-10");  // a zero sum is posted
+    add(kMarginMonday, "C004", "30");   // no settings: on its own code
+    add(kMarginMonday, "NOSUCH", "99"); // no client master row: left out
     const MarginPostingEnd posted = proceed(c, monday);
     ASSERT_TRUE(posted.committed) << posted.message.text.toStdString();
     EXPECT_EQ(marginRows(c, "F&OADMG"),
@@ -522,13 +522,13 @@ TEST(MarginPostingAdditional, PostsPerClientOnItsMarginAccountAndReversesTheReve
     EXPECT_EQ(proceed(c, monday).message.text, "Margin Already Posted for this Date!");
 
     // A pair of the reverse date marked "RevAdln" stays unreversed.
-    for (const auto& [party, debit, credit] : {std::tuple{"C002", "7", "0"}, std::tuple{kControl, "0", "7"}})
-        insertRow(c, "PARTYTRN", {{"PARTY_CD", party}, {"WDATE", kMonday}, {"VALUE_DATE", kMonday}, {"DEBIT", debit},
+    for (const auto& [party, debit, credit] : {std::tuple{"C002", "7", "0"}, std::tuple{kMarginControl, "0", "7"}})
+        insertRow(c, "PARTYTRN", {{"PARTY_CD", party}, {"WDATE", kMarginMonday}, {"VALUE_DATE", kMarginMonday}, {"DEBIT", debit},
                                   {"CREDIT", credit}, {"NARR", "RevAdln1"}, {"BILLNO", "F&OADMG"}, {"EXCHANGE", "MCX"},
                                   {"TRN_TYPE", "M"}});
 
-    add(kTuesday, "C005", "20");
-    ASSERT_TRUE(proceed(c, requestOf("Additional", kTuesday, kMonday)).committed);
+    add(kMarginTuesday, "C005", "20");
+    ASSERT_TRUE(proceed(c, requestOf("Additional", kMarginTuesday, kMarginMonday)).committed);
     const QStringList rows = marginRows(c, "F&OADMG");
     ASSERT_EQ(rows.size(), 16);
     EXPECT_EQ(rows.mid(10), QStringList({
@@ -542,7 +542,7 @@ TEST(MarginPostingAdditional, PostsPerClientOnItsMarginAccountAndReversesTheReve
     test::ExpectBooksBalanced(c);
 
     // The removal takes every row of the day's ledger date, with no question.
-    const MarginPostingEnd removed = proceed(c, requestOf("Additional", kTuesday, kMonday, true));
+    const MarginPostingEnd removed = proceed(c, requestOf("Additional", kMarginTuesday, kMarginMonday, true));
     EXPECT_EQ(removed.message.text, "Margin Posting Cancelled!");
     EXPECT_EQ(removed.rowsRemoved, 8);
     test::ExpectBooksBalanced(c);
@@ -553,12 +553,12 @@ TEST(MarginPostingAdditional, EachExchangeReversesOnlyItsOwnReverseDate) {
     buildMarginDays(c);
     insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C001"}, {"EXCHANGE", "NCDEX"}});
     for (const auto& [exchange, margin] : {std::pair{"MCX", "100"}, std::pair{"NCDEX", "70"}})
-        insertRow(c, "ADDMARGIN", {{"WDATE", kMonday}, {"EXCHANGE", exchange}, {"CLIENTCD", "C001"}, {"MARGIN", margin}});
-    MarginPostingRequest ncdex = requestOf("Additional", kMonday, {2024, 6, 7});
+        insertRow(c, "ADDMARGIN", {{"WDATE", kMarginMonday}, {"EXCHANGE", exchange}, {"CLIENTCD", "C001"}, {"MARGIN", margin}});
+    MarginPostingRequest ncdex = requestOf("Additional", kMarginMonday, {2024, 6, 7});
     ncdex.exchange = "NCDEX";
-    ASSERT_TRUE(proceed(c, requestOf("Additional", kMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, requestOf("Additional", kMarginMonday, {2024, 6, 7})).committed);
     ASSERT_TRUE(proceed(c, ncdex).committed);
-    ASSERT_TRUE(proceed(c, requestOf("Additional", kTuesday, kMonday)).committed);
+    ASSERT_TRUE(proceed(c, requestOf("Additional", kMarginTuesday, kMarginMonday)).committed);
     EXPECT_EQ(test::rowTexts(c.db(), "SELECT EXCHANGE, PARTY_CD, sum(DEBIT) - sum(CREDIT) FROM " + c.table("PARTYTRN") +
                                          " GROUP BY 1, 2 ORDER BY 1, 2"),
               QStringList({"MCX|C001|0.00", "MCX|MGNCTL|0.00", "NCDEX|C001|70.00", "NCDEX|MGNCTL|-70.00"}));

@@ -7,6 +7,7 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "support/books_check.h"
+#include "support/decimals.h"
 
 #include <QMap>
 
@@ -23,12 +24,11 @@ namespace {
 
 using billing::BillPostingRun;
 
-const QDate kD0{2024, 7, 2}, kD1{2024, 7, 3}, kD2{2024, 7, 4};
+const QDate kOracleD0{2024, 7, 2}, kOracleD1{2024, 7, 3}, kOracleD2{2024, 7, 4};
 const QString kBank = kClearingBank, kCm = kClearing;
 
 Decimal D(const QString& text) { return Decimal::fromText(text); }
 Decimal D(long long v) { return Decimal::fromInteger(v); }
-Decimal cents(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
 QString t2(const Decimal& d) { return d.toText(2); }
 QString t4(const Decimal& d) { return d.toText(4); }
 QString dmy(const QDate& d) { return d.toString("dd-MM-yyyy"); }
@@ -37,7 +37,7 @@ QString contract(const QString& instrument, const QString& symbol, const QDate& 
 }
 
 // One row of the trade book as the calculation keeps it.
-struct Leg {
+struct OracleLeg {
     QDate day;
     QString client, instrument, symbol;
     QDate expiry;
@@ -51,7 +51,7 @@ struct Leg {
     bool option() const { return instrument.startsWith("OPT"); }
 };
 
-struct Client {
+struct OracleClient {
     QString code, method;                // BROKERAGEMETHOD; empty: no settings row on the exchange
     bool minBrok = false;                // PARTYMST.TOTMINBROK
     std::optional<QDate> intro;          // INTERNET_INTRODATE_FO
@@ -90,7 +90,7 @@ protected:
     };
     std::vector<Future> futures = {
         {"FUTCOM", "GOLD", {2024, 8, 5}, "1", 1050, 1},
-        {"FUTCOM", "SILVER", kD2, "5", 210, 3},  // expires on the second day
+        {"FUTCOM", "SILVER", kOracleD2, "5", 210, 3},  // expires on the second day
         {"FUTCUR", "DINREUR", {2024, 7, 26}, "1", 90, 1},
         {"FUTCOM", "CRUDE", {2024, 7, 19}, "100", 6500, QVariant(QMetaType(QMetaType::QString))},
         {"FUTCOM", "COPPER", {2024, 7, 31}, "2.5", 800, 4},
@@ -141,12 +141,12 @@ protected:
              // Its own minimum of 0 exempts it; an empty one leaves it to the common minimum.
              QVariant(chance(50) ? QVariant("0") : QVariant(QMetaType(QMetaType::QString))), false},
             // On the lot scheme from the second day, or from the day after it.
-            {"C3", "Pay", true, chance(50) ? kD2 : kD2.addDays(1), true, {}, {}, false},
+            {"C3", "Pay", true, chance(50) ? kOracleD2 : kOracleD2.addDays(1), true, {}, {}, false},
             {"C4", "Charge", false, {}, false, {}, {}, chance(50), "P"},
             {"C5", "", chance(50), {}, false, {}, {}, false},  // no settings row: the run makes one
             {kCm, "Ignore", false, {}, false, {}, {}, false},
         };
-        for (const Client& k : clients) {
+        for (const OracleClient& k : clients) {
             Columns master = {{"PAR_CODE", k.code}, {"PAR_NAME", "Name of " + k.code}, {"TOTMINBROK", k.minBrok ? "Y" : "N"}};
             if (k.intro) master.push_back({"INTERNET_INTRODATE_FO", *k.intro});
             if (k.stamp) master.push_back({"STAMPDUTYPER", "0.01"});
@@ -173,11 +173,11 @@ protected:
                                      {"DATETO", QDate(2024, 12, 31)}, {"FIXAMT", zzzFix.toSqlText()}});
         zzzMinimum = zzz;
         insertRow(c, "TAXMASTER", {{"EXCHANGE", ex}, {"TAXTYPE", "TOTMINBROK"}, {"CLIENTCD", "ZZZZZZ"},
-                                   {"DATEFROM", QDate(2024, 4, 1)}, {"DATETO", kD1}, {"TAXPER", zzz.toSqlText()}});
+                                   {"DATEFROM", QDate(2024, 4, 1)}, {"DATETO", kOracleD1}, {"TAXPER", zzz.toSqlText()}});
         // From the second day on the minimum is another.
         zzzMinimum2 = zzz + D(50);
         insertRow(c, "TAXMASTER", {{"EXCHANGE", ex}, {"TAXTYPE", "TOTMINBROK"}, {"CLIENTCD", "ZZZZZZ"},
-                                   {"DATEFROM", kD2}, {"DATETO", QDate(2025, 3, 31)},
+                                   {"DATEFROM", kOracleD2}, {"DATETO", QDate(2025, 3, 31)},
                                    {"TAXPER", zzzMinimum2.toSqlText()}});
         insertRow(c, "TAX_DETAIL", {{"EXCHANGE", ex}, {"TAXTYPE", "TOTMINBROK"}, {"CONTROLAC", "MINBROKAC"},
                                     {"STAX_CONTROLAC", "MINBRKSTAX"}});
@@ -200,32 +200,32 @@ protected:
             lots[contract(f.instrument, f.symbol, f.expiry)] = f.mktlot;
         }
         // The gold options are in the contract master, the silver ones are not.
-        for (const QDate& expiry : {kD2, QDate(2024, 7, 25)}) {
-            const QVariant lot = expiry == kD2 ? QVariant(2) : QVariant(QMetaType(QMetaType::QString));
+        for (const QDate& expiry : {kOracleD2, QDate(2024, 7, 25)}) {
+            const QVariant lot = expiry == kOracleD2 ? QVariant(2) : QVariant(QMetaType(QMetaType::QString));
             insertRow(c, "COCONTRACTS", {{"CONTNAME", contract("OPTCOM", "GOLD", expiry)}, {"EXCHANGE", ex},
                                          {"MKTLOT", lot}});
             lots[contract("OPTCOM", "GOLD", expiry)] = lot;
         }
-        for (const QDate& day : {kD0, kD1, kD2}) {
+        for (const QDate& day : {kOracleD0, kOracleD1, kOracleD2}) {
             euro[day] = D("90." + QString::number(1000 + pick(9000)));
             insertRow(c, "CONVPRICE", {{"TRDATE", day}, {"EURO", euro[day].toSqlText()}, {"GBP", "105.5"}});
         }
     }
 
     // The trade as imported, and its mirror row under the clearing code.
-    void trade(Leg l) {
+    void trade(OracleLeg l) {
         l.name = contract(l.instrument, l.symbol, l.expiry);
         l.netPrice = l.price;
         book.push_back(l);
         insertLeg(l);
-        Leg mirror = l;
+        OracleLeg mirror = l;
         mirror.client = kCm;
         mirror.qty = -l.qty;
         mirror.brok = D(0);
         book.push_back(mirror);
         insertLeg(mirror);
     }
-    void insertLeg(const Leg& l) {
+    void insertLeg(const OracleLeg& l) {
         Columns columns = {{"CLIENTCODE", l.client}, {"TRADE_DATE", l.day}, {"EXCHANGE", ex},
                            {"INSTRUMENT_TYPE", l.instrument}, {"SYMBOL", l.symbol}, {"EXPIRYDATE", l.expiry},
                            {"SECURITYNAME", l.name}, {"STRIKEPRICE", l.strike.toSqlText()}, {"OPTIONTYPE", l.optionType},
@@ -243,7 +243,7 @@ protected:
         if (client == kCm || chance(25)) return D(0);
         Decimal b = D(QString::number(pick(40)) + "." + QString::number(pick(10000)).rightJustified(4, '0'));
         if (chance(15)) b = D("0.0050");
-        for (const Client& k : clients)
+        for (const OracleClient& k : clients)
             if (k.code == client && k.method == "Pay") b = -b;
         return b;
     }
@@ -254,8 +254,8 @@ protected:
         for (const QString& client : traders)
             for (const Future& f : futures) {
                 if (!chance(45)) continue;
-                Leg l;
-                l.day = kD0;
+                OracleLeg l;
+                l.day = kOracleD0;
                 l.client = client;
                 l.instrument = f.instrument;
                 l.symbol = f.symbol;
@@ -263,16 +263,16 @@ protected:
                 l.qty = quantity();
                 l.price = price(f.base, 20);
                 l.multiplier = D(f.multiplier);
-                if (f.symbol == "DINREUR") l.multi1 = euro[kD0];
+                if (f.symbol == "DINREUR") l.multi1 = euro[kOracleD0];
                 else if (chance(50)) l.multi1 = D(1);
                 l.status = "CF";
                 trade(l);
             }
-        for (const QDate& day : {kD1, kD2}) {
+        for (const QDate& day : {kOracleD1, kOracleD2}) {
             for (const QString& client : traders) {
                 const unsigned n = 2 + pick(8);
                 for (unsigned i = 0; i < n; ++i) {
-                    Leg l;
+                    OracleLeg l;
                     l.day = day;
                     l.client = client;
                     l.qty = quantity();
@@ -281,7 +281,7 @@ protected:
                         const bool gold = chance(70);
                         l.instrument = "OPTCOM";
                         l.symbol = gold ? "GOLD" : "SILVER";
-                        l.expiry = gold && chance(25) ? QDate(2024, 7, 25) : kD2;
+                        l.expiry = gold && chance(25) ? QDate(2024, 7, 25) : kOracleD2;
                         const int mid = gold ? 1050 : 210;
                         const int step = gold ? 25 : 5;
                         l.strike = D(mid + step * (int(pick(5)) - 2));
@@ -315,46 +315,46 @@ protected:
         }
         // The daily run asks a closing rate of every contract name of the day, an SGX close-out's own name too.
         if (ex == "SGX")
-            insertRow(c, "CODAILYPRICE", {{"WDATE", kD2}, {"EXCHANGE", ex}, {"CONTNAME", contract("FUTCOM", "SILVER", kD2)},
-                                          {"CLOSPRICE", "210"}, {"EXPIRYDATE", kD2}});
+            insertRow(c, "CODAILYPRICE", {{"WDATE", kOracleD2}, {"EXCHANGE", ex}, {"CONTNAME", contract("FUTCOM", "SILVER", kOracleD2)},
+                                          {"CLOSPRICE", "210"}, {"EXPIRYDATE", kOracleD2}});
         settlement["SILVER"] = price(210, 10);
         // The gold settlement at times on a strike: those options expire at the money.
         settlement["GOLD"] = chance(30) ? D(1050 + 25 * (int(pick(5)) - 2)) : price(1050, 60);
         for (const auto& [symbol, s] : settlement)
             insertRow(c, "COSYMBOLCLOSPRICE",
-                      {{"WDATE", kD2}, {"EXCHANGE", ex}, {"SYMBOL", symbol}, {"CLOSPRICE", s.toSqlText()}});
+                      {{"WDATE", kOracleD2}, {"EXCHANGE", ex}, {"SYMBOL", symbol}, {"CLOSPRICE", s.toSqlText()}});
     }
 
     // ---- The calculation ----
 
-    const Client& clientOf(const QString& code) const {
-        for (const Client& k : clients)
+    const OracleClient& clientOf(const QString& code) const {
+        for (const OracleClient& k : clients)
             if (k.code == code) return k;
-        static const Client none;
+        static const OracleClient none;
         return none;
     }
     bool onLotScheme(const QString& code, const QDate& day) const {
-        const Client& k = clientOf(code);
+        const OracleClient& k = clientOf(code);
         return k.lotScheme && k.intro && *k.intro <= day;
     }
     Decimal lotAmount(const QString& code) const {
-        const Client& k = clientOf(code);
+        const OracleClient& k = clientOf(code);
         return k.ownFix ? D(*k.ownFix) : zzzFix;
     }
     // A "Pay" client's lot brokerage is what the firm pays: stored negative, as the brokerage run stores it.
-    Decimal lotBrokerage(const Leg& l) const {
+    Decimal lotBrokerage(const OracleLeg& l) const {
         const QVariant lot = lots.value(l.name);
         const Decimal units = lot.isNull() || lot.toString() == "0" ? D(1) : D(lot.toString());
         Decimal b = Decimal::divide(l.qty.abs() * lotAmount(l.client), units, 4, RoundingMode::HalfAwayFromZero);
-        const Client& k = clientOf(l.client);
+        const OracleClient& k = clientOf(l.client);
         return k.method == "Pay" ? -b : b;
     }
 
-    std::vector<Leg> broughtForward(const QDate& day, const QDate& previous) const {
-        std::vector<Leg> out;
-        for (const Leg& s : book)
+    std::vector<OracleLeg> broughtForward(const QDate& day, const QDate& previous) const {
+        std::vector<OracleLeg> out;
+        for (const OracleLeg& s : book)
             if (s.status == "CF" && s.day == previous) {
-                Leg l = s;
+                OracleLeg l = s;
                 l.day = day;
                 l.status = "BF";
                 l.qty = -s.qty;
@@ -371,15 +371,15 @@ protected:
     }
     // Rows of the day grouped by a key, summed; the groups of a zero sum dropped.
     template <class Key>
-    std::vector<Leg> netted(const std::function<bool(const Leg&)>& take, const std::function<Key(const Leg&)>& key,
-                            const std::function<void(Leg&)>& finish) const {
-        std::map<Key, Leg> groups;
-        for (const Leg& l : book) {
+    std::vector<OracleLeg> netted(const std::function<bool(const OracleLeg&)>& take, const std::function<Key(const OracleLeg&)>& key,
+                            const std::function<void(OracleLeg&)>& finish) const {
+        std::map<Key, OracleLeg> groups;
+        for (const OracleLeg& l : book) {
             if (!take(l)) continue;
             auto [it, fresh] = groups.try_emplace(key(l), l);
             if (!fresh) it->second.qty += l.qty;
         }
-        std::vector<Leg> out;
+        std::vector<OracleLeg> out;
         for (auto& [k, g] : groups) {
             if (g.qty.isZero()) continue;
             g.qty = -g.qty;
@@ -390,18 +390,18 @@ protected:
         return out;
     }
     using FKey = std::tuple<QString, QString, QDate, QString, QString, QString, QString, QString>;
-    std::vector<Leg> carriedForward(const QDate& day) const {
+    std::vector<OracleLeg> carriedForward(const QDate& day) const {
         // DG and DGCX carry a client's symbol and expiry forward as one commodity future, whatever its rows' kinds.
         const bool dg = ex == "DG" || ex == "DGCX";
         return netted<FKey>(
-            [&](const Leg& l) {
+            [&](const OracleLeg& l) {
                 return l.day == day && l.future() && closing.count({day, l.name}) && l.expiry != day;
             },
-            [&](const Leg& l) {
+            [&](const OracleLeg& l) {
                 return FKey{l.client, l.symbol, l.expiry, closing.at({day, l.name}).toText(5), l.multiplier.toText(9),
                             l.multi1.value_or(D(1)).toText(7), dg ? "" : l.instrument, dg ? "" : l.name};
             },
-            [&](Leg& g) {
+            [&](OracleLeg& g) {
                 g.status = "CF";
                 if (dg) {
                     g.instrument = "FUTCOM";
@@ -412,16 +412,16 @@ protected:
                 g.multi1 = g.multi1.value_or(D(1));
             });
     }
-    std::vector<Leg> closedOut(const QDate& day) const {
+    std::vector<OracleLeg> closedOut(const QDate& day) const {
         return netted<FKey>(
-            [&](const Leg& l) { return l.day == day && l.future() && l.expiry == day && settlement.count(l.symbol); },
-            [&](const Leg& l) {
+            [&](const OracleLeg& l) { return l.day == day && l.future() && l.expiry == day && settlement.count(l.symbol); },
+            [&](const OracleLeg& l) {
                 // Grouped by MULTI1 too and carrying it (1 when empty), as the run closes a currency pair at its own
                 // factor, where the close-out row was to carry none.
                 return FKey{l.client, l.symbol, l.expiry, "", l.multiplier.toText(9), l.multi1.value_or(D(1)).toText(7),
                             l.instrument, l.name};
             },
-            [&](Leg& g) {
+            [&](OracleLeg& g) {
                 g.status = "CL";
                 if (QStringList{"SGX", "VTQ", "DGC", "DGCX"}.contains(ex)) {
                     g.instrument = "FUTCOM";
@@ -431,15 +431,15 @@ protected:
                 g.multi1 = g.multi1.value_or(D(1));
             });
     }
-    std::vector<Leg> exercised(const QDate& day) const {
+    std::vector<OracleLeg> exercised(const QDate& day) const {
         using Key = std::tuple<QString, QString, QDate, QString, QString, QString, QString>;
         return netted<Key>(
-            [&](const Leg& l) { return l.option() && l.expiry == day; },
-            [&](const Leg& l) {
+            [&](const OracleLeg& l) { return l.option() && l.expiry == day; },
+            [&](const OracleLeg& l) {
                 return Key{l.client, l.symbol, l.expiry, l.strike.toText(4), l.optionType, l.multiplier.toText(9),
                            l.instrument};
             },
-            [&](Leg& g) {
+            [&](OracleLeg& g) {
                 const Decimal s = settlement.at(g.symbol);
                 Decimal value = g.optionType == "CE" ? s - g.strike : g.strike - s;
                 if (value.isNegative()) value = D(0);
@@ -452,23 +452,23 @@ protected:
     }
     // The lot brokerage of the day's close-out, exercise or assignment rows: every such row of a lot-scheme client with
     // one at a price other than 0, when its contract is in the master.
-    void priceLots(std::vector<Leg>& rows, const QDate& day) const {
+    void priceLots(std::vector<OracleLeg>& rows, const QDate& day) const {
         std::set<QString> chosen;
-        for (const Leg& l : rows)
+        for (const OracleLeg& l : rows)
             if (!l.price.isZero() && onLotScheme(l.client, day)) chosen.insert(l.client);
-        for (Leg& l : rows)
+        for (OracleLeg& l : rows)
             if (chosen.count(l.client) && lots.contains(l.name)) l.brok = lotBrokerage(l);
     }
 
     // The rows of a bill type's bills, and the rows its gross and stock book take.
-    bool listed(const Leg& l, const QString& type, const QDate& day) const {
+    bool listed(const OracleLeg& l, const QString& type, const QDate& day) const {
         if (l.day != day || l.client.isEmpty()) return false;
         if (type == "DLYMTM") return l.future() && l.expiry != day;
         if (type == "DLYEXP") return l.future() && l.expiry == day;
         if (type == "OPTDLY") return l.option();
         return l.option() && l.expiry == day;
     }
-    bool valued(const Leg& l, const QString& type, const QDate& day) const {
+    bool valued(const OracleLeg& l, const QString& type, const QDate& day) const {
         if (!listed(l, type, day)) return false;
         const bool expiryRow = l.status == "AS" || l.status == "EX";
         // The daily option bill leaves the exercise and assignment rows to the expiry bill, and its stock rows follow
@@ -490,16 +490,16 @@ protected:
     };
 
     Decimal minimumOf(const QString& code, const QDate& day) const {
-        const Client& k = clientOf(code);
+        const OracleClient& k = clientOf(code);
         if (k.ownMinimum && !k.ownMinimum->isNull()) return D(k.ownMinimum->toString());
-        return day >= kD2 ? zzzMinimum2 : zzzMinimum;
+        return day >= kOracleD2 ? zzzMinimum2 : zzzMinimum;
     }
 
     Expected expect(const QString& type, const QDate& day, const QDate& postingDate,
                     const std::map<QString, std::map<QString, Decimal>>& stored) const {
         Expected e;
         std::set<QString> billed;
-        for (const Leg& l : book)
+        for (const OracleLeg& l : book)
             if (listed(l, type, day)) billed.insert(l.client);
         const bool futures = type.startsWith("DLY");
         const QString ledgerNarr = type == "DLYMTM"   ? "Daily Future MTM Bill("
@@ -517,7 +517,7 @@ protected:
             using G = std::tuple<QString, QDate, QString, Decimal>;
             std::map<G, std::pair<Decimal, Decimal>> groups;  // value, brokerage
             bool traded = false;
-            for (const Leg& l : book) {
+            for (const OracleLeg& l : book) {
                 if (l.client != client) continue;
                 if (l.day == day && (l.status == "11" || l.status == "12") &&
                     (futures ? l.future() : l.option()))
@@ -546,7 +546,7 @@ protected:
             }
             b.brok = cents(running);
             b.charges = stored.count(b.billNo) ? stored.at(b.billNo) : std::map<QString, Decimal>{};
-            const Client& k = clientOf(client);
+            const OracleClient& k = clientOf(client);
             const Decimal minimum = minimumOf(client, day);
             // No top-up of brokerage the firm pays (stored negative).
             if (k.minBrok && traded && !minimum.isZero() && b.brok < minimum && !b.brok.isNegative()) {
@@ -609,7 +609,7 @@ protected:
     void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
     QStringList rows(const QString& sql, const QVariantList& params = {}) { return rowTexts(c.db(), sql, params); }
 
-    static QString legText(const Leg& l) {
+    static QString legText(const OracleLeg& l) {
         // An assignment sells and an exercise buys, whatever the sign of the row's quantity.
         const QString indicator = l.status == "AS" ? "2" : l.status == "EX" ? "1" : l.qty.isNegative() ? "2" : "1";
         return QStringList{l.client, l.status, l.instrument, l.symbol, l.expiry.toString(Qt::ISODate), t4(l.strike),
@@ -671,7 +671,7 @@ protected:
             out += rows("SELECT '" + QString(table) + "', (" + row + drop + ")::text FROM " + T(table) + " t WHERE " +
                             (QString(table) == "BALANCEFILE" ? "(DEBIT <> 0 OR CREDIT <> 0)" : "TRUE") +
                             " AND $1::date IS NOT NULL ORDER BY 2",
-                        {kD2});
+                        {kOracleD2});
         }
         return out;
     }
@@ -728,19 +728,19 @@ protected:
         const QDate postingDate = day.addDays(1);
         const QStringList before = books(type == "DLYEXP");
         // The trade book's rows the run will write.
-        std::vector<Leg> fresh;
+        std::vector<OracleLeg> fresh;
         QStringList statuses;
         // A posting again replaces the rows the earlier run generated.
-        std::erase_if(book, [&](const Leg& l) {
+        std::erase_if(book, [&](const OracleLeg& l) {
             return l.day == day && (type == "DLYMTM"   ? l.status == "BF" || l.status == "CF"
                                     : type == "DLYEXP" ? l.status == "CL"
                                     : type == "OPTEXP" ? l.status == "AS" || l.status == "EX"
                                                        : false);
         });
         if (type == "DLYMTM") {
-            fresh = broughtForward(day, day == kD1 ? kD0 : kD1);
+            fresh = broughtForward(day, day == kOracleD1 ? kOracleD0 : kOracleD1);
             book.insert(book.end(), fresh.begin(), fresh.end());
-            std::vector<Leg> cf = carriedForward(day);
+            std::vector<OracleLeg> cf = carriedForward(day);
             fresh.insert(fresh.end(), cf.begin(), cf.end());
             book.insert(book.end(), cf.begin(), cf.end());
             statuses = {"BF", "CF"};
@@ -750,7 +750,7 @@ protected:
             // The other clients' close-outs are priced at the unit slabs' expiry rate, none here: brokerage 0 and,
             // for a client charged or paid brokerage, the net price to two places as the brokerage engine rounds a
             // net price (half to even).
-            for (Leg& l : fresh) {
+            for (OracleLeg& l : fresh) {
                 if (!brokerageOnExpiry) break;
                 const QString method = clientOf(l.client).method.isEmpty() ? "Charge" : clientOf(l.client).method;
                 if (!onLotScheme(l.client, day) && method != "Ignore")
@@ -770,14 +770,14 @@ protected:
         EXPECT_EQ(outcome.trialDifference, "0.00");
         if (!statuses.isEmpty()) {
             QStringList expected;
-            for (const Leg& l : fresh) expected << legText(l);
+            for (const OracleLeg& l : fresh) expected << legText(l);
             compare("generated rows", expected, generatedRows(day, statuses));
         }
         if (type.startsWith("OPT")) {
             // Every row of the day in a contract of the master counts its lots, 1000 units to a lot where the master
             // gives none.
             QStringList counts;
-            for (const Leg& l : book) {
+            for (const OracleLeg& l : book) {
                 if (l.day != day) continue;
                 QString unit = "-";
                 if (lots.contains(l.name)) {
@@ -835,8 +835,8 @@ protected:
     QString ex;
     bool expiryDay = false, roundOff = false, brokerageOnExpiry = true, staxTurn = false;
     Decimal staxPer, zzzFix, zzzMinimum, zzzMinimum2;
-    std::vector<Client> clients;
-    std::vector<Leg> book;
+    std::vector<OracleClient> clients;
+    std::vector<OracleLeg> book;
     QMap<QString, QVariant> lots;
     std::map<QDate, Decimal> euro;
     std::map<std::pair<QDate, QString>, Decimal> closing;
@@ -853,8 +853,8 @@ TEST_P(PostingOracle, EveryFigureOfTwoDaysAndAnExpiryIsTheWorkedOutOne) {
         QString type;
         QDate day;
         bool again;
-    } runs[] = {{"DLYMTM", kD1, false}, {"OPTDLY", kD1, false}, {"DLYMTM", kD2, false}, {"DLYEXP", kD2, false},
-                {"OPTDLY", kD2, false}, {"OPTEXP", kD2, false}, {"OPTDLY", kD2, true},  {"DLYMTM", kD2, true}};
+    } runs[] = {{"DLYMTM", kOracleD1, false}, {"OPTDLY", kOracleD1, false}, {"DLYMTM", kOracleD2, false}, {"DLYEXP", kOracleD2, false},
+                {"OPTDLY", kOracleD2, false}, {"OPTEXP", kOracleD2, false}, {"OPTDLY", kOracleD2, true},  {"DLYMTM", kOracleD2, true}};
     for (const auto& [type, day, again] : runs) {
         postAndCheck(type, day, again);
         if (HasFatalFailure()) return;
