@@ -13,10 +13,6 @@ namespace {
 
 using namespace test;
 
-const QString kEngineDay = "02-05-2024";
-const QString kGold = "FUTCOMGOLD28JUN2024";
-
-QString caseExchange(int i) { return QString("E%1").arg(i); }
 
 TEST(CalcBrokerageByLot, WorkedExample) {
     TestCompany c;

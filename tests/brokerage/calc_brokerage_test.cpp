@@ -15,7 +15,6 @@ namespace {
 
 using namespace test;
 
-const QString kEngineDay = "02-05-2024";
 
 struct Slab {
     const char* owner;  // "C1", "COMMON", "ZZZZZZ"
@@ -28,8 +27,6 @@ struct Slab {
 };
 
 // Each case on an exchange of its own, so that "COMMON" slabs of one case price nothing of another.
-QString caseExchange(int i) { return QString("E%1").arg(i); }
-
 void addTaggedSlab(TestCompany& c, const QString& exchange, const Slab& s) {
     SlabRow row;
     row.exchange = exchange;

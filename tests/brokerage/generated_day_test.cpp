@@ -162,7 +162,7 @@ struct Settings {
     std::optional<int> decimals;
 };
 
-struct Row {
+struct BookRow {
     long long rowId = 0, serial = 0;
     QDate day;
     QString exchange, client, contract, symbol, instrument, status, posting, remark;
@@ -185,7 +185,7 @@ struct World {
     QHash<QString, std::optional<Q>> lotAmount;  // a client's own valid "LOT" row (empty FIXAMT: nullopt)
     std::optional<Q> defaultLotAmount;           // that of "ZZZZZZ", when it has one
     bool defaultLotRow = false;
-    std::vector<Row> trades;
+    std::vector<BookRow> trades;
 
     const Contract* contract(const QString& name) const {
         for (const Contract& c : contracts)
@@ -380,7 +380,7 @@ World generate(unsigned seed, bool lotRun) {
     const std::vector<QString> statuses{"11", "11", "11", "11", "11", "11", "CL", "CL", "CL", "AS", "EX", "BF", "CF"};
     const int count = 200 + g.upTo(100);
     for (int i = 0; i < count; ++i) {
-        Row r;
+        BookRow r;
         const Contract& c = g.pick(w.contracts);
         r.day = g.chance(5) ? kNextDay : kTheDay;
         r.exchange = g.chance(3) ? QString("NCDEX") : kMcx;
@@ -412,7 +412,7 @@ void store(TestCompany& c, const World& w) {
     Db& db = c.db();
     db.exec("UPDATE " + c.table("PARA") + " SET COMCMID = $1::text WHERE EXCHANGE = $2::text", {w.clearing, kMcx});
     QStringList clients = w.settings.keys();
-    for (const Row& r : w.trades)
+    for (const BookRow& r : w.trades)
         if (!r.client.isEmpty() && !clients.contains(r.client)) clients << r.client;
     for (const QString& code : clients) {
         const auto intro = w.lotIntroduced.value(code);
@@ -454,11 +454,11 @@ void storeSlabs(TestCompany& c, World& w) {
 }
 
 // The trades afresh for a run: the book emptied and the generated rows stored, each with its serial.
-std::vector<Row> storeTrades(TestCompany& c, const World& w) {
+std::vector<BookRow> storeTrades(TestCompany& c, const World& w) {
     Db& db = c.db();
     db.exec("DELETE FROM " + c.table("COTRNMAST"));
-    std::vector<Row> rows = w.trades;
-    for (Row& r : rows) {
+    std::vector<BookRow> rows = w.trades;
+    for (BookRow& r : rows) {
         const auto got = db.firstRow(
             "INSERT INTO " + c.table("COTRNMAST") +
                 " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, SECURITYNAME, TRN_QTY,"
@@ -479,9 +479,9 @@ std::vector<Row> storeTrades(TestCompany& c, const World& w) {
 
 // -- The expected figures, from the rules --
 
-bool openStatus(const Row& r) { return !r.status.isEmpty() && r.status != "BF" && r.status != "CF"; }
+bool openStatus(const BookRow& r) { return !r.status.isEmpty() && r.status != "BF" && r.status != "CF"; }
 // The rows a run resets and prices: the run's exchange and day, an open status, not billed (a posting flag).
-bool recalculable(const Row& r) { return r.exchange == kMcx && r.day == kTheDay && openStatus(r) && r.posting.isEmpty(); }
+bool recalculable(const BookRow& r) { return r.exchange == kMcx && r.day == kTheDay && openStatus(r) && r.posting.isEmpty(); }
 
 int decimalsAtLeastTwo(const Settings* s) { return s && s->decimals && *s->decimals > 2 ? *s->decimals : 2; }
 Q orZero(const std::optional<Q>& v) { return v.value_or(Q(0)); }
@@ -499,7 +499,7 @@ const SlabSpec* slabWhere(const World& w, const std::function<bool(const SlabSpe
 
 // Per-trade engine: the client's slab for the symbol, for every symbol, then those of "COMMON"; at a level a
 // "Unit" slab before a "Value" one, also of a client's two slabs for the symbol, at its rate a lot.
-const SlabSpec* perTradeSlab(const World& w, const Row& r) {
+const SlabSpec* perTradeSlab(const World& w, const BookRow& r) {
     // Of two rows of one basis (other instrument types) the latest stored.
     const auto unitFirst = [](const SlabSpec& a, const SlabSpec& b) {
         return a.basis != b.basis ? a.basis == "Unit" : a.rowId > b.rowId;
@@ -518,7 +518,7 @@ const SlabSpec* perTradeSlab(const World& w, const Row& r) {
     return nullptr;
 }
 
-void perTrade(const World& w, Row& r) {
+void perTrade(const World& w, BookRow& r) {
     const Settings* settings = w.settingsOf(r.client);
     const SlabSpec* slab = perTradeSlab(w, r);
     Q rate;
@@ -562,9 +562,9 @@ void perTrade(const World& w, Row& r) {
 
 // Set-based engine for one client's day: the symbols with a row flagged "NN" of a contract in the master, each
 // from the client's slab for the symbol, for every symbol, then those of "ZZZZZZ", the highest row id winning.
-void byLot(const World& w, std::vector<Row*>& dayRows) {
+void byLot(const World& w, std::vector<BookRow*>& dayRows) {
     std::vector<QString> symbols;
-    for (const Row* r : dayRows)
+    for (const BookRow* r : dayRows)
         if (recalculable(*r) && r->brokFlag == "NN" && !r->symbol.isEmpty() && w.inMaster(r->contract) &&
             std::find(symbols.begin(), symbols.end(), r->symbol) == symbols.end())
             symbols.push_back(r->symbol);
@@ -588,7 +588,7 @@ void byLot(const World& w, std::vector<Row*>& dayRows) {
         const QString basis = slab->basis.isEmpty() ? QString("Value") : slab->basis;
         const Q pct = orZero(slab->fixedBrok), min = orZero(slab->fixMin);
         const int d = settings->decimals.value_or(2);
-        for (Row* r : dayRows) {
+        for (BookRow* r : dayRows) {
             if (!recalculable(*r) || !r->brokRecal.isEmpty() || r->symbol != symbol) continue;
             Q b, amount;
             if (basis == "Value") {
@@ -618,8 +618,8 @@ void byLot(const World& w, std::vector<Row*>& dayRows) {
 }
 
 // Same-day engine: the contract's rows flagged "SD" from the client's own same-day slabs for every instrument.
-void sameDay(const World& w, const QString& contract, std::vector<Row*>& dayRows) {
-    for (Row* r : dayRows) {
+void sameDay(const World& w, const QString& contract, std::vector<BookRow*>& dayRows) {
+    for (BookRow* r : dayRows) {
         if (!recalculable(*r) || r->brokFlag != "SD" || r->contract != contract) continue;
         const Settings* settings = w.settingsOf(r->client);
         const SlabSpec* slab = nullptr;
@@ -680,11 +680,11 @@ void sameDay(const World& w, const QString& contract, std::vector<Row*>& dayRows
 }
 
 // Same-day flags of one trade group; a row cut where the match ends adds its rest to `added`.
-void flagSameDay(std::vector<Row*> group, std::vector<Row>& added) {
-    std::stable_sort(group.begin(), group.end(), [](const Row* a, const Row* b) { return a->serial < b->serial; });
-    std::vector<Row*> buys, sales;
+void flagSameDay(std::vector<BookRow*> group, std::vector<BookRow>& added) {
+    std::stable_sort(group.begin(), group.end(), [](const BookRow* a, const BookRow* b) { return a->serial < b->serial; });
+    std::vector<BookRow*> buys, sales;
     Q bought, sold;
-    for (Row* r : group) {
+    for (BookRow* r : group) {
         if (r->qty > Q(0)) {
             buys.push_back(r);
             bought = bought + r->qty;
@@ -694,15 +694,15 @@ void flagSameDay(std::vector<Row*> group, std::vector<Row>& added) {
         }
     }
     if (bought == sold) {
-        for (Row* r : group) r->brokFlag = "SD";
+        for (BookRow* r : group) r->brokFlag = "SD";
         return;
     }
     if (bought.isZero() || sold.isZero()) return;
     const bool moreBought = bought > sold;
     const Q matched = moreBought ? sold : bought;
-    for (Row* r : moreBought ? sales : buys) r->brokFlag = "SD";
+    for (BookRow* r : moreBought ? sales : buys) r->brokFlag = "SD";
     Q running;
-    for (Row* r : moreBought ? buys : sales) {
+    for (BookRow* r : moreBought ? buys : sales) {
         running = running + absOf(r->qty);
         r->brokFlag = "SD";
         if (running < matched) continue;
@@ -712,7 +712,7 @@ void flagSameDay(std::vector<Row*> group, std::vector<Row>& added) {
             r->qty = moreBought ? kept : -kept;
             // The copied columns; no type, the new serial, "NN", calculated. The cut row's "no brokerage" mark
             // stays with its rest.
-            Row n = *r;
+            BookRow n = *r;
             n.rowId = 0;
             n.serial = 0;
             n.qty = moreBought ? over : -over;
@@ -724,13 +724,13 @@ void flagSameDay(std::vector<Row*> group, std::vector<Row>& added) {
         }
         break;
     }
-    for (Row* r : moreBought ? buys : sales)
+    for (BookRow* r : moreBought ? buys : sales)
         if (r->brokFlag.isEmpty()) r->brokFlag = "NN";
 }
 
-std::map<std::pair<QDate, QString>, std::vector<Row*>> clientDays(std::vector<Row>& rows) {
-    std::map<std::pair<QDate, QString>, std::vector<Row*>> days;
-    for (Row& r : rows)
+std::map<std::pair<QDate, QString>, std::vector<BookRow*>> clientDays(std::vector<BookRow>& rows) {
+    std::map<std::pair<QDate, QString>, std::vector<BookRow*>> days;
+    for (BookRow& r : rows)
         if (recalculable(r)) days[{r.day, r.client}].push_back(&r);
     return days;
 }
@@ -747,16 +747,16 @@ bool zeroSlab(const World& w, const QString& client) {
 
 // The normal pass, of one client and one symbol where given: the reset and the days to price take the rows of
 // that symbol, each day is then priced whole.
-void expectNormalPass(const World& w, std::vector<Row>& rows, bool newSystem, const QString& onlyClient = {},
+void expectNormalPass(const World& w, std::vector<BookRow>& rows, bool newSystem, const QString& onlyClient = {},
                       const QString& onlySymbol = {}) {
     const Settings* clearing = w.settingsOf(w.clearing);
     const bool clearingPriced = clearing && clearing->method == "Pay";
-    const auto selected = [&](const Row& r) {
+    const auto selected = [&](const BookRow& r) {
         return recalculable(r) && (onlyClient.isEmpty() || r.client == onlyClient) &&
                (onlySymbol.isEmpty() || r.symbol == onlySymbol);
     };
     std::set<std::pair<QDate, QString>> toPrice;
-    for (Row& r : rows) {
+    for (BookRow& r : rows) {
         if (!selected(r)) continue;
         r.brokFlag = "NN";
         r.brokRecal.clear();
@@ -768,7 +768,7 @@ void expectNormalPass(const World& w, std::vector<Row>& rows, bool newSystem, co
         if (!toPrice.count(key)) continue;
         if (client.isEmpty() || (client == w.clearing && !clearingPriced) || w.onLotScheme(client, key.first)) continue;
         if (zeroSlab(w, client)) {
-            for (Row* r : dayRows) {
+            for (BookRow* r : dayRows) {
                 r->trnBrok = Q(0);
                 r->brokRecal = "Y";
                 r->netPrice = r->price;
@@ -776,40 +776,40 @@ void expectNormalPass(const World& w, std::vector<Row>& rows, bool newSystem, co
         } else if (newSystem) {
             byLot(w, dayRows);
         } else {
-            for (Row* r : dayRows) perTrade(w, *r);
+            for (BookRow* r : dayRows) perTrade(w, *r);
             perTradeRan = true;
         }
     }
     // After each client's day the per-trade engine clears the day's "no brokerage" remarks, of every client.
     if (perTradeRan)
-        for (Row& r : rows)
+        for (BookRow& r : rows)
             if (recalculable(r) && r.remark == "N") r.trnBrok = Q(0);
 }
 
-void expectSameDayPass(const World& w, std::vector<Row>& rows, const QString& onlyClient = {}) {
+void expectSameDayPass(const World& w, std::vector<BookRow>& rows, const QString& onlyClient = {}) {
     QSet<QString> clients;
     for (const SlabSpec& s : w.slabs)
         if (s.kind == "SD" && (onlyClient.isEmpty() || s.client == onlyClient)) clients.insert(s.client);
     // The split rows are added without moving the others.
     if (rows.capacity() < rows.size() * 2) rows.reserve(rows.size() * 2);
-    std::map<std::tuple<QString, QDate, QString>, std::vector<Row*>> groups;
-    std::map<std::pair<QDate, QString>, std::vector<Row*>> days;
-    for (Row& r : rows) {
+    std::map<std::tuple<QString, QDate, QString>, std::vector<BookRow*>> groups;
+    std::map<std::pair<QDate, QString>, std::vector<BookRow*>> days;
+    for (BookRow& r : rows) {
         if (!recalculable(r) || !clients.contains(r.client)) continue;
         groups[{r.client, r.day, r.contract}].push_back(&r);
         days[{r.day, r.client}].push_back(&r);
     }
     for (auto& [key, group] : groups) {
         const auto& [client, day, contract] = key;
-        std::vector<Row> added;
+        std::vector<BookRow> added;
         flagSameDay(group, added);
-        std::vector<Row*>& dayRows = days[{day, client}];
-        for (const Row& n : added) {
+        std::vector<BookRow*>& dayRows = days[{day, client}];
+        for (const BookRow& n : added) {
             rows.push_back(n);
             group.push_back(&rows.back());
             dayRows.push_back(&rows.back());
         }
-        for (Row* r : group) {
+        for (BookRow* r : group) {
             r->trnBrok = Q(0);
             r->brokRound = Q(0);
             r->brokRecal.clear();
@@ -820,8 +820,8 @@ void expectSameDayPass(const World& w, std::vector<Row>& rows, const QString& on
 }
 
 // Billed rows stay as billed, here as in every other run.
-void expectLotRun(const World& w, std::vector<Row>& rows) {
-    for (Row& r : rows) {
+void expectLotRun(const World& w, std::vector<BookRow>& rows) {
+    for (BookRow& r : rows) {
         if (!recalculable(r) || !w.onLotScheme(r.client, r.day) || !w.inMaster(r.contract)) continue;
         std::optional<Q> amount;
         if (w.lotAmount.contains(r.client)) amount = w.lotAmount.value(r.client);
@@ -835,8 +835,8 @@ void expectLotRun(const World& w, std::vector<Row>& rows) {
 }
 
 // Close-out brokerage: the client's closed-out rows of the day at the expiry rate of its unit slabs.
-void expectCloseOut(const World& w, std::vector<Row>& rows) {
-    for (Row& r : rows) {
+void expectCloseOut(const World& w, std::vector<BookRow>& rows) {
+    for (BookRow& r : rows) {
         if (r.exchange != kMcx || r.day != kTheDay || r.status != "CL" || r.client.isEmpty()) continue;
         const Settings* settings = w.settingsOf(r.client);
         const SlabSpec* slab = nullptr;
@@ -874,7 +874,7 @@ std::optional<Q> storedAt(const std::optional<Q>& v, int scale) {
     return v ? std::optional<Q>(sqlRound(*v, scale)) : std::nullopt;
 }
 
-std::string describe(const Row& r) {
+std::string describe(const BookRow& r) {
     std::ostringstream o;
     o << "row " << r.rowId << " (serial " << r.serial << (r.cutFrom ? ", cut from " + std::to_string(r.cutFrom) : "")
       << ") " << r.client.toStdString() << " " << r.contract.toStdString() << " " << r.day.toString(Qt::ISODate).toStdString()
@@ -886,15 +886,15 @@ std::string describe(const Row& r) {
 
 // Every row of the book against the expected rows; the rows a split added are found by the row they were cut
 // from: a later serial of the same client, contract and day.
-void compare(TestCompany& c, const char* run, const World& w, const std::vector<Row>& inserted,
-             const std::vector<Row>& expected) {
+void compare(TestCompany& c, const char* run, const World& w, const std::vector<BookRow>& inserted,
+             const std::vector<BookRow>& expected) {
     SCOPED_TRACE(std::string(run) + ", seed " + std::to_string(w.seed));
     const auto got = c.db().rows(
         "SELECT ROW_ID, TRN_SLNO, CLIENTCODE, SECURITYNAME, TRADE_DATE, TRN_QTY, TRN_BROK, NETPRICE, BROKROUND,"
         " BROKTYPE, BROKRECAL, BROKFLAG FROM " + c.table("COTRNMAST") + " ORDER BY TRN_SLNO");
-    std::map<long long, const Row*> byId;
-    std::vector<const Row*> newRows;
-    for (const Row& r : expected) {
+    std::map<long long, const BookRow*> byId;
+    std::vector<const BookRow*> newRows;
+    for (const BookRow& r : expected) {
         if (r.isNew()) newRows.push_back(&r);
         else byId[r.rowId] = &r;
     }
@@ -902,11 +902,11 @@ void compare(TestCompany& c, const char* run, const World& w, const std::vector<
     size_t matchedNew = 0;
     for (const auto& g : got) {
         const long long id = g.text(0).toLongLong();
-        const Row* e = nullptr;
+        const BookRow* e = nullptr;
         if (byId.count(id)) {
             e = byId[id];
         } else {
-            for (const Row* n : newRows)
+            for (const BookRow* n : newRows)
                 if (n->client == g.text(2) && n->contract == g.text(3)) e = n;
             if (!e) {
                 ADD_FAILURE() << "a row nobody expected: " << id << " " << g.text(2).toStdString() << " "
@@ -983,8 +983,8 @@ TEST(GeneratedDay, EveryFigureOfEachBrokerageRunAsTheRulesWorkItOut) {
             {"same-day pass, then the normal pass", {sameDayPass, perTrade}},
         };
         for (const Runs& run : runs) {
-            const std::vector<Row> inserted = storeTrades(c, w);
-            std::vector<Row> expected = inserted;
+            const std::vector<BookRow> inserted = storeTrades(c, w);
+            std::vector<BookRow> expected = inserted;
             expected.reserve(expected.size() * 3);
             for (const Pass& p : run.passes) {
                 ASSERT_EQ(RecalculateBrokerage(c.session(), request(p.pass, p.newSystem, p.client, p.symbol)).outcome,
@@ -997,14 +997,14 @@ TEST(GeneratedDay, EveryFigureOfEachBrokerageRunAsTheRulesWorkItOut) {
 
         // The close-out brokerage the posting asks for, client by client, in its transaction.
         {
-            const std::vector<Row> inserted = storeTrades(c, w);
+            const std::vector<BookRow> inserted = storeTrades(c, w);
             QSet<QString> closedOut;
-            for (const Row& r : inserted)
+            for (const BookRow& r : inserted)
                 if (r.exchange == kMcx && r.day == kTheDay && r.status == "CL" && !r.client.isEmpty()) closedOut.insert(r.client);
             committed(c, [&] {
                 for (const QString& client : closedOut) CalcOptionBrokerage(c.session(), "02-05-2024", kMcx, client);
             });
-            std::vector<Row> expected = inserted;
+            std::vector<BookRow> expected = inserted;
             expectCloseOut(w, expected);
             compare(c, "close-out brokerage", w, inserted, expected);
         }
@@ -1018,12 +1018,12 @@ TEST(GeneratedDay, EveryFigureOfTheLotSchemesRun) {
         World w = generate(seed, true);
         store(c, w);
         storeSlabs(c, w);
-        const std::vector<Row> inserted = storeTrades(c, w);
+        const std::vector<BookRow> inserted = storeTrades(c, w);
         const LotOutcome outcome = PriceLotBrokerage(c.session(), {kMcx, kTheDay, kTheDay, {}});
-        std::vector<Row> expected = inserted;
+        std::vector<BookRow> expected = inserted;
         expectLotRun(w, expected);
         bool anyOnScheme = false;
-        for (const Row& r : inserted)
+        for (const BookRow& r : inserted)
             anyOnScheme = anyOnScheme || (recalculable(r) && w.onLotScheme(r.client, r.day));
         EXPECT_EQ(outcome, anyOnScheme ? LotOutcome::Done : LotOutcome::NothingToPrice) << "seed " << seed;
         compare(c, "lot scheme's run", w, inserted, expected);

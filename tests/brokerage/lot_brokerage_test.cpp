@@ -18,15 +18,6 @@ namespace {
 using namespace test;
 
 const QDate kFrom(2024, 5, 2);
-const QString kGold = "FUTCOMGOLD28JUN2024";
-
-void onLotScheme(TestCompany& c, const QString& client, const QString& introduced = "2024-01-01",
-                 const QString& to = "2050-12-31") {
-    addClient(c, {.code = client, .introduced = introduced});
-    c.db().exec("INSERT INTO " + c.table("SCHEMEMST") +
-                    " (CLIENTCD, SCHEME, DATEFR, DATETO) VALUES ($1::text, 'LOT', DATE '2024-01-01', $2::date)",
-                {client, to});
-}
 
 void addLotRate(TestCompany& c, const QString& client, const QString& amount, const QString& from = "2024-01-01",
                 const QString& to = "2050-12-31") {

@@ -9,6 +9,7 @@
 
 #include "platform/db.h"
 #include "platform/print_route.h"
+#include "support/child_widget.h"
 #include "support/stored_twice.h"
 #include "trade_book.h"
 
@@ -31,13 +32,6 @@ namespace {
 
 using namespace brokerage;
 using namespace test;
-
-template <typename T>
-T* child(QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 void focusEvent(QWidget* w, QEvent::Type type) {
     QFocusEvent e(type, Qt::TabFocusReason);

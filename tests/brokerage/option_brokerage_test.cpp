@@ -12,9 +12,6 @@ namespace {
 
 using namespace test;
 
-const QString kEngineDay = "02-05-2024";
-
-QString caseExchange(int i) { return QString("E%1").arg(i); }
 
 TEST(CalcOptionBrokerage, ChargesTheExpiryRateWhateverTheMultiplier) {
     TestCompany c;

@@ -14,26 +14,19 @@ namespace {
 
 using namespace test;
 
-const QDate kFrom(2024, 5, 2);
-const QDate kTo(2024, 5, 2);
-
-void onLotScheme(TestCompany& c, const QString& client) {
-    addClient(c, {.code = client, .introduced = "2024-01-01"});
-    c.db().exec("INSERT INTO " + c.table("SCHEMEMST") +
-                    " (CLIENTCD, SCHEME, DATEFR, DATETO) VALUES ($1::text, 'LOT', DATE '2024-01-01', DATE '2050-12-31')",
-                {client});
-}
+const QDate kRecalcFrom(2024, 5, 2);
+const QDate kRecalcTo(2024, 5, 2);
 
 RunOutcome recalculate(TestCompany& c, RecalculationRequest r = {}) {
     c.session().LoginUserId = "ADMIN";
     r.exchange = kExchange;
-    if (!r.from.isValid()) r.from = kFrom;
-    if (!r.to.isValid()) r.to = kTo;
+    if (!r.from.isValid()) r.from = kRecalcFrom;
+    if (!r.to.isValid()) r.to = kRecalcTo;
     return RecalculateBrokerage(c.session(), r).outcome;
 }
 
 QStringList unpricedClients(TestCompany& c) {
-    const CheckQuery q = BrokerageCheckQuery(c.session(), kExchange, kFrom, kTo, kBrokerageNotDefined);
+    const CheckQuery q = BrokerageCheckQuery(c.session(), kExchange, kRecalcFrom, kRecalcTo, kBrokerageNotDefined);
     QStringList out;
     for (const Row& r : c.db().rows(q.sql, q.params)) out << r.text(0) + " " + r.text(1);
     return out;
@@ -214,7 +207,7 @@ TEST(BrokerageRecalculation, RefusesALockedFirstDateAndASecondRun) {
     seedDay(c);
     const QString before = tradeBookDigest(c);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-05-02' WHERE EXCHANGE = 'MCX'");
-    EXPECT_EQ(recalculate(c, {.from = kFrom, .to = QDate(2024, 5, 31)}), RunOutcome::DateLocked);
+    EXPECT_EQ(recalculate(c, {.from = kRecalcFrom, .to = QDate(2024, 5, 31)}), RunOutcome::DateLocked);
     EXPECT_EQ(tradeBookDigest(c), before);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-05-01' WHERE EXCHANGE = 'MCX'");
 
@@ -259,7 +252,7 @@ TEST(BrokerageRecalculation, ARunChangedUnderIsRunOnceMoreThenRefused) {
             change.commit();
         };
         const RecalculationResult result =
-            RecalculateBrokerage(c.session(), {.exchange = kExchange, .from = kFrom, .to = kTo}, progress);
+            RecalculateBrokerage(c.session(), {.exchange = kExchange, .from = kRecalcFrom, .to = kRecalcTo}, progress);
         EXPECT_EQ(result.outcome, k.outcome);
         // B has no slab: a run that commits resets its stale brokerage.
         if (k.outcome == RunOutcome::Done) {
@@ -275,11 +268,11 @@ TEST(BrokerageRecalculation, ARunChangedUnderIsRunOnceMoreThenRefused) {
     seedDay(c);
     const QString before = tradeBookDigest(c);
     Session posting = anotherWorkstation(c, "clerk", "posting");
-    const DayLock held(posting, DayUse::Posting, kExchange, kTo, kTo, "Bill Posting DLYMTM");
+    const DayLock held(posting, DayUse::Posting, kExchange, kRecalcTo, kRecalcTo, "Bill Posting DLYMTM");
     ASSERT_TRUE(held.held());
     c.session().LoginUserId = "ADMIN";
     const RecalculationResult refused =
-        RecalculateBrokerage(c.session(), {.exchange = kExchange, .from = kFrom, .to = kTo});
+        RecalculateBrokerage(c.session(), {.exchange = kExchange, .from = kRecalcFrom, .to = kRecalcTo});
     EXPECT_EQ(refused.outcome, RunOutcome::DayInUse);
     EXPECT_EQ(refused.message, "Another run is using this day: Bill Posting DLYMTM of MCX 02-05-2024 by clerk. Try"
                                " again when it has ended.");

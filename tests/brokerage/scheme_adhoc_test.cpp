@@ -17,7 +17,7 @@ namespace {
 using namespace brokerage;
 using namespace test;
 
-void signIn(TestCompany& c) {
+void signInAsClerk(TestCompany& c) {
     c.session().LoginUserId = "clerk";
     c.session().MachineIp = "10.0.0.5";
 }
@@ -54,7 +54,7 @@ SchemeEntry holding(const QString& range, std::initializer_list<const char*> hel
 
 TEST(SchemeMaster, ANewStartCutsTheHeldSchemesAndLeavesTheClearedOne) {
     TestCompany c;
-    signIn(c);
+    signInAsClerk(c);
     addClient(c, {});
     EXPECT_EQ(SchemeRanges(c.session(), "C1"), QStringList{kFirstRangeText});
     const QString april = "01-04-2020-31-12-2050";
@@ -101,7 +101,7 @@ TEST(SchemeMaster, ANewStartCutsTheHeldSchemesAndLeavesTheClearedOne) {
 // after the same range is cut and added once, the others refused as changed since they were shown.
 TEST(SchemeMaster, WorkstationsSavingOneClientAtOnceKeepOneRowAScheme) {
     TestCompany c;
-    signIn(c);
+    signInAsClerk(c);
     addClient(c, {});
     constexpr int kWorkstations = 6;
     std::latch first(kWorkstations);
@@ -135,7 +135,7 @@ TEST(SchemeMaster, WorkstationsSavingOneClientAtOnceKeepOneRowAScheme) {
 
 TEST(SchemeMaster, RefusesABadStartAndRollsBackAFailedSave) {
     TestCompany c;
-    signIn(c);
+    signInAsClerk(c);
     for (const char* start : {"01-01-2000", "", "32-01-2024"}) {
         SchemeEntry e = holding(kFirstRangeText, {"TC"});
         e.newFrom = start;
@@ -179,7 +179,7 @@ AdhocEntry lotCharge(const QString& amount) {
 // there back to 100): the save is refused and writes nothing; shown again, it saves.
 TEST(AdhocMaster, ASaveOverARangeChangedElsewhereSinceItWasShownIsRefused) {
     TestCompany c;
-    signIn(c);
+    signInAsClerk(c);
     ASSERT_EQ(SaveAdhoc(c.session(), lotCharge("100")), AdhocSaved::Added);
     const DateRange first = *rangeOfText(kFirstRangeText);
     AdhocEntry mine = lotCharge("100");
@@ -204,7 +204,7 @@ TEST(AdhocMaster, ASaveOverARangeChangedElsewhereSinceItWasShownIsRefused) {
 
 TEST(AdhocMaster, SavesUpdatesAndStartsANewRangeEachInOneTransaction) {
     TestCompany c;
-    signIn(c);
+    signInAsClerk(c);
     EXPECT_EQ(lotCharge("1").code, "LOT");
     EXPECT_EQ(SaveAdhoc(c.session(), lotCharge("")), AdhocSaved::Nothing);
     EXPECT_EQ(SaveAdhoc(c.session(), lotCharge("100")), AdhocSaved::Added);

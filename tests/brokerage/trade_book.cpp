@@ -104,4 +104,11 @@ QString addStagingTable(TestCompany& c, const QString& name) {
     return name;
 }
 
+void onLotScheme(TestCompany& c, const QString& client, const QString& introduced, const QString& to) {
+    addClient(c, {.code = client, .introduced = introduced});
+    c.db().exec("INSERT INTO " + c.table("SCHEMEMST") +
+                    " (CLIENTCD, SCHEME, DATEFR, DATETO) VALUES ($1::text, 'LOT', DATE '2024-01-01', $2::date)",
+                {client, to});
+}
+
 }  // namespace tarvex::test

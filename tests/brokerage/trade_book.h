@@ -62,6 +62,16 @@ Brokerage brokerageOf(TestCompany& c, long long rowId, const QString& table = "C
 std::ostream& operator<<(std::ostream& out, const Brokerage& b);
 bool operator==(const Brokerage& a, const Brokerage& b);
 
+// The day the engine tests trade on, as a box holds it, and the gold future they trade.
+inline const QString kEngineDay = "02-05-2024";
+inline const QString kGold = "FUTCOMGOLD28JUN2024";
+// The exchange of a table's case: each case trades on an exchange of its own.
+inline QString caseExchange(int i) { return QString("E%1").arg(i); }
+
+// Adds the client, on the lot scheme ("LOT") from 1 January 2024 to `to`.
+void onLotScheme(TestCompany& c, const QString& client, const QString& introduced = "2024-01-01",
+                 const QString& to = "2050-12-31");
+
 // Runs the work in a transaction of the company's connection and commits it.
 void committed(TestCompany& c, const std::function<void()>& work);
 

@@ -5,6 +5,7 @@
 
 #include "platform/db.h"
 #include "platform/window_registry.h"
+#include "support/child_widget.h"
 #include "trade_book.h"
 
 #include <QAction>
@@ -29,14 +30,7 @@ namespace {
 
 using namespace test;
 
-template <typename T>
-T* child(QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
-void leave(QLineEdit* box) {
+void leaveAndSettle(QLineEdit* box) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(box, &out);
     QCoreApplication::processEvents();
@@ -88,7 +82,7 @@ TEST(BrokerageWindows, RecalculationRunsAndListsTheClientsLeftUnpriced) {
 
     // Leaving the first date makes the range that one day.
     from->setText("020524");
-    leave(from);
+    leaveAndSettle(from);
     EXPECT_EQ(from->text(), "02-05-2024");
     EXPECT_EQ(to->text(), "02-05-2024");
 
@@ -131,7 +125,7 @@ TEST(BrokerageWindows, RecalculationRefusesBadAndLockedDates) {
     EXPECT_EQ(proceed->shortcut(), QKeySequence(Qt::Key_F9));
 
     from->setText("31-02-2024");
-    leave(from);
+    leaveAndSettle(from);
     EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Date"});
     c.ui().clear();
     from->clear();
@@ -202,7 +196,7 @@ TEST(BrokerageWindows, LeavingTheFirstDateSetsTheRange) {
             auto* to = child<QLineEdit>(*w.window, "Text2");
             to->setText("15-08-2024");
             from->setText(k.typed);
-            leave(from);
+            leaveAndSettle(from);
             EXPECT_EQ(from->text(), k.from);
             EXPECT_EQ(to->text(), k.to);
             ASSERT_EQ(c.ui().messages.size(), k.refused ? 1u : 0u);
@@ -243,7 +237,7 @@ TEST(BrokerageWindows, LotBrokerageStopsOnceOnAMissingContract) {
     c.ui().clear();
     auto* client = child<QLineEdit>(w, "Text3");
     client->setText("nobody");
-    leave(client);
+    leaveAndSettle(client);
     EXPECT_EQ(client->text(), "NOBODY");
     EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Client Code!"});
 }
