@@ -10,6 +10,7 @@
 #include "masters/working_days.h"
 #include "support/bill_oracle.h"
 #include "support/charge_bill_writer.h"
+#include "support/decimals.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@ const QDate kFrom{2000, 1, 1};
 const QDate kTo{2050, 12, 31};
 
 Decimal D(const char* text) { return Decimal::fromText(text); }
-Decimal cents(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
 QVariant v(const Opt& d) { return d ? QVariant(d->toSqlText()) : QVariant(QString()); }
 QVariant v(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
 
@@ -317,7 +317,7 @@ void storeRound(TestCompany& c, const GRound& x) {
             {v(x.staxNew), v(x.staxOld), v(x.newStaxDate), v(x.paraStampPer), x.stampRound});
     db.exec("DELETE FROM " + c.table("TAX_DETAIL"));
     if (x.tax1)
-        insertRow(c, "TAX_DETAIL",
+        insertMergedRow(c, "TAX_DETAIL",
                   {{"EXCHANGE", "MCX"},
                    {"TAXTYPE", "TAX1"},
                    {"NARRATION", "Tax1"},
@@ -325,7 +325,7 @@ void storeRound(TestCompany& c, const GRound& x) {
                    {"ROUNDOFF", x.tax1->roundOff},
                    {"ONEXP", x.tax1->onExp}});
     if (x.stamp)
-        insertRow(c, "TAX_DETAIL",
+        insertMergedRow(c, "TAX_DETAIL",
                   {{"EXCHANGE", "MCX"},
                    {"TAXTYPE", "STAMPDUTY"},
                    {"NARRATION", "Stamp"},
@@ -333,7 +333,7 @@ void storeRound(TestCompany& c, const GRound& x) {
                    {"ROUNDOFF", x.stamp->roundOff},
                    {"ONEXP", x.stamp->onExp}});
     // Another exchange's set-up plays no part.
-    insertRow(c, "TAX_DETAIL",
+    insertMergedRow(c, "TAX_DETAIL",
               {{"EXCHANGE", "NCDEX"},
                {"TAXTYPE", "TAX1"},
                {"NARRATION", "Tax1"},

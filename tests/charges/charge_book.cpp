@@ -25,7 +25,7 @@ const QStringList kBillColumns = {"BDATE",  "CLIENTID",  "BILLNO",     "EXCHANGE
 
 }  // namespace
 
-void insertRow(TestCompany& c, const QString& table, const Columns& columns) {
+void insertMergedRow(TestCompany& c, const QString& table, const Columns& columns) {
     const Columns all = merged({}, columns);
     QStringList names, marks;
     QVariantList values;
@@ -39,8 +39,8 @@ void insertRow(TestCompany& c, const QString& table, const Columns& columns) {
 }
 
 void addClient(TestCompany& c, const QString& code, const Columns& fixes, const Columns& party) {
-    insertRow(c, "PARTYMST", merged({{"PAR_CODE", code}, {"PAR_NAME", "Client " + code}}, party));
-    insertRow(c, "PARTYMST_FIXES",
+    insertMergedRow(c, "PARTYMST", merged({{"PAR_CODE", code}, {"PAR_NAME", "Client " + code}}, party));
+    insertMergedRow(c, "PARTYMST_FIXES",
               merged({{"PARTY_CD", code},
                       {"EXCHANGE", kExchange},
                       {"BROKERAGEMETHOD", "Charge"},
@@ -54,7 +54,7 @@ void addClient(TestCompany& c, const QString& code, const Columns& fixes, const 
 }
 
 void addTrade(TestCompany& c, const QString& client, const Columns& overrides) {
-    insertRow(c, "COTRNMAST",
+    insertMergedRow(c, "COTRNMAST",
               merged({{"CLIENTCODE", client},
                       {"TRADE_DATE", kDay},
                       {"EXCHANGE", kExchange},
@@ -71,7 +71,7 @@ void addTrade(TestCompany& c, const QString& client, const Columns& overrides) {
 
 void setParameters(TestCompany& c, const QString& turnTaxOnExp) {
     if (c.db().execAffected("UPDATE " + c.table("PARAMETERS") + " SET TURNTAXONEXP = $1::text", {turnTaxOnExp}) == 0)
-        insertRow(c, "PARAMETERS", {{"TURNTAXONEXP", turnTaxOnExp}});
+        insertMergedRow(c, "PARAMETERS", {{"TURNTAXONEXP", turnTaxOnExp}});
 }
 
 charges::BillRun runOf(const QString& billType, const QString& expiryFlag, const QString& newStamp, bool staxTurn) {

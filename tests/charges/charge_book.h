@@ -23,7 +23,7 @@ inline const QDate kDay{2024, 5, 4};
 using Columns = std::vector<std::pair<QString, QVariant>>;
 
 // Inserts one row; a later pair of the same column replaces an earlier one.
-void insertRow(TestCompany& c, const QString& table, const Columns& columns);
+void insertMergedRow(TestCompany& c, const QString& table, const Columns& columns);
 
 // An account with its MCX settings, every charge switched off unless `fixes` says otherwise.
 void addClient(TestCompany& c, const QString& code, const Columns& fixes = {}, const Columns& party = {});

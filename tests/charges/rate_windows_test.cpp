@@ -42,7 +42,7 @@ QStringList items(QComboBox* box) {
 }
 
 void addAccount(TestCompany& c, const QString& code) {
-    insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Account " + code}});
+    insertMergedRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Account " + code}});
 }
 
 // --- The chain of date ranges ---
@@ -78,7 +78,7 @@ TEST(RateChain, ANewRangeFollowsOnlyTheLatestAndBeginsAfterIt) {
               ChainCheck::NotLatest);
     // A row without dates is not listed, so the open range offered beside it can be followed.
     const charges::ChainKey undated = charges::ServiceTaxChain("MCX", "OLDAC");
-    insertRow(c, "STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "OLDAC"}, {"TAXPER", "5"}});
+    insertMergedRow(c, "STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "OLDAC"}, {"TAXPER", "5"}});
     EXPECT_EQ(charges::AddRange(c.session(), undated, open, d2016, {{"TAXPER", "12"}}), ChainCheck::Fine);
 }
 
@@ -261,7 +261,7 @@ TEST(StaxMstWindow, ASaveOverARangeStoredOrChangedOnAnotherWorkstationIsRefused)
 TEST(MgrTrnFeeWindow, ASaveOverAFeeChangedOnAnotherWorkstationIsRefused) {
     TestCompany c;
     c.session().exchange = "MCX";
-    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"TYPE", "NORMAL"}, {"DATEFROM", charges::kChainStart},
+    insertMergedRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"TYPE", "NORMAL"}, {"DATEFROM", charges::kChainStart},
                                  {"DATETO", charges::kChainEnd}, {"REGULAR_MARGIN", "5"}});
     const auto margin = [&] { return rowsOf(c, "SELECT REGULAR_MARGIN::float8 FROM " + c.table("MARGINTABLE")); };
     mgrtrnfee w(c.session());
@@ -299,7 +299,7 @@ TEST(TaxMasterWindow, StateAndBranchRatesAreForStampDutyOnly) {
 TEST(TaxMasterWindow, AStateOrBranchRateSavedHereIsTheRateItsClientsBillsTake) {
     TestCompany c;
     c.session().exchange = "MCX";
-    insertRow(c, "STATEMST", {{"CODE", "MH"}, {"NAME", "Maharashtra"}});
+    insertMergedRow(c, "STATEMST", {{"CODE", "MH"}, {"NAME", "Maharashtra"}});
     addAccount(c, "STAMPAC");
     charges::SaveTaxDetail(c.session(), {"MCX", "STAMPDUTY", "STAMP DUTY", "STAMPAC", {}, "N", "N"});
     TaxMaster w(c.session());
@@ -360,9 +360,9 @@ TEST(TaxMasterWindow, DeleteSaysWhetherItFoundTheRange) {
     TestCompany c;
     c.session().exchange = "MCX";
     addAccount(c, "C1");
-    insertRow(c, "TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TAX1"}, {"CLIENTCD", "C1"}, {"CODETYPE", "CLIENT"},
+    insertMergedRow(c, "TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TAX1"}, {"CLIENTCD", "C1"}, {"CODETYPE", "CLIENT"},
                                {"DATEFROM", charges::kChainStart}, {"DATETO", charges::kChainEnd}, {"TAXPER", "1"}});
-    insertRow(c, "TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "STAMPDUTY"}, {"CLIENTCD", "C1"},
+    insertMergedRow(c, "TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "STAMPDUTY"}, {"CLIENTCD", "C1"},
                                {"CODETYPE", "CLIENT"}, {"DATEFROM", charges::kChainStart},
                                {"DATETO", charges::kChainEnd}, {"TAXPER", "1"}});
     TaxMaster w(c.session());
@@ -542,7 +542,7 @@ TEST(StaxMstWindow, ChainsTheRangesOfAnAccountAndItsListFollowsTheExchange) {
 TEST(MgrTrnFeeWindow, ANewNormalSlabLeavesTheSameDayRowsAlone) {
     TestCompany c;
     c.session().exchange = "MCX";
-    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"TYPE", "SAME DAY"}, {"DATEFROM", charges::kChainStart},
+    insertMergedRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"TYPE", "SAME DAY"}, {"DATEFROM", charges::kChainStart},
                                  {"DATETO", charges::kChainEnd}, {"TRANSACTION_FEE_PERUNIT", "0.3"}});
     mgrtrnfee w(c.session());
     w.setText("Combo1", "Common");
@@ -623,10 +623,10 @@ TEST(MgrTrnFeeWindow, AClientsRangeNeedsTheClientAndTheListLoadsARow) {
     TestCompany c;
     c.session().exchange = "MCX";
     addAccount(c, "C1");
-    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C1"}, {"TYPE", "NORMAL"},
+    insertMergedRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C1"}, {"TYPE", "NORMAL"},
                                  {"DATEFROM", charges::kChainStart}, {"DATETO", charges::kChainEnd},
                                  {"TRANSACTION_FEE_PERLAKH", "0.0025"}});
-    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C2"}, {"TYPE", "NORMAL"},
+    insertMergedRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C2"}, {"TYPE", "NORMAL"},
                                  {"DATEFROM", charges::kChainStart}, {"DATETO", QDate(2015, 3, 31)}});
     mgrtrnfee w(c.session());
     w.Save();
@@ -677,11 +677,11 @@ TEST(MgrTrnFeeWindow, ASymbolsFirstRateKeepsItsSymbolWhenTheRangeListIsEntered) 
 TEST(MgrTrnFeeWindow, AColumnTheLoadedRowLeavesEmptyEmptiesItsBox) {
     TestCompany c;
     c.session().exchange = "MCX";
-    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C1"}, {"TYPE", "NORMAL"},
+    insertMergedRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C1"}, {"TYPE", "NORMAL"},
                                  {"DATEFROM", charges::kChainStart}, {"DATETO", charges::kChainEnd},
                                  {"REGULAR_MARGIN", "5"}, {"SPECIAL_MARGIN", "2"}, {"TRANSACTION_FEE_PERLAKH1", "0.003"},
                                  {"TRANSACTION_FEE_PERLAKH", "0.0025"}});
-    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C2"}, {"TYPE", "NORMAL"},
+    insertMergedRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C2"}, {"TYPE", "NORMAL"},
                                  {"DATEFROM", charges::kChainStart}, {"DATETO", charges::kChainEnd},
                                  {"TRANSACTION_FEE_PERUNIT", "0.4"}});
     mgrtrnfee w(c.session());

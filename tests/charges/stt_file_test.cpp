@@ -126,7 +126,7 @@ TEST(SttFile, AnExchangeWithoutItsOwnEffectDateRoundsClientTotalsAfterOneWithADa
                 {kDay});
     c.db().exec("UPDATE " + c.table("PARA") + " SET FOSTTONBILLEFFECTDATE = NULL WHERE EXCHANGE = 'NCDEX'");
     addClient(c, "C1");
-    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C1"}, {"EXCHANGE", "NCDEX"}});
+    insertMergedRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C1"}, {"EXCHANGE", "NCDEX"}});
     sale(c, "C1", "-1", "61705.88");  // 10.49 at 0.017 %
     sale(c, "C1", "-1", "61705.88", {{"EXCHANGE", "NCDEX"}});
     make(c);
@@ -138,7 +138,7 @@ TEST(SttFile, AnExchangeWithoutItsOwnEffectDateRoundsClientTotalsAfterOneWithADa
 TEST(SttFile, RunsAgainToTheSameFileAndLeavesOtherExchangesAlone) {
     TestCompany c;
     addClient(c, "C1");
-    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C1"}, {"EXCHANGE", "NCDEX"}});
+    insertMergedRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C1"}, {"EXCHANGE", "NCDEX"}});
     sale(c, "C1", "-2", "45");
     sale(c, "C1", "-3", "45", {{"EXCHANGE", "NCDEX"}});
     makesttfile(c.session(), "NCDEX", kDay, kRate, {}, {});

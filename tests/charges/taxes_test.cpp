@@ -8,32 +8,32 @@
 namespace tarvex::test {
 namespace {
 
-const QDate kFrom{2000, 1, 1};
-const QDate kTo{2050, 12, 31};
+const QDate kTaxFrom{2000, 1, 1};
+const QDate kTaxTo{2050, 12, 31};
 
 void addFee(TestCompany& c, const QString& client, const QString& symbol, const QString& perUnit,
             const QString& type = "NORMAL") {
-    insertRow(c, "MARGINTABLE", {{"EXCHANGE", kExchange}, {"CLIENTCODE", client}, {"SYMBOL", symbol},
-                                 {"TYPE", type}, {"TRANSACTION_FEE_PERUNIT", perUnit}, {"DATEFROM", kFrom},
-                                 {"DATETO", kTo}});
+    insertMergedRow(c, "MARGINTABLE", {{"EXCHANGE", kExchange}, {"CLIENTCODE", client}, {"SYMBOL", symbol},
+                                 {"TYPE", type}, {"TRANSACTION_FEE_PERUNIT", perUnit}, {"DATEFROM", kTaxFrom},
+                                 {"DATETO", kTaxTo}});
 }
 
 void addRate(TestCompany& c, const QString& taxType, const QString& code, const QString& rate,
              const Columns& more = {}) {
     Columns row = {{"EXCHANGE", kExchange}, {"TAXTYPE", taxType}, {"CLIENTCD", code}, {"CODETYPE", "CLIENT"},
-                   {"TAXPER", rate}, {"DATEFROM", kFrom}, {"DATETO", kTo}};
+                   {"TAXPER", rate}, {"DATEFROM", kTaxFrom}, {"DATETO", kTaxTo}};
     row.insert(row.end(), more.begin(), more.end());
-    insertRow(c, "TAXMASTER", row);
+    insertMergedRow(c, "TAXMASTER", row);
 }
 
 void addDetail(TestCompany& c, const QString& taxType, const QString& roundOff, const QString& onExp,
                const QString& controlAc) {
-    insertRow(c, "TAX_DETAIL", {{"EXCHANGE", kExchange}, {"TAXTYPE", taxType}, {"NARRATION", taxType},
+    insertMergedRow(c, "TAX_DETAIL", {{"EXCHANGE", kExchange}, {"TAXTYPE", taxType}, {"NARRATION", taxType},
                                 {"CONTROLAC", controlAc}, {"ROUNDOFF", roundOff}, {"ONEXP", onExp}});
 }
 
 void addServiceTax(TestCompany& c, const QString& account, const QString& percent) {
-    insertRow(c, "STAXMST", {{"EXCHANGE", kExchange}, {"TAXTYPE", account}, {"DATEFROM", kFrom}, {"DATETO", kTo},
+    insertMergedRow(c, "STAXMST", {{"EXCHANGE", kExchange}, {"TAXTYPE", account}, {"DATEFROM", kTaxFrom}, {"DATETO", kTaxTo},
                              {"TAXPER", percent}});
 }
 
@@ -363,9 +363,9 @@ TEST(SaveBill, ServiceTaxOnBrokerageIsAtTheRateOfTheTradeDate) {
 TEST(SaveBill, FeesAndTheirServiceTaxOfTheTradeDateAloneApplyOnIt) {
     TestCompany c;
     setPara(c, "NSETAXCD = 'TRNAC', STAXTURN_ACTIVATE = 'Y'", {});
-    insertRow(c, "STAXMST", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TRNAC"}, {"DATEFROM", kDay}, {"DATETO", kDay},
+    insertMergedRow(c, "STAXMST", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TRNAC"}, {"DATEFROM", kDay}, {"DATETO", kDay},
                              {"TAXPER", "10"}});
-    insertRow(c, "MARGINTABLE", {{"EXCHANGE", kExchange}, {"SYMBOL", "GOLD"}, {"TYPE", "NORMAL"},
+    insertMergedRow(c, "MARGINTABLE", {{"EXCHANGE", kExchange}, {"SYMBOL", "GOLD"}, {"TYPE", "NORMAL"},
                                  {"TRANSACTION_FEE_PERUNIT", "0.5"}, {"DATEFROM", kDay}, {"DATETO", kDay}});
     addClient(c, "C1", {{"TRANSACTIONFEEAPPLIED", "C"}, {"STAXTURNFLAG", "C"}});
     addTrade(c, "C1", {});
