@@ -34,7 +34,7 @@ TEST(ContractNoteTexts, PadsFillTheirSideAndNeverCut) {
 }
 
 // A number's text without trailing zeros: the scale of a product is the server's, not the query's.
-QString plain(QString text) {
+QString plainNumber(QString text) {
     static const QRegularExpression number("^-?[0-9]+\\.[0-9]+$");
     if (!number.match(text).hasMatch()) return text;
     while (text.endsWith('0')) text.chop(1);
@@ -46,7 +46,7 @@ QStringList run(TestCompany& c, const NoteQuery& q) {
     QStringList lines;
     for (const Row& r : c.db().rows(q.sql, q.params)) {
         QStringList cells;
-        for (int i = 0; i < r.columnCount(); ++i) cells << plain(r.text(i));
+        for (int i = 0; i < r.columnCount(); ++i) cells << plainNumber(r.text(i));
         lines << cells.join("|");
     }
     return lines;

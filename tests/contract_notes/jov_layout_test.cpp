@@ -1,5 +1,6 @@
 #include "contract_notes/cont_note.h"
 #include "contract_notes/firm_note_run.h"
+#include "layout_checks.h"
 #include "note_day.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -17,8 +18,6 @@ namespace {
 
 using namespace contract_notes;
 
-const NoteSelection kTwoDays{.exchange = "MCX", .from = kNoteDay, .to = kNextDay};
-
 class JovLayoutRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,7 +33,7 @@ protected:
 
 TEST_F(JovLayoutRun, ViewWritesTheNotesOfTheReferenceFile) {
     buildFixture(c_);
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
     EXPECT_EQ(result.producer, "JOV");
     EXPECT_EQ(result.message, "Contract Notes  Genrated");
@@ -99,7 +98,7 @@ TEST_F(JovLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
         if (t.bill) addBill(c, "C001");
         insertRow(c, "COPARTYCONT", {{"EXCHANGE", "MCX"}, {"PARTY_CD", "C001"}, {"PDATE", kNoteDay},
                                      {"CONTNO", "2024/0000000001"}, {"CONTSLNO", 1}});
-        const QByteArray text = FirmNotesText(c.session(), kTwoDays, jovLayout());
+        const QByteArray text = FirmNotesText(c.session(), kFixtureDays, jovLayout());
         const QList<QByteArray> pages = pagesOf(text);
         std::vector<int> lines;
         for (const QByteArray& p : pages) lines.push_back(static_cast<int>(linesOf(p).size()));
@@ -116,7 +115,7 @@ TEST_F(JovLayoutRun, NoNotesAreRefusedAndKeepTheEarlierFileUnprinted) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an earlier run");
     old.close();
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_TRUE(result.refusal);
     EXPECT_EQ(result.refusal->text,
               "No contract note for MCX from 27-06-2024 to 28-06-2024: report.txt was not written.");
@@ -140,13 +139,13 @@ protected:
 TEST_F(FirmNoteRunFailure, AStatementFailingHalfWayKeepsThePreviousFile) {
     // The bills are the last of the three statements.
     c_.db().exec("ALTER TABLE " + c_.table("COBILL") + " RENAME TO COBILL_AWAY");
-    EXPECT_THROW(RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None), DbError);
+    EXPECT_THROW(RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None), DbError);
     EXPECT_EQ(reportText(), "an earlier run");
 }
 
 TEST_F(FirmNoteRunFailure, ATradeWithoutAValueItPrintsStopsTheRunNamingIt) {
     c_.db().exec("UPDATE " + c_.table("COTRNMAST") + " SET TRADEPRICE = NULL WHERE CLIENTCODE = 'C002'");
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_TRUE(result.refusal);
     EXPECT_TRUE(result.refusal->text.contains("C002")) << result.refusal->text.toStdString();
     EXPECT_TRUE(result.refusal->text.contains("27-06-2024"));
@@ -178,7 +177,7 @@ TEST_F(FirmNoteRunFailure, ATradeOnNoNoteOfTheRunStopsNothing) {
         addFirmTrade(c_, {.client = k.client, .time = "15:00:00", .tradeNo = "5999"});
         c_.db().exec("UPDATE " + c_.table("COTRNMAST") + " SET TRADEPRICE = NULL WHERE TRADENO = '5999'");
         c_.session().CompanyName = k.company;
-        NoteSelection selection = kTwoDays;
+        NoteSelection selection = kFixtureDays;
         selection.branch = k.branch;
         selection.contractType = k.type;
         const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, selection, ChargeMode::None);
@@ -189,17 +188,17 @@ TEST_F(FirmNoteRunFailure, ATradeOnNoNoteOfTheRunStopsNothing) {
 }
 
 TEST_F(FirmNoteRunFailure, TwoRunsOverTheSameDaysWriteTheSameBytes) {
-    const QByteArray once = FirmNotesText(c_.session(), kTwoDays, jovLayout());
+    const QByteArray once = FirmNotesText(c_.session(), kFixtureDays, jovLayout());
     // A second bill of a client-day: the first by BILLNO counts, whatever order the rows were stored in.
     insertRow(c_, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", "MCX"}, {"BILLTYPE", "DLYMTM"},
                              {"BILLNO", "ZZZ"}, {"STAX", "999"}});
-    EXPECT_EQ(FirmNotesText(c_.session(), kTwoDays, jovLayout()), once);
+    EXPECT_EQ(FirmNotesText(c_.session(), kFixtureDays, jovLayout()), once);
 }
 
 // A bill posted by another workstation while the run reads: the notes are those of one moment, before it or
 // after it, never the trades of one and the charges of the other.
 TEST_F(FirmNoteRunFailure, ABillPostedWhileTheRunReadsIsNotHalfOnTheNotes) {
-    const QByteArray before = FirmNotesText(c_.session(), kTwoDays, jovLayout());
+    const QByteArray before = FirmNotesText(c_.session(), kFixtureDays, jovLayout());
     // The trade statement waits for the other workstation's lock, taken while it posts.
     c_.db().exec("ALTER TABLE " + c_.table("COTRNMAST") + " RENAME TO COTRNMAST_BOOK");
     c_.db().exec("CREATE FUNCTION " + c_.table("NOTES_WAIT") + "() RETURNS boolean LANGUAGE sql VOLATILE"
@@ -214,7 +213,7 @@ TEST_F(FirmNoteRunFailure, ABillPostedWhileTheRunReadsIsNotHalfOnTheNotes) {
         Session s(c_.ui(), c_.session().settings());
         s.USER = c_.session().USER;
         s.con3 = c_.openSecondConnection("notes");
-        during = FirmNotesText(s, kTwoDays, jovLayout());
+        during = FirmNotesText(s, kFixtureDays, jovLayout());
     });
     bool waiting = false;
     for (int i = 0; i < 200 && !waiting; ++i) {
@@ -247,7 +246,7 @@ protected:
 
 TEST_F(VuneLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
     buildFixture(c_);
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
     EXPECT_EQ(result.producer, "VUNE");
     EXPECT_EQ(result.message, "Contract Notes  Genrated");
@@ -312,7 +311,7 @@ TEST_F(VuneLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
         if (t.bill) addBill(c, "C001");
         insertRow(c, "COPARTYCONT", {{"EXCHANGE", "MCX"}, {"PARTY_CD", "C001"}, {"PDATE", kNoteDay},
                                      {"CONTNO", "2024/0000000001"}, {"CONTSLNO", 1}});
-        const QList<QByteArray> pages = pagesOf(FirmNotesText(c.session(), kTwoDays, vuneLayout()));
+        const QList<QByteArray> pages = pagesOf(FirmNotesText(c.session(), kFixtureDays, vuneLayout()));
         std::vector<int> lines;
         for (const QByteArray& p : pages) lines.push_back(static_cast<int>(linesOf(p).size()));
         EXPECT_EQ(lines, t.pageLines) << t.what;

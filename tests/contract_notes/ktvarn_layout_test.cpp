@@ -1,5 +1,6 @@
 #include "contract_notes/cont_note.h"
 #include "contract_notes/firm_note_run.h"
+#include "layout_checks.h"
 #include "note_day.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -14,13 +15,7 @@ namespace {
 
 using namespace contract_notes;
 
-QByteArray rightIn(const QByteArray& text, int width) { return QByteArray(width - text.size(), ' ') + text; }
 QByteArray leftIn(const QByteArray& text, int width) { return text + QByteArray(width - text.size(), ' '); }
-
-QByteArray reportText() {
-    QFile f(reportTextPath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The two forms as the tests count them: header lines and foot lines before the form feed.
 struct Form {

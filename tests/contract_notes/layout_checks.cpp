@@ -1,5 +1,9 @@
 #include "layout_checks.h"
 
+#include "platform/print_route.h"
+
+#include <QFile>
+
 namespace tarvex::test {
 
 QStringList printedCharges(const contract_notes::FirmNoteLayout& layout) {
@@ -28,6 +32,13 @@ std::vector<int> pageLineCounts(const QByteArray& text) {
     std::vector<int> lines;
     for (const QByteArray& p : pagesOf(withoutCondensedCodes(text))) lines.push_back(static_cast<int>(linesOf(p).size()));
     return lines;
+}
+
+QByteArray rightIn(const QByteArray& text, int width) { return QByteArray(width - text.size(), ' ') + text; }
+
+QByteArray reportText() {
+    QFile f(reportTextPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace tarvex::test

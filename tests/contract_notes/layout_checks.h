@@ -21,6 +21,10 @@ inline const Values kEveryCharge = {{"STAX", "1"},        {"NSETAX", "2"},      
 QStringList printedCharges(const contract_notes::FirmNoteLayout& layout);
 QStringList deductedCharges(const contract_notes::FirmNoteLayout& layout);
 
+// The text right-aligned in the width, blanks before it.
+QByteArray rightIn(const QByteArray& text, int width);
+// The report text the last run wrote (report.txt), empty when there is none.
+QByteArray reportText();
 // A condensed file without its characters 15 and 18 around it.
 QByteArray withoutCondensedCodes(const QByteArray& text);
 // Lines of each page (form-feed lines apart).

@@ -3,6 +3,7 @@
 #include "contract_notes/cont_note_window.h"
 #include "contract_notes/firm_note_run.h"
 #include "contract_notes/note_command.h"
+#include "layout_checks.h"
 #include "note_day.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -29,7 +30,6 @@ namespace {
 
 using namespace contract_notes;
 
-const NoteSelection kTwoDays{.exchange = "MCX", .from = kNoteDay, .to = kNextDay};
 const NoteSelection kNcdexDay{.exchange = "NCDEX", .from = kNoteDay, .to = kNoteDay};
 
 void addFixes(TestCompany& c, const QString& client, const QString& exchange, const QVariant& shortCode) {
@@ -115,7 +115,7 @@ protected:
 using ZeqLayoutRun = FirmLayoutRun;
 
 TEST_F(ZeqLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsThem) {
-    const NoteRunResult result = run("ZEQ Traders", NoteCommand::View, kTwoDays);
+    const NoteRunResult result = run("ZEQ Traders", NoteCommand::View, kFixtureDays);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
     EXPECT_EQ(result.producer, "ZEQ");
     EXPECT_EQ(result.message, "Contract Notes  Genrated");
@@ -162,7 +162,7 @@ TEST_F(ZeqLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsThem) {
 using MdzefortLayoutRun = FirmLayoutRun;
 
 TEST_F(MdzefortLayoutRun, ViewWritesTheReferenceFileToOpenAndDosPrintPrintsTheSame) {
-    const NoteRunResult view = run("M D ZEFORT", NoteCommand::View, kTwoDays);
+    const NoteRunResult view = run("M D ZEFORT", NoteCommand::View, kFixtureDays);
     ASSERT_FALSE(view.refusal) << view.refusal->text.toStdString();
     EXPECT_EQ(view.producer, "MDZEFORT");
     EXPECT_TRUE(view.openAfterwards);
@@ -199,7 +199,7 @@ TEST_F(MdzefortLayoutRun, ViewWritesTheReferenceFileToOpenAndDosPrintPrintsTheSa
     EXPECT_EQ(columns(second[charges + 2], 1, 12), " Total Value");
 
     QFile::remove(reportTextPath());
-    const NoteRunResult print = run("M D ZEFORT", NoteCommand::DosPrint, kTwoDays);
+    const NoteRunResult print = run("M D ZEFORT", NoteCommand::DosPrint, kFixtureDays);
     EXPECT_EQ(print.producer, "MDZEFORT");
     EXPECT_TRUE(print.startPrintScript);
     EXPECT_FALSE(print.openAfterwards);
@@ -211,7 +211,7 @@ TEST_F(MdzefortLayoutRun, ViewWritesTheReferenceFileToOpenAndDosPrintPrintsTheSa
 using FelsinLayoutRun = FirmLayoutRun;
 
 TEST_F(FelsinLayoutRun, McxNotesOfTheReferenceFileNameTheClientLeftOut) {
-    const NoteRunResult result = run("FELSIN Brokers", NoteCommand::View, kTwoDays);
+    const NoteRunResult result = run("FELSIN Brokers", NoteCommand::View, kFixtureDays);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
     EXPECT_EQ(result.producer, "FELSIN");
     EXPECT_TRUE(result.startPrintScript);
@@ -625,7 +625,7 @@ TEST(ZqNcdexLayoutSelection, BranchTypeClientAndOrderAsTheLayoutReadsThem) {
         QStringList notes;
         const char* change = nullptr;  // SQL run first
     };
-    const NoteSelection mcx = kTwoDays;
+    const NoteSelection mcx = kFixtureDays;
     auto with = [](NoteSelection s, const std::function<void(NoteSelection&)>& f) {
         f(s);
         return s;

@@ -1,5 +1,6 @@
 #include "contract_notes/cont_note.h"
 #include "contract_notes/firm_note_run.h"
+#include "layout_checks.h"
 #include "note_day.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -14,15 +15,7 @@ namespace {
 
 using namespace contract_notes;
 
-const NoteSelection kTwoDays{.exchange = "MCX", .from = kNoteDay, .to = kNextDay};
 constexpr int kHeaderLines = 19;
-
-QByteArray rightIn(const QByteArray& text, int width) { return QByteArray(width - text.size(), ' ') + text; }
-
-QByteArray reportText() {
-    QFile f(reportTextPath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class YuxpelLayoutRun : public ::testing::Test {
 protected:
@@ -36,7 +29,7 @@ protected:
 TEST_F(YuxpelLayoutRun, ViewWritesTheNotesOfTheReferenceFileThenThePrint) {
     buildFixture(c_);
     growFixture(c_);
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
     EXPECT_EQ(result.producer, "YUXPEL");
     EXPECT_EQ(result.message, "Contract Notes  Genrated");
@@ -187,7 +180,7 @@ TEST_F(YuxpelLayoutRun, NoNotesAreRefusedAndKeepTheEarlierFileUnprinted) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an earlier run");
     old.close();
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     EXPECT_EQ(result.producer, "YUXPEL");
     ASSERT_TRUE(result.refusal);
     EXPECT_FALSE(result.reportTextWritten);
