@@ -17,9 +17,9 @@
 namespace tarvex::test {
 namespace {
 
-const QDate kDay{2024, 6, 27};  // a Thursday
-const QDate kDay2{2024, 6, 28};
-const QDate kMonday{2024, 7, 1};
+const QDate kCurrencyDay{2024, 6, 27};  // a Thursday
+const QDate kCurrencyDay2{2024, 6, 28};
+const QDate kCurrencyMonday{2024, 7, 1};
 
 class CurrencyDay : public DayBook {
 protected:
@@ -65,29 +65,29 @@ QString mcxLine(const QString& no, const QString& symbol, const QString& side, c
 class CurrencyDayPairs : public CurrencyDay {
 protected:
     void dayOne() {
-        ASSERT_EQ(SaveConversionRates(c.session(), kDay, {.euro = "89.6", .yen = "1", .gbp = "106.25", .dollor = "1"}),
+        ASSERT_EQ(SaveConversionRates(c.session(), kCurrencyDay, {.euro = "89.6", .yen = "1", .gbp = "106.25", .dollor = "1"}),
                   QString());
         const trades::ImportResult imported =
             importTrades("MCX", "mcximportCSV", "MCXCM",
-                         {mcxLine("8001", "DINREUR", "1", "10", "1.0725", "C001", kDay),
-                          mcxLine("8002", "DINREUR", "2", "4", "1.0750", "C001", kDay),
-                          mcxLine("8003", "DINRGBP", "2", "3", "1.2660", "C002", kDay)},
-                         kDay);
+                         {mcxLine("8001", "DINREUR", "1", "10", "1.0725", "C001", kCurrencyDay),
+                          mcxLine("8002", "DINREUR", "2", "4", "1.0750", "C001", kCurrencyDay),
+                          mcxLine("8003", "DINRGBP", "2", "3", "1.2660", "C002", kCurrencyDay)},
+                         kCurrencyDay);
         ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
-        ASSERT_EQ(UpdateTradeFactors(c.session(), kDay), TradeFactorOutcome::Updated);
-        importPrices("MCX", kDay, {"DINREUR 26JUL2024 1.0740", "DINRGBP 26JUL2024 1.2650"});
-        priceBrokerage("MCX", kDay);
+        ASSERT_EQ(UpdateTradeFactors(c.session(), kCurrencyDay), TradeFactorOutcome::Updated);
+        importPrices("MCX", kCurrencyDay, {"DINREUR 26JUL2024 1.0740", "DINRGBP 26JUL2024 1.2650"});
+        priceBrokerage("MCX", kCurrencyDay);
     }
     void dayTwo() {
-        ASSERT_EQ(SaveConversionRates(c.session(), kDay2, {.euro = "90.1", .yen = "1", .gbp = "106.5", .dollor = "1"}),
+        ASSERT_EQ(SaveConversionRates(c.session(), kCurrencyDay2, {.euro = "90.1", .yen = "1", .gbp = "106.5", .dollor = "1"}),
                   QString());
         ASSERT_TRUE(
-            importTrades("MCX", "mcximportCSV", "MCXCM", {mcxLine("8101", "DINREUR", "2", "6", "1.0760", "C001", kDay2)},
-                         kDay2)
+            importTrades("MCX", "mcximportCSV", "MCXCM", {mcxLine("8101", "DINREUR", "2", "6", "1.0760", "C001", kCurrencyDay2)},
+                         kCurrencyDay2)
                 .completed);
-        ASSERT_EQ(UpdateTradeFactors(c.session(), kDay2), TradeFactorOutcome::Updated);
-        importPrices("MCX", kDay2, {"DINREUR 26JUL2024 1.0770", "DINRGBP 26JUL2024 1.2630"});
-        priceBrokerage("MCX", kDay2);
+        ASSERT_EQ(UpdateTradeFactors(c.session(), kCurrencyDay2), TradeFactorOutcome::Updated);
+        importPrices("MCX", kCurrencyDay2, {"DINREUR 26JUL2024 1.0770", "DINRGBP 26JUL2024 1.2630"});
+        priceBrokerage("MCX", kCurrencyDay2);
     }
 };
 
@@ -116,12 +116,12 @@ TEST_F(CurrencyDayPairs, TradesTakeTheirDaysRateAndBrokerageByLot) {
 //   CLGBANK -2021.15 - 1720.20 = -3741.35; STAXAC 8.65 + 2.97 + 3.71 = 15.33; SHDIFF the brokerage 70 + 24 + 30.
 TEST_F(CurrencyDayPairs, BillsLedgerAndPositionsCarryEachDaysRate) {
     dayOne();
-    postDailyBills("MCX", kDay, kDay2);
-    EXPECT_EQ(bills("MCX", kDay), QStringList({"C001|1702.40|70.00|8.65|1623.75", "C002|318.75|24.00|2.97|291.78",
+    postDailyBills("MCX", kCurrencyDay, kCurrencyDay2);
+    EXPECT_EQ(bills("MCX", kCurrencyDay), QStringList({"C001|1702.40|70.00|8.65|1623.75", "C002|318.75|24.00|2.97|291.78",
                                                "MCXCM|-2021.15|0.00|0.00|-2021.15"}));
     dayTwo();
-    postDailyBills("MCX", kDay2, kMonday);
-    EXPECT_EQ(bills("MCX", kDay2), QStringList({"C001|1081.20|30.00|3.71|1047.49", "C002|639.00|0.00|0.00|639.00",
+    postDailyBills("MCX", kCurrencyDay2, kCurrencyMonday);
+    EXPECT_EQ(bills("MCX", kCurrencyDay2), QStringList({"C001|1081.20|30.00|3.71|1047.49", "C002|639.00|0.00|0.00|639.00",
                                                 "MCXCM|-1720.20|0.00|0.00|-1720.20"}));
     // The generated rows: CF at the day's close with the trades' rate, BF at yesterday's close with today's.
     EXPECT_EQ(rows("SELECT TRADE_DATE, CLIENTCODE, TRADESTATUS, trim_scale(TRN_QTY), trim_scale(TRADEPRICE),"
@@ -175,7 +175,7 @@ TEST_F(CurrencyDayPairs, BillsLedgerAndPositionsCarryEachDaysRate) {
 }
 
 // CASTOR expiring 19-07-2024.
-const NcdexContract kCastor{"CASTOR", "19-JUL-2024"};
+const NcdexContract kCurrencyCastor{"CASTOR", "19-JUL-2024"};
 
 // 27-06 on NCDEX, CASTOR 10 to the price unit, a lot 10 units, 2 a lot (0.20 a unit):
 //   7001: N001 buys 20 from N002 at 5412.50 (both legs on one line); 7002: N001 buys 10 at 5420;
@@ -185,12 +185,12 @@ protected:
     void tradeDay() {
         const trades::ImportResult imported = importTrades(
             "NCDEX", "ncdexdirectimportCSV", "NCDEXCM",
-            {ncdexLine(kDay, "7001", kCastor, "N001", "C", "N002", "C", "20", "5412.50"), ncdexLine(kDay, "7002", kCastor, "N001", "C", {}, {}, "10", "5420"),
-             ncdexLine(kDay, "7003", kCastor, {}, {}, "OWN", "P", "10", "5431")},
-            kDay);
+            {ncdexLine(kCurrencyDay, "7001", kCurrencyCastor, "N001", "C", "N002", "C", "20", "5412.50"), ncdexLine(kCurrencyDay, "7002", kCurrencyCastor, "N001", "C", {}, {}, "10", "5420"),
+             ncdexLine(kCurrencyDay, "7003", kCurrencyCastor, {}, {}, "OWN", "P", "10", "5431")},
+            kCurrencyDay);
         ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
-        importPrices("NCDEX", kDay, {"CASTOR 19JUL2024 5425"});
-        priceBrokerage("NCDEX", kDay);
+        importPrices("NCDEX", kCurrencyDay, {"CASTOR 19JUL2024 5425"});
+        priceBrokerage("NCDEX", kCurrencyDay);
     }
 };
 
@@ -215,8 +215,8 @@ TEST_F(CurrencyDayNcdex, TradeFileMirrorsBillsAndBooks) {
                            "NCDEXCM|7002|-10|5420|10|0|N001|U01|67002|11:20:00",
                            "NCDEXCM|7003|10|5431|10|0|OWN|U02|77003|11:20:00",
                            "PRO|7003|-10|5431|10|0|OWN|U02|77003|11:20:00"}));
-    postDailyBills("NCDEX", kDay, kDay2);
-    EXPECT_EQ(bills("NCDEX", kDay), QStringList({"N001|3000.00|6.00|0.74|2993.26", "N002|-2500.00|4.00|0.49|-2504.49",
+    postDailyBills("NCDEX", kCurrencyDay, kCurrencyDay2);
+    EXPECT_EQ(bills("NCDEX", kCurrencyDay), QStringList({"N001|3000.00|6.00|0.74|2993.26", "N002|-2500.00|4.00|0.49|-2504.49",
                                                  "NCDEXCM|-1100.00|0.00|0.00|-1100.00", "PRO|600.00|0.00|0.00|600.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList({"CLGBANK -1100.00", "N001 2993.26", "N002 -2504.49",
                                                              "PRO 600.00", "SHDIFF 10.00", "STAXAC 1.23"}));
@@ -229,9 +229,9 @@ TEST_F(CurrencyDayNcdex, TradeFileMirrorsBillsAndBooks) {
     // 28-06 without trades or currency rates, close 5440: the positions come back at 5425 and go forward again.
     //   N001 30 x 15 x 10 = 4500; N002 -20 x 15 x 10 = -3000; PRO -10 x 15 x 10 = -1500; the clearing code holds
     //   nothing.
-    importPrices("NCDEX", kDay2, {"CASTOR 19JUL2024 5440"});
-    postDailyBills("NCDEX", kDay2, kMonday);
-    EXPECT_EQ(bills("NCDEX", kDay2), QStringList({"N001|4500.00|0.00|0.00|4500.00", "N002|-3000.00|0.00|0.00|-3000.00",
+    importPrices("NCDEX", kCurrencyDay2, {"CASTOR 19JUL2024 5440"});
+    postDailyBills("NCDEX", kCurrencyDay2, kCurrencyMonday);
+    EXPECT_EQ(bills("NCDEX", kCurrencyDay2), QStringList({"N001|4500.00|0.00|0.00|4500.00", "N002|-3000.00|0.00|0.00|-3000.00",
                                                   "PRO|-1500.00|0.00|0.00|-1500.00"}));
 }
 

@@ -31,32 +31,32 @@
 namespace tarvex::test {
 namespace {
 
-const QDate kDay{2024, 6, 27};       // a Thursday; no contract expires on it
-const QDate kPostDay{2024, 6, 28};
-constexpr const char* kClearing = "MCXCM";
+const QDate kEndToEndDay{2024, 6, 27};       // a Thursday; no contract expires on it
+const QDate kEndToEndPostDay{2024, 6, 28};
+constexpr const char* kEndToEndClearing = "MCXCM";
 
 // The day's trade file in the exchange's "Csv File" layout: trade number, instrument, symbol, expiry, member,
 // terminal, side (1 buy), quantity, price, client, date and time, order number, CTCL id.
 //   A001 buys 3 GOLD and sells them again: closed out by the end of the day.
 //   A002 buys 60 SILVER, sells 30, buys 1 GOLD: carries +30 SILVER and +1 GOLD forward.
 //   A003 sells 30 SILVER: carries -30 forward.
-QString tradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
+QString endToEndTradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
                   const QString& price, const QString& client, const QString& time) {
     const QString expiry = symbol == "GOLD" ? "05AUG2024" : "05SEP2024";
     return no + ",A,B,FUTCOM," + symbol + "," + expiry + ",,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
            client + ",,,,,27 JUN 2024 " + time + ",9" + no + ",0";
 }
-const QStringList kTradeFile = {
-    tradeLine("5001", "GOLD", "1", "3", "71200.00", "A001", "10:01:00"),
-    tradeLine("5002", "GOLD", "2", "3", "71385.50", "A001", "10:05:00"),
-    tradeLine("5003", "SILVER", "1", "60", "88450.00", "A002", "10:10:00"),
-    tradeLine("5004", "SILVER", "2", "30", "88612.00", "A002", "10:20:00"),
-    tradeLine("5005", "GOLD", "1", "1", "71310.25", "A002", "10:30:00"),
-    tradeLine("5006", "SILVER", "2", "30", "88500.00", "A003", "10:40:00"),
+const QStringList kEndToEndTradeFile = {
+    endToEndTradeLine("5001", "GOLD", "1", "3", "71200.00", "A001", "10:01:00"),
+    endToEndTradeLine("5002", "GOLD", "2", "3", "71385.50", "A001", "10:05:00"),
+    endToEndTradeLine("5003", "SILVER", "1", "60", "88450.00", "A002", "10:10:00"),
+    endToEndTradeLine("5004", "SILVER", "2", "30", "88612.00", "A002", "10:20:00"),
+    endToEndTradeLine("5005", "GOLD", "1", "1", "71310.25", "A002", "10:30:00"),
+    endToEndTradeLine("5006", "SILVER", "2", "30", "88500.00", "A003", "10:40:00"),
 };
 
 // The exchange's closing-price file of the day: GOLD 71405, SILVER 88555.
-const QStringList kPriceFile = {
+const QStringList kEndToEndPriceFile = {
     "27JUN2024,MCX BHAVCOPY",
     "27JUN2024,0,MCX,F,FUTCOM,GOLD,05AUG2024,0,0,0,0,0,0,71405,END",
     "27JUN2024,0,MCX,F,FUTCOM,SILVER,05SEP2024,0,0,0,0,0,0,88555,END",
@@ -77,7 +77,7 @@ protected:
         for (const DayClient& k : {DayClient{.code = "A001", .stamp = "C", .fee = "C"},
                                    DayClient{.code = "A002", .decimals = "4", .minBrok = "Y"},
                                    DayClient{.code = "A003", .brokerage = "Pay", .stax = "Pay", .stamp = "P", .fee = "P"},
-                                   DayClient{.code = kClearing, .brokerage = "Ignore"}})
+                                   DayClient{.code = kEndToEndClearing, .brokerage = "Ignore"}})
             addClient("MCX", k);
         addFirmAccounts(
             {"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "SHDIFF", "MINBROKAC", "MINBRKSTAX"});
@@ -113,14 +113,14 @@ protected:
         insert("TAX_DETAIL", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TOTMINBROK"}, {"CONTROLAC", "MINBROKAC"},
                               {"STAX_CONTROLAC", "MINBRKSTAX"}});
         // The firm keeps the day's currency rates (the brought-forward step reads them).
-        for (const QDate& day : {kDay, kDay.addDays(1)})
+        for (const QDate& day : {kEndToEndDay, kEndToEndDay.addDays(1)})
             insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
     }
 
     // -- the operations the windows call --
 
     trades::ImportResult importTrades(const QStringList& lines, const QString& name = "mcx_27062024.csv",
-                                      const QDate& day = kDay, bool actual = true) {
+                                      const QDate& day = kEndToEndDay, bool actual = true) {
         trades::ImportRequest r;
         r.actual = actual;
         r.exchange = "MCX";
@@ -128,7 +128,7 @@ protected:
         r.file = writeFile(name, lines);
         r.fileType = "Csv File";
         r.proCode = "PRO";
-        r.exchangeCode = kClearing;
+        r.exchangeCode = kEndToEndClearing;
         r.userId = "ADMIN";
         trades::ImportProgress quiet;
         // The exchange's own "Csv File" reader, named: the window's dispatch serves it to the other exchanges only.
@@ -137,7 +137,7 @@ protected:
                                        TradeBrokeragePricer()});
     }
 
-    ImportOutcome importPrices(const QStringList& lines = kPriceFile, const QDate& day = kDay) {
+    ImportOutcome importPrices(const QStringList& lines = kEndToEndPriceFile, const QDate& day = kEndToEndDay) {
         PriceImportRequest r;
         r.reader = ChooseReader("MCX", false, false);
         r.exchange = "MCX";
@@ -146,15 +146,15 @@ protected:
         return ImportClosingPrices(c.session(), r);
     }
 
-    RecalculationResult priceBrokerage(const QDate& day = kDay) {
+    RecalculationResult priceBrokerage(const QDate& day = kEndToEndDay) {
         RecalculationRequest r;
         r.exchange = "MCX";
         r.from = r.to = day;
         return RecalculateBrokerage(c.session(), r);
     }
 
-    billing::RunOutcome postBills(const QDate& day = kDay, const QString& billType = "DLYMTM",
-                                  const QDate& postingDate = kPostDay, bool deleteOnly = false,
+    billing::RunOutcome postBills(const QDate& day = kEndToEndDay, const QString& billType = "DLYMTM",
+                                  const QDate& postingDate = kEndToEndPostDay, bool deleteOnly = false,
                                   const QString& client = {}) {
         billing::RunDialogs d;
         d.repost = [this](const QString& q) { return shown << q, true; };
@@ -176,7 +176,7 @@ protected:
     }
 
     void throughBrokerage() {
-        ASSERT_TRUE(importTrades(kTradeFile).completed);
+        ASSERT_TRUE(importTrades(kEndToEndTradeFile).completed);
         ASSERT_EQ(importPrices(), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
         ASSERT_EQ(priceBrokerage().outcome, RunOutcome::Done);
     }
@@ -193,7 +193,7 @@ protected:
         QStringList out;
         for (int i = 0; i < t.rowCount(); ++i) {
             const auto cell = [&](const char* column) { return t.row(i).at(t.columnIndex(column)).toString(); };
-            if (cell("PAR_CODE") == kClearing) continue;  // the clients' notes are what is checked here
+            if (cell("PAR_CODE") == kEndToEndClearing) continue;  // the clients' notes are what is checked here
             QStringList cells = {cell("PAR_CODE"), cell("TRADENO")};
             for (const char* column : {"PurValue", "PurBrok", "PurNet", "SaleValue", "SaleBrok", "SaleNet", "STAX",
                                        "NSETAX", "STAMP", "STAX_STAMP"})
@@ -211,7 +211,7 @@ protected:
 // The file books each trade for its client with the contract's multiplier, and again under the clearing code
 // with the sign turned; the day's book nets to nothing.
 TEST_F(DayEndToEnd, ImportBooksEveryTradeAndItsMirror) {
-    const trades::ImportResult result = importTrades(kTradeFile);
+    const trades::ImportResult result = importTrades(kEndToEndTradeFile);
     ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join('|').toStdString();
     EXPECT_EQ(result.staged, 6);
     EXPECT_EQ(result.rejected, 0);
@@ -219,7 +219,7 @@ TEST_F(DayEndToEnd, ImportBooksEveryTradeAndItsMirror) {
     EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, SECURITYNAME, trim_scale(TRN_QTY), trim_scale(TRADEPRICE),"
                    " trim_scale(MULTIPLIER), TRADE_DATE, TRADESTATUS FROM " + T("COTRNMAST") +
                    " WHERE CLIENTCODE <> $1 ORDER BY TRADENO",
-                   {QString(kClearing)}),
+                   {QString(kEndToEndClearing)}),
               QStringList({"A001|5001|FUTCOMGOLD05AUG2024|3|71200|10|2024-06-27|11",
                            "A001|5002|FUTCOMGOLD05AUG2024|-3|71385.5|10|2024-06-27|11",
                            "A002|5003|FUTCOMSILVER05SEP2024|60|88450|1|2024-06-27|11",
@@ -228,7 +228,7 @@ TEST_F(DayEndToEnd, ImportBooksEveryTradeAndItsMirror) {
                            "A003|5006|FUTCOMSILVER05SEP2024|-30|88500|1|2024-06-27|11"}));
     // Mirrors: -3 +3 GOLD, -60 +30 -1 ... and +30 SILVER; each trade number once under the clearing code.
     EXPECT_EQ(rows("SELECT string_agg(TRADENO || ':' || trim_scale(TRN_QTY), ' ' ORDER BY TRADENO) FROM " +
-                   T("COTRNMAST") + " WHERE CLIENTCODE = $1", {QString(kClearing)}),
+                   T("COTRNMAST") + " WHERE CLIENTCODE = $1", {QString(kEndToEndClearing)}),
               QStringList({"5001:-3 5002:3 5003:-60 5004:30 5005:-1 5006:30"}));
     EXPECT_EQ(rows("SELECT trim_scale(sum(TRN_QTY)), count(*) FROM " + T("COTRNMAST")), QStringList({"0|12"}));
 }
@@ -244,17 +244,17 @@ TEST_F(DayEndToEnd, ImportBooksEveryTradeAndItsMirror) {
 //   A003 is paid, 0.01 % of 88500 = 8.85: -(30 x 8.85 x 1) = -265.50; a sale paid for nets 88500 + 8.85 = 88508.85
 //   The clearing code ignores brokerage: its mirror rows keep 0.
 TEST_F(DayEndToEnd, BrokeragePricesEachTradeFromItsClientsSlab) {
-    ASSERT_TRUE(importTrades(kTradeFile).completed);
+    ASSERT_TRUE(importTrades(kEndToEndTradeFile).completed);
     const RecalculationResult run = priceBrokerage();
     ASSERT_EQ(run.outcome, RunOutcome::Done) << run.message.toStdString();
     EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE), trim_scale(BROKROUND),"
                    " BROKTYPE, BROKRECAL FROM " + T("COTRNMAST") + " WHERE CLIENTCODE <> $1 ORDER BY TRADENO",
-                   {QString(kClearing)}),
+                   {QString(kEndToEndClearing)}),
               QStringList({"A001|5001|427.2|71214.24|14.24|V|Y", "A001|5002|428.4|71371.22|14.28|V|Y",
                            "A002|5003|100|88450|1.6667|U|Y", "A002|5004|50|88612|1.6667|U|Y",
                            "A002|5005|50|71310.25|50|U|Y", "A003|5006|-265.5|88508.85|8.85|V|Y"}));
     EXPECT_EQ(rows("SELECT trim_scale(sum(abs(COALESCE(TRN_BROK, 0)))) FROM " + T("COTRNMAST") +
-                   " WHERE CLIENTCODE = $1", {QString(kClearing)}),
+                   " WHERE CLIENTCODE = $1", {QString(kEndToEndClearing)}),
               QStringList({"0"}));
 }
 
@@ -294,7 +294,7 @@ TEST_F(DayEndToEnd, BillsOfTheDayMatchTheHandFigures) {
     const QString bill = " FROM " + T("COBILL") + " WHERE BDATE = $1 AND EXCHANGE = 'MCX' ORDER BY CLIENTID";
     //            client|bill no     |posted on |gross    |brok  |stax  |fee  |stamp|stax on stamp|min brok|its stax|net
     EXPECT_EQ(rows("SELECT CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP,"
-                   " COALESCE(TOTMINBROK, 0), COALESCE(STAX_TOTMINBROK, 0), NETAMT" + bill, {kDay}),
+                   " COALESCE(TOTMINBROK, 0), COALESCE(STAX_TOTMINBROK, 0), NETAMT" + bill, {kEndToEndDay}),
               QStringList({"A001|DLYMTM/A001-2706|2024-06-28|5565.00|855.60|105.75|10.50|85.55|8.56|0|0|4499.04",
                            "A002|DLYMTM/A002-2706|2024-06-28|8957.50|200.00|24.72|0.00|0.00|0.00|300.00|37.08|8395.70",
                            "A003|DLYMTM/A003-2706|2024-06-28|-1650.00|-265.50|-32.82|-0.38|-53.10|-5.31|0|0|-1292.89",
@@ -306,12 +306,12 @@ TEST_F(DayEndToEnd, BillsOfTheDayMatchTheHandFigures) {
     {
         billing::BillInputs in;
         in.exchange = "MCX";
-        in.from = in.to = kDay;
+        in.from = in.to = kEndToEndDay;
         const QStringList fields = billing::BillFields(in.window, in.design);
         QStringList lines;
         for (const Row& r : billing::ReadBillRows(c.session(), in)) {
             const auto f = [&](const char* name) { return r.text(int(fields.indexOf(name))); };
-            if (f("par_code") == kClearing) continue;
+            if (f("par_code") == kEndToEndClearing) continue;
             QStringList cells = {f("par_code"), f("Contract"), f("tradestatus")};
             for (const char* name : {"trn_qty", "diff", "PVALUE", "SVALUE", "Turnover", "stax", "Stamp", "TOTMINBROK"})
                 cells << Decimal::fromText(f(name)).toExactText();
@@ -352,7 +352,7 @@ TEST_F(DayEndToEnd, BillsOfTheDayMatchTheHandFigures) {
     //   A001 3 x 71200 x 10 + 427.20; 3 x 71385.50 x 10 - 428.40.  A002 60 x 88450 + 100; 30 x 88612 - 50;
     //   1 x 71310.25 x 10 + 50.  A003 30 x 88500 + 265.50.
     //   client|trade|bought|brok|net|sold|brok|net|stax|fee|stamp|stax on stamp
-    EXPECT_EQ(notes(kDay),
+    EXPECT_EQ(notes(kEndToEndDay),
               QStringList({"A001|5001|2136000|427.2|2136427.2|0|0|0|105.75|10.5|85.55|8.56",
                            "A001|5002|0|0|0|2141565|428.4|2141136.6|105.75|10.5|85.55|8.56",
                            "A002|5005|713102.5|50|713152.5|0|0|0|24.72|0|0|0",
@@ -384,7 +384,7 @@ TEST_F(DayEndToEnd, BooksBalanceAfterTheDay) {
                            "MINBRKSTAX 37.08", "MINBROKAC 300.00", "SHDIFF 790.10", "STAMPAC 32.45",
                            "STAMPSTAX 3.25", "STAXAC 97.65", "TRNFEEAC 10.12"}));
     // The day is posted on the 28th: as on the 27th the books hold nothing.
-    EXPECT_EQ(trialBalance(kDay), QStringList());
+    EXPECT_EQ(trialBalance(kEndToEndDay), QStringList());
     // The command line's trial balance of MCX, account by account: opening, debit, credit. The share-difference
     // line holds the stock book's debits (4709.40 + 7860 + 897.50) and credits (1384.50 + 6512.50 + 6360).
     QStringList said;
@@ -456,7 +456,7 @@ TEST_F(DayEndToEnd, BadFileIsRefusedByLineAndASecondImportBooksNothing) {
     const auto book = [this] {
         return rows("SELECT CLIENTCODE, TRADENO, trim_scale(TRN_QTY) FROM " + T("COTRNMAST") + " ORDER BY TRN_SLNO");
     };
-    QStringList bad = kTradeFile;
+    QStringList bad = kEndToEndTradeFile;
     bad[1].replace("71385.50", "71385.5.0");                              // line 2: a price with two points
     bad[3] = bad[3].section(',', 0, 19);                                  // line 4: 20 fields of 26
     bad[4].replace(",1,71310.25,", ",1x,71310.25,");                       // line 5: a quantity with a letter
@@ -469,10 +469,10 @@ TEST_F(DayEndToEnd, BadFileIsRefusedByLineAndASecondImportBooksNothing) {
             << refused.lineErrors[i].toStdString();
     EXPECT_EQ(book(), QStringList());
 
-    ASSERT_TRUE(importTrades(kTradeFile).completed);
+    ASSERT_TRUE(importTrades(kEndToEndTradeFile).completed);
     const QStringList once = book();
     ASSERT_EQ(once.size(), 12);
-    const trades::ImportResult again = importTrades(kTradeFile, "mcx_27062024_again.csv");
+    const trades::ImportResult again = importTrades(kEndToEndTradeFile, "mcx_27062024_again.csv");
     EXPECT_TRUE(again.completed) << again.message.toStdString();
     EXPECT_EQ(again.staged, 0);
     EXPECT_EQ(again.rejected, 6);
@@ -508,7 +508,7 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
     EXPECT_EQ(shown.value(0), "Bill Already posted for this Date and Exchange. Do you want to Repost");
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), firstPosting);
 
-    const QDate day2 = kDay.addDays(1);
+    const QDate day2 = kEndToEndDay.addDays(1);
     const QDate monday{2024, 7, 1};
     ASSERT_EQ(billing::PostingDateOf(c.session(), "MCX", day2), monday);
     const auto line = [](const QString& no, const QString& symbol, const QString& expiry, const QString& side,
@@ -530,7 +530,7 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
     ASSERT_EQ(priceBrokerage(day2).outcome, RunOutcome::Done);
     EXPECT_EQ(rows("SELECT TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE) FROM " + T("COTRNMAST") +
                    " WHERE TRADE_DATE = $1 AND TRADESTATUS = '11' AND CLIENTCODE <> $2 ORDER BY TRADENO",
-                   {day2, QString(kClearing)}),
+                   {day2, QString(kEndToEndClearing)}),
               QStringList({"6001|50|88700", "6002|-80|7150.5"}));
 
     shown.clear();
@@ -598,7 +598,7 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
     //   The ledger balance on MCX is each client's own account (the clearing code's bills are on the bank).
     {
         QStringList lines;
-        for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), day2, kDay))
+        for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), day2, kEndToEndDay))
             lines << QStringList{l.code, l.mcxMtm.toText(2), l.mcxMtm1.toText(2), l.mcxFin.toText(2)}.join('|');
         lines.sort();
         //     client|today|previous|ledger
@@ -644,13 +644,13 @@ TEST_F(DayEndToEnd, MarginFilesArePostedAndReversedDayByDay) {
             dialogs);
         EXPECT_TRUE(end.committed) << end.message.text.toStdString();
     };
-    importAndPost(kDay, {marginLine("27-Jun-2024", "A001", "150000.50"), marginLine("27-Jun-2024", "A002", "98000.00"),
+    importAndPost(kEndToEndDay, {marginLine("27-Jun-2024", "A001", "150000.50"), marginLine("27-Jun-2024", "A002", "98000.00"),
                          marginLine("27-Jun-2024", "A003", "45500.25")});
     const QString balances = "SELECT PARTY_CD, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
                              " WHERE BILLNO = 'COMarg' AND EXCHANGE = 'DGCX' GROUP BY 1 ORDER BY 1";
     EXPECT_EQ(rows(balances), QStringList({"A001|-150000.50", "A002|-98000.00", "A003|-45500.25",
                                            "MARGINCTL|293500.75"}));
-    importAndPost(kDay.addDays(1),
+    importAndPost(kEndToEndDay.addDays(1),
                   {marginLine("28-Jun-2024", "A001", "120000.00"), marginLine("28-Jun-2024", "A002", "99000.00")});
     EXPECT_EQ(rows(balances),
               QStringList({"A001|-120000.00", "A002|-99000.00", "A003|0.00", "MARGINCTL|219000.00"}));
@@ -670,7 +670,7 @@ TEST_F(DayEndToEnd, APostedDayKeepsItsTradesUntilTheUserAgreesAndItsPostingCanBe
     };
     const QStringList posted = book();
 
-    const QStringList late = {tradeLine("5007", "GOLD", "1", "1", "71400.00", "A001", "15:00:00")};
+    const QStringList late = {endToEndTradeLine("5007", "GOLD", "1", "1", "71400.00", "A001", "15:00:00")};
     const trades::ImportResult refused = importTrades(late, "late_27062024.csv");
     EXPECT_FALSE(refused.completed);
     EXPECT_TRUE(refused.billedDay);
@@ -682,7 +682,7 @@ TEST_F(DayEndToEnd, APostedDayKeepsItsTradesUntilTheUserAgreesAndItsPostingCanBe
     EXPECT_EQ(again.outcome, RunOutcome::Done) << again.message.toStdString();
     EXPECT_EQ(book(), posted);
 
-    ASSERT_TRUE(postBills(kDay, "DLYMTM", kPostDay, true).committed) << c.ui().texts().join('|').toStdString();
+    ASSERT_TRUE(postBills(kEndToEndDay, "DLYMTM", kEndToEndPostDay, true).committed) << c.ui().texts().join('|').toStdString();
     for (const char* table : {"COBILL", "PARTYTRN", "COSTOCKTRN"})
         EXPECT_EQ(rows("SELECT count(*) FROM " + T(table)), QStringList({"0"})) << table;
     EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS IN ('BF', 'CF')"),
@@ -697,12 +697,12 @@ TEST_F(DayEndToEnd, OneClientsBillIsTakenOutAndPostedAgainAlone) {
     throughBrokerage();
     ASSERT_TRUE(postBills().committed);
     const QStringList whole = trialBalance(QDate(2025, 3, 31));
-    ASSERT_TRUE(postBills(kDay, "DLYMTM", kPostDay, true, "A002").committed) << c.ui().texts().join('|').toStdString();
+    ASSERT_TRUE(postBills(kEndToEndDay, "DLYMTM", kEndToEndPostDay, true, "A002").committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
               QStringList({"A001 4499.04", "A003 -1292.89", "CLGBANK -12872.50", "SHDIFF 9547.60", "STAMPAC 32.45",
                            "STAMPSTAX 3.25", "STAXAC 72.93", "TRNFEEAC 10.12"}));
     EXPECT_EQ(rows("SELECT CLIENTID FROM " + T("COBILL") + " ORDER BY 1"), QStringList({"A001", "A003", "MCXCM"}));
-    ASSERT_TRUE(postBills(kDay, "DLYMTM", kPostDay, false, "A002").committed) << c.ui().texts().join('|').toStdString();
+    ASSERT_TRUE(postBills(kEndToEndDay, "DLYMTM", kEndToEndPostDay, false, "A002").committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), whole);
     EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, trim_scale(TRN_QTY) FROM " + T("COTRNMAST") +
                    " WHERE TRADESTATUS = 'CF' ORDER BY 1, 2"),
@@ -725,23 +725,23 @@ TEST_F(DayEndToEnd, TheSameDayOnDgcxImportedWithItsBrokerageBillsTheSame) {
         exec("INSERT INTO " + T(table) + " (EXCHANGE, " + columns.join(", ") + ") SELECT 'DGCX', " +
              columns.join(", ") + " FROM " + T(table) + " WHERE EXCHANGE = 'MCX'");
     }
-    const trades::ImportResult imported = importDgcxTrades(kClearing, kTradeFile, kDay);
+    const trades::ImportResult imported = importDgcxTrades(kEndToEndClearing, kEndToEndTradeFile, kEndToEndDay);
     ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
     EXPECT_EQ(rows("SELECT TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE) FROM " + T("COTRNMAST") +
-                   " WHERE CLIENTCODE <> $1 ORDER BY TRADENO", {QString(kClearing)}),
+                   " WHERE CLIENTCODE <> $1 ORDER BY TRADENO", {QString(kEndToEndClearing)}),
               QStringList({"5001|427.2|71214.24", "5002|428.4|71371.22", "5003|100|88450", "5004|50|88612",
                            "5005|50|71310.25", "5006|-265.5|88508.85"}));
 
     PriceImportRequest prices;
     prices.reader = ChooseReader("DGCX", false, false);
     prices.exchange = "DGCX";
-    prices.day = kDay;
-    QStringList priceFile = kPriceFile;
+    prices.day = kEndToEndDay;
+    QStringList priceFile = kEndToEndPriceFile;
     for (QString& line : priceFile) line.replace(",MCX,", ",DGCX,");
     prices.path = writeFile("dgcx_prices_27062024.csv", priceFile);
     ASSERT_EQ(ImportClosingPrices(c.session(), prices), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
 
-    postDailyBills("DGCX", kDay, kPostDay);
+    postDailyBills("DGCX", kEndToEndDay, kEndToEndPostDay);
     EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP, COALESCE(TOTMINBROK, 0), NETAMT FROM " +
                    T("COBILL") + " WHERE EXCHANGE = 'DGCX' ORDER BY CLIENTID"),
               QStringList({"A001|5565.00|855.60|105.75|10.50|85.55|8.56|0|4499.04",
@@ -752,15 +752,15 @@ TEST_F(DayEndToEnd, TheSameDayOnDgcxImportedWithItsBrokerageBillsTheSame) {
     // The next day without trades: the positions come back and go forward again at 28-06's close (GOLD 71500,
     // SILVER 88800). A002 GOLD 95 x 10 + SILVER 30 x 245 = 8300, no trade of its own, so no minimum brokerage;
     // A003 -30 x 245 = -7350; MCXCM -950.
-    prices.day = kDay.addDays(1);
+    prices.day = kEndToEndDay.addDays(1);
     prices.path = writeFile("dgcx_prices_28062024.csv",
                             {"28JUN2024,DGCX BHAVCOPY", "28JUN2024,0,DGCX,F,FUTCOM,GOLD,05AUG2024,0,0,0,0,0,0,71500,END",
                              "28JUN2024,0,DGCX,F,FUTCOM,SILVER,05SEP2024,0,0,0,0,0,0,88800,END"});
     ASSERT_EQ(ImportClosingPrices(c.session(), prices), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
-    ASSERT_TRUE(runBills("DGCX", "DLYMTM", kDay.addDays(1), QDate(2024, 7, 1)).committed)
+    ASSERT_TRUE(runBills("DGCX", "DLYMTM", kEndToEndDay.addDays(1), QDate(2024, 7, 1)).committed)
         << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, COALESCE(TOTMINBROK, 0), NETAMT FROM " + T("COBILL") +
-                   " WHERE EXCHANGE = 'DGCX' AND BDATE = $1 ORDER BY CLIENTID", {kDay.addDays(1)}),
+                   " WHERE EXCHANGE = 'DGCX' AND BDATE = $1 ORDER BY CLIENTID", {kEndToEndDay.addDays(1)}),
               QStringList({"A002|8300.00|0.00|0|8300.00", "A003|-7350.00|0.00|0|-7350.00",
                            "MCXCM|-950.00|0.00|0|-950.00"}));
 }
@@ -788,10 +788,10 @@ TEST_F(DayEndToEnd, NetAmountsRoundedToTheRupeeKeepTheBooksBalanced) {
 // A trade of a contract the master lacks is booked without a multiplier; the day is then not billed until it has
 // one, rather than billed without that trade's gain or loss.
 TEST_F(DayEndToEnd, ADayWithATradeWithoutMultiplierIsNotBilled) {
-    QStringList file = kTradeFile;
+    QStringList file = kEndToEndTradeFile;
     file << "5010,A,B,FUTCOM,CRUDEOIL,19JUL2024,,,,,,,12345,T01,1,100,6542,,A001,,,,,27 JUN 2024 11:00:00,95010,0";
     ASSERT_TRUE(importTrades(file).completed);
-    QStringList prices = kPriceFile;
+    QStringList prices = kEndToEndPriceFile;
     prices << "27JUN2024,0,MCX,F,FUTCOM,CRUDEOIL,19JUL2024,0,0,0,0,0,0,6600,END";
     ASSERT_EQ(importPrices(prices), ImportOutcome::Imported);
     ASSERT_EQ(priceBrokerage().outcome, RunOutcome::Done);
@@ -807,15 +807,15 @@ TEST_F(DayEndToEnd, ShortCodesMapToClientsAndAnUnknownCodeStopsTheBilling) {
     for (const auto& [code, shortCode] : {std::pair{"A001", "S1"}, std::pair{"A002", "S2"}, std::pair{"A003", "S3"}})
         exec("UPDATE " + T("PARTYMST_FIXES") + " SET SHORTCODE = $2 WHERE PARTY_CD = $1 AND EXCHANGE = 'MCX'",
              {QString(code), QString(shortCode)});
-    QStringList file = kTradeFile;
+    QStringList file = kEndToEndTradeFile;
     for (QString& line : file) line.replace(",A00", ",S");
-    file << tradeLine("5011", "GOLD", "1", "1", "71350.00", "S9", "12:00:00");
-    const trades::ImportResult result = importTrades(file, "short_27062024.csv", kDay, false);
+    file << endToEndTradeLine("5011", "GOLD", "1", "1", "71350.00", "S9", "12:00:00");
+    const trades::ImportResult result = importTrades(file, "short_27062024.csv", kEndToEndDay, false);
     ASSERT_TRUE(result.completed) << result.message.toStdString();
     EXPECT_EQ(result.withoutClient, 1);
     EXPECT_TRUE(result.message.contains(trades::WithoutClientNote(1))) << result.message.toStdString();
     EXPECT_EQ(rows("SELECT COALESCE(CLIENTCODE, ''), TRADENO FROM " + T("COTRNMAST") + " WHERE CLIENTCODE IS DISTINCT"
-                   " FROM $1 ORDER BY TRADENO", {QString(kClearing)}),
+                   " FROM $1 ORDER BY TRADENO", {QString(kEndToEndClearing)}),
               QStringList({"A001|5001", "A001|5002", "A002|5003", "A002|5004", "A002|5005", "A003|5006", "|5011"}));
     ASSERT_EQ(importPrices(), ImportOutcome::Imported);
     ASSERT_EQ(priceBrokerage().outcome, RunOutcome::Done);

@@ -26,14 +26,14 @@
 namespace tarvex::test {
 namespace {
 
-const QDate kDay{2024, 6, 27};  // a Thursday
-const QDate kDay2{2024, 6, 28};
-const QDate kMonday{2024, 7, 1};
-constexpr const char* kClearing = "DGCXCM";
+const QDate kForeignDay{2024, 6, 27};  // a Thursday
+const QDate kForeignDay2{2024, 6, 28};
+const QDate kForeignMonday{2024, 7, 1};
+constexpr const char* kForeignClearing = "DGCXCM";
 
 // A DGCX "Csv File" line: trade number, instrument, symbol, expiry, member, terminal, side (1 buy), quantity,
 // price, client, date and time, order number, CTCL id. GOLD expires 28-08-2024, SILVER 26-09-2024.
-QString tradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
+QString foreignTradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
                   const QString& price, const QString& client, const QDate& day) {
     const QString expiry = symbol == "GOLD" ? "28AUG2024" : symbol == "GOLDM" ? "28JUN2024" : "26SEP2024";
     return no + ",A,B,FUTCOM," + symbol + "," + expiry + ",,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
@@ -43,16 +43,16 @@ QString tradeLine(const QString& no, const QString& symbol, const QString& side,
 // 27-06: D001 buys 2 GOLD at 2331.40 and sells 1 at 2334.90; D002 buys 3 SILVER at 29.415, sells 1 at 29.480 and
 //        sells 1 GOLD at 2333.10. Close GOLD 2336.20, SILVER 29.452.
 // 28-06: D001 sells its GOLD at 2340.00; D002 sells its 2 SILVER at 29.500. Close GOLD 2338.50, SILVER 29.390.
-const QStringList kDayOneFile = {
-    tradeLine("6001", "GOLD", "1", "2", "2331.40", "D001", kDay),
-    tradeLine("6002", "GOLD", "2", "1", "2334.90", "D001", kDay),
-    tradeLine("6003", "SILVER", "1", "3", "29.415", "D002", kDay),
-    tradeLine("6004", "SILVER", "2", "1", "29.480", "D002", kDay),
-    tradeLine("6005", "GOLD", "2", "1", "2333.10", "D002", kDay),
+const QStringList kForeignDayOneFile = {
+    foreignTradeLine("6001", "GOLD", "1", "2", "2331.40", "D001", kForeignDay),
+    foreignTradeLine("6002", "GOLD", "2", "1", "2334.90", "D001", kForeignDay),
+    foreignTradeLine("6003", "SILVER", "1", "3", "29.415", "D002", kForeignDay),
+    foreignTradeLine("6004", "SILVER", "2", "1", "29.480", "D002", kForeignDay),
+    foreignTradeLine("6005", "GOLD", "2", "1", "2333.10", "D002", kForeignDay),
 };
-const QStringList kDayTwoFile = {
-    tradeLine("6101", "GOLD", "2", "1", "2340.00", "D001", kDay2),
-    tradeLine("6102", "SILVER", "2", "2", "29.500", "D002", kDay2),
+const QStringList kForeignDayTwoFile = {
+    foreignTradeLine("6101", "GOLD", "2", "1", "2340.00", "D001", kForeignDay2),
+    foreignTradeLine("6102", "SILVER", "2", "2", "29.500", "D002", kForeignDay2),
 };
 
 class ForeignDay : public DayBook {
@@ -69,7 +69,7 @@ protected:
              " STAMPDUTYPER = 0, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
              " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = 'DGCX'");
         addFirmAccounts({"CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"});
-        for (const QString& code : {QString("D001"), QString("D002"), QString("PRO"), QString(kClearing)})
+        for (const QString& code : {QString("D001"), QString("D002"), QString("PRO"), QString(kForeignClearing)})
             addClient("DGCX", {.code = code, .brokerage = code.startsWith('D') ? "Charge" : "Ignore"});
         // D001 pays 0.03 % of the price a unit, D002 6 a lot and 1.25 a unit closed out at expiry.
         slab("DGCX", "D001", "Value", "0.03", {});
@@ -92,7 +92,7 @@ protected:
     // The import window's "&Proceed" on DGCX with "Csv File" chosen and "Calculate Brokerage" ticked.
     trades::ImportResult importTrades(const QStringList& lines, const QDate& day, const QString& name,
                                       const QString& fileType = "Csv File") {
-        return importDgcxTrades(kClearing, lines, day, name, fileType);
+        return importDgcxTrades(kForeignClearing, lines, day, name, fileType);
     }
 
     // The day's closing-price file, a "SYMBOL EXPIRY PRICE" a contract.
@@ -119,22 +119,22 @@ protected:
     }
 
     void dayOne() {
-        const trades::ImportResult imported = importTrades(kDayOneFile, kDay, "dgcx_27062024.csv");
+        const trades::ImportResult imported = importTrades(kForeignDayOneFile, kForeignDay, "dgcx_27062024.csv");
         ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
-        saveRates(kDay, "89.6", "106.25", "83.4725");
-        importPrices(kDay, {"GOLD 28AUG2024 2336.20", "SILVER 26SEP2024 29.452"});
-        postDailyBills("DGCX", kDay, kDay2);
+        saveRates(kForeignDay, "89.6", "106.25", "83.4725");
+        importPrices(kForeignDay, {"GOLD 28AUG2024 2336.20", "SILVER 26SEP2024 29.452"});
+        postDailyBills("DGCX", kForeignDay, kForeignDay2);
     }
     void dayTwo(bool withRates) {
-        const trades::ImportResult imported = importTrades(kDayTwoFile, kDay2, "dgcx_28062024.csv");
+        const trades::ImportResult imported = importTrades(kForeignDayTwoFile, kForeignDay2, "dgcx_28062024.csv");
         ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
-        if (withRates) saveRates(kDay2, "90.1", "106.5", "83.5610");
-        importPrices(kDay2, {"GOLD 28AUG2024 2338.50", "SILVER 26SEP2024 29.390"});
-        postDailyBills("DGCX", kDay2, kMonday);
+        if (withRates) saveRates(kForeignDay2, "90.1", "106.5", "83.5610");
+        importPrices(kForeignDay2, {"GOLD 28AUG2024 2338.50", "SILVER 26SEP2024 29.390"});
+        postDailyBills("DGCX", kForeignDay2, kForeignMonday);
     }
 
     void postBills(const QDate& day, const QString& billType) {
-        DayBook::postBills("DGCX", billType, day, day == kDay ? kDay2 : kMonday);
+        DayBook::postBills("DGCX", billType, day, day == kForeignDay ? kForeignDay2 : kForeignMonday);
     }
 
     // -- reading back --
@@ -160,11 +160,11 @@ protected:
 
 // A file with unreadable lines is refused whole, each named, and leaves nothing in the book or the day's staging.
 TEST_F(ForeignDay, BadTradeFileIsRefusedByItsLinesWithNothingWritten) {
-    QStringList bad = kDayOneFile;
+    QStringList bad = kForeignDayOneFile;
     bad[1].replace(",2334.90,", ",2334.9O,");  // line 2: a letter O for a nought
     bad[2].replace(",T01,1,3,", ",T01,B,3,");      // line 3: a side written "B" for "1"
     bad[4] = bad[4].section(',', 0, 17);           // line 5: 18 fields of 26
-    const trades::ImportResult refused = importTrades(bad, kDay, "dgcx_bad_27062024.csv");
+    const trades::ImportResult refused = importTrades(bad, kForeignDay, "dgcx_bad_27062024.csv");
     EXPECT_FALSE(refused.completed);
     EXPECT_EQ(refused.message, trades::kUnreadableLinesMessage);
     ASSERT_EQ(refused.lineErrors.size(), 3) << refused.lineErrors.join('|').toStdString();
@@ -213,7 +213,7 @@ TEST_F(ForeignDay, DayOneIsPricedBilledAndBookedInItsOwnCurrency) {
                    " ORDER BY 1, 2"),
               QStringList({"D001|FUTCOMGOLD28AUG2024|-1|2336.2|1", "D002|FUTCOMGOLD28AUG2024|1|2336.2|1",
                            "D002|FUTCOMSILVER26SEP2024|-2|29.452|1", "DGCXCM|FUTCOMSILVER26SEP2024|2|29.452|1"}));
-    EXPECT_EQ(bills(kDay), QStringList({"D001|265.60|67.20|8.31|190.09", "D002|-29.70|30.00|3.71|-63.41",
+    EXPECT_EQ(bills(kForeignDay), QStringList({"D001|265.60|67.20|8.31|190.09", "D002|-29.70|30.00|3.71|-63.41",
                                         "DGCXCM|-235.90|0.00|0.00|-235.90"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList({"CLGBANK -235.90", "D001 190.09", "D002 -63.41",
                                                              "SHDIFF 97.20", "STAXAC 12.02"}));
@@ -235,7 +235,7 @@ TEST_F(ForeignDay, DayOneIsPricedBilledAndBookedInItsOwnCurrency) {
                            "DGCXCM|SILVER|69.5"}));
 
     // One note a client and day, numbered in the year from April; none to the clearing code.
-    EXPECT_EQ(notes(kDay), QStringList({"D001|2024/0000000001", "D002|2024/0000000002"}));
+    EXPECT_EQ(notes(kForeignDay), QStringList({"D001|2024/0000000001", "D002|2024/0000000002"}));
 
     // The net position at the day's close: bought and sold with their brokerage; mtm the open quantity at the close
     // less bought plus sold; turnover the traded value; exposure the open quantity at the close.
@@ -247,7 +247,7 @@ TEST_F(ForeignDay, DayOneIsPricedBilledAndBookedInItsOwnCurrency) {
     //   client|symbol|net|bought|sold|close|mtm|brok|stax|turnover|exposure
     QStringList clients;
     for (const QString& r : netPosition("DGCX", "27-06-2024"))
-        if (!r.startsWith(kClearing)) clients << r;
+        if (!r.startsWith(kForeignClearing)) clients << r;
     EXPECT_EQ(clients, QStringList({"D001|GOLD|1|149254.4|74694.4|2336.2|198.4|67.2|8.30592|223926.4|74758.4",
                                     "D002|GOLD|-1|0|74653.2|2336.2|-105.2|6|0.7416|74659.2|74758.4",
                                     "D002|SILVER|2|44140.5|14734|29.452|45.5|24|2.9664|58862.5|29452"}));
@@ -279,7 +279,7 @@ TEST_P(ForeignDayTwo, BringsTheDollarPositionsForwardAtTheirOwnFactor) {
     EXPECT_EQ(rows("SELECT TRADE_DATE, CLIENTCODE, TRADESTATUS, SECURITYNAME, trim_scale(TRN_QTY),"
                    " trim_scale(TRADEPRICE), trim_scale(COALESCE(MULTI1, 1)) FROM " + T("COTRNMAST") +
                    " WHERE TRADE_DATE = $1 AND TRADESTATUS IN ('BF', 'CF') ORDER BY 3, 2, 4",
-                   {kDay2}),
+                   {kForeignDay2}),
               QStringList({"2024-06-28|D001|BF|FUTCOMGOLD28AUG2024|1|2336.2|1",
                            "2024-06-28|D002|BF|FUTCOMGOLD28AUG2024|-1|2336.2|1",
                            "2024-06-28|D002|BF|FUTCOMSILVER26SEP2024|2|29.452|1",
@@ -287,20 +287,20 @@ TEST_P(ForeignDayTwo, BringsTheDollarPositionsForwardAtTheirOwnFactor) {
                            "2024-06-28|D002|CF|FUTCOMGOLD28AUG2024|1|2338.5|1",
                            "2024-06-28|DGCXCM|CF|FUTCOMGOLD28AUG2024|-1|2338.5|1"}));
     EXPECT_EQ(rows("SELECT DISTINCT trim_scale(COALESCE(MULTI1, 1)) FROM " + T("COTRNMAST")), QStringList({"1"}));
-    EXPECT_EQ(bills(kDay2), QStringList({"D001|121.60|22.40|2.77|96.43", "D002|-25.60|12.00|1.48|-39.08",
+    EXPECT_EQ(bills(kForeignDay2), QStringList({"D001|121.60|22.40|2.77|96.43", "D002|-25.60|12.00|1.48|-39.08",
                                          "DGCXCM|-96.00|0.00|0.00|-96.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList({"CLGBANK -331.90", "D001 286.52", "D002 -102.49",
                                                              "SHDIFF 131.60", "STAXAC 16.27"}));
     QStringList clients;
     for (const QString& r : netPosition("DGCX", "28-06-2024"))
-        if (!r.startsWith(kClearing)) clients << r;
+        if (!r.startsWith(kForeignClearing)) clients << r;
     //   client|symbol|net|bought|sold|close|mtm|brok|stax|turnover|exposure
     EXPECT_EQ(clients, QStringList({"D001|GOLD|0|149254.4|149552|2338.5|297.6|89.6|11.07456|298806.4|0",
                                     "D002|GOLD|-1|0|74653.2|2338.5|-178.8|6|0.7416|74659.2|74832",
                                     "D002|SILVER|0|44140.5|44222|29.39|81.5|36|4.4496|88362.5|0"}));
     // Day two's notes follow day one's in the register.
-    notes(kDay);
-    EXPECT_EQ(notes(kDay2),
+    notes(kForeignDay);
+    EXPECT_EQ(notes(kForeignDay2),
               QStringList({"D001|2024/0000000003", "D002|2024/0000000004"}));
 }
 INSTANTIATE_TEST_SUITE_P(Rates, ForeignDayTwo, ::testing::Bool(),
@@ -314,21 +314,21 @@ INSTANTIATE_TEST_SUITE_P(Rates, ForeignDayTwo, ::testing::Bool(),
 //     D001 (2337 - 2336.20) x 30 = 24, no expiry brokerage on its slab
 //     D002 (2336.20 - 2337) x 10 = -8; expiry brokerage 1 x 1.25, tax 0.1545 -> 0.15; net -9.40;  DGCXCM -16
 TEST_F(ForeignDay, ExpiringContractIsClosedOutAtItsSettlementPrice) {
-    ASSERT_TRUE(importTrades({tradeLine("6201", "GOLDM", "1", "3", "2330.50", "D001", kDay),
-                              tradeLine("6202", "GOLDM", "2", "1", "2331.00", "D002", kDay)},
-                             kDay, "dgcx_27062024.csv")
+    ASSERT_TRUE(importTrades({foreignTradeLine("6201", "GOLDM", "1", "3", "2330.50", "D001", kForeignDay),
+                              foreignTradeLine("6202", "GOLDM", "2", "1", "2331.00", "D002", kForeignDay)},
+                             kForeignDay, "dgcx_27062024.csv")
                     .completed);
-    importPrices(kDay, {"GOLDM 28JUN2024 2336.20"});
-    postBills(kDay, "DLYMTM");
-    EXPECT_EQ(bills(kDay), QStringList({"D001|171.00|21.00|2.60|147.40", "D002|-52.00|6.00|0.74|-58.74",
+    importPrices(kForeignDay, {"GOLDM 28JUN2024 2336.20"});
+    postBills(kForeignDay, "DLYMTM");
+    EXPECT_EQ(bills(kForeignDay), QStringList({"D001|171.00|21.00|2.60|147.40", "D002|-52.00|6.00|0.74|-58.74",
                                         "DGCXCM|-119.00|0.00|0.00|-119.00"}));
-    importPrices(kDay2, {"GOLDM 28JUN2024 2337.00"});
-    postBills(kDay2, "DLYMTM");
-    postBills(kDay2, "DLYEXP");
+    importPrices(kForeignDay2, {"GOLDM 28JUN2024 2337.00"});
+    postBills(kForeignDay2, "DLYMTM");
+    postBills(kForeignDay2, "DLYEXP");
     EXPECT_EQ(rows("SELECT CLIENTCODE, TRADESTATUS, SECURITYNAME, INSTRUMENT_TYPE, trim_scale(TRN_QTY),"
                    " trim_scale(TRADEPRICE), trim_scale(COALESCE(TRN_BROK, 0)), trim_scale(COALESCE(MULTI1, 1)) FROM " +
                    T("COTRNMAST") + " WHERE TRADE_DATE = $1 ORDER BY 2, 1",
-                   {kDay2}),
+                   {kForeignDay2}),
               QStringList({"D001|BF|FUTCOMGOLDM28JUN2024|FUTCOM|3|2336.2|0|1",
                            "D002|BF|FUTCOMGOLDM28JUN2024|FUTCOM|-1|2336.2|0|1",
                            "DGCXCM|BF|FUTCOMGOLDM28JUN2024|FUTCOM|-2|2336.2|0|1",
@@ -337,7 +337,7 @@ TEST_F(ForeignDay, ExpiringContractIsClosedOutAtItsSettlementPrice) {
                            "DGCXCM|CL|FUTCOMGOLDM28JUN2024|FUTCOM|2|2337|0|1"}));
     EXPECT_EQ(rows("SELECT BILLNO, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") +
                    " WHERE EXCHANGE = 'DGCX' AND BDATE = $1 ORDER BY BILLNO",
-                   {kDay2}),
+                   {kForeignDay2}),
               QStringList({"DLYEXP/D001-2806|24.00|0.00|0.00|24.00", "DLYEXP/D002-2806|-8.00|1.25|0.15|-9.40",
                            "DLYEXP/DGCXCM-2806|-16.00|0.00|0.00|-16.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
@@ -356,17 +356,17 @@ TEST_F(ForeignDay, TheShortLayoutBooksTheSameDayByTerminal) {
         {"Date,a,b,c,User,Exchange,x,Contract,x,Qty,x,x,Price,x,x", line("T01", "GOLD 2408", "2", "2331.40"),
          line("T01", "GOLD 2408", "-1", "2334.90"), line("T02", "SILVER 2409", "3", "29.415"),
          line("T02", "SILVER 2409", "-1", "29.480"), line("T02", "GOLD 2408", "-1", "2333.10")},
-        kDay, "dgcx_short_27062024.csv", "New Csv");
+        kForeignDay, "dgcx_short_27062024.csv", "New Csv");
     ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
     EXPECT_EQ(rows("SELECT CLIENTCODE, SECURITYNAME, trim_scale(TRN_QTY), trim_scale(TRN_BROK) FROM " + T("COTRNMAST") +
                    " WHERE CLIENTCODE <> $1 ORDER BY 1, 2, 3",
-                   {QString(kClearing)}),
+                   {QString(kForeignClearing)}),
               QStringList({"D001|FUTCOMGOLD28AUG2024|-1|22.4", "D001|FUTCOMGOLD28AUG2024|2|44.8",
                            "D002|FUTCOMGOLD28AUG2024|-1|6", "D002|FUTCOMSILVER26SEP2024|-1|6",
                            "D002|FUTCOMSILVER26SEP2024|3|18"}));
-    importPrices(kDay, {"GOLD 28AUG2024 2336.20", "SILVER 26SEP2024 29.452"});
-    postDailyBills("DGCX", kDay, kDay2);
-    EXPECT_EQ(bills(kDay), QStringList({"D001|265.60|67.20|8.31|190.09", "D002|-29.70|30.00|3.71|-63.41",
+    importPrices(kForeignDay, {"GOLD 28AUG2024 2336.20", "SILVER 26SEP2024 29.452"});
+    postDailyBills("DGCX", kForeignDay, kForeignDay2);
+    EXPECT_EQ(bills(kForeignDay), QStringList({"D001|265.60|67.20|8.31|190.09", "D002|-29.70|30.00|3.71|-63.41",
                                         "DGCXCM|-235.90|0.00|0.00|-235.90"}));
 }
 
@@ -376,16 +376,16 @@ TEST_F(ForeignDay, TheShortLayoutBooksTheSameDayByTerminal) {
 //   PRO (2333.10 - 2336.20) x 32 = -99.20;  DGCXCM -(153.60 - 99.20) = -54.40
 TEST_F(ForeignDay, TheFirmsOwnTradeIsBookedUnderTheProCode) {
     const trades::ImportResult imported =
-        importTrades({tradeLine("6301", "GOLD", "1", "1", "2331.40", "D001", kDay),
-                      tradeLine("6302", "GOLD", "2", "1", "2333.10", "12345", kDay)},
-                     kDay, "dgcx_27062024.csv");
+        importTrades({foreignTradeLine("6301", "GOLD", "1", "1", "2331.40", "D001", kForeignDay),
+                      foreignTradeLine("6302", "GOLD", "2", "1", "2333.10", "12345", kForeignDay)},
+                     kForeignDay, "dgcx_27062024.csv");
     ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
     EXPECT_EQ(rows("SELECT CLIENTCODE, ORGCLIENTID, trim_scale(TRN_QTY), trim_scale(TRN_BROK) FROM " + T("COTRNMAST") +
                    " ORDER BY TRN_SLNO"),
               QStringList({"D001|D001|1|22.4", "PRO|12345|-1|0", "DGCXCM|D001|-1|0", "DGCXCM|12345|1|0"}));
-    importPrices(kDay, {"GOLD 28AUG2024 2336.20"});
-    postDailyBills("DGCX", kDay, kDay2);
-    EXPECT_EQ(bills(kDay), QStringList({"D001|153.60|22.40|2.77|128.43", "DGCXCM|-54.40|0.00|0.00|-54.40",
+    importPrices(kForeignDay, {"GOLD 28AUG2024 2336.20"});
+    postDailyBills("DGCX", kForeignDay, kForeignDay2);
+    EXPECT_EQ(bills(kForeignDay), QStringList({"D001|153.60|22.40|2.77|128.43", "DGCXCM|-54.40|0.00|0.00|-54.40",
                                         "PRO|-99.20|0.00|0.00|-99.20"}));
 }
 
@@ -393,12 +393,12 @@ TEST_F(ForeignDay, TheFirmsOwnTradeIsBookedUnderTheProCode) {
 // stage into the day's one table, so each trade is known again by its number, order, quantity and time, and
 // nothing is booked twice.
 TEST_F(ForeignDay, TheSameTradesFromTheTerminalsFileAreNotBookedTwice) {
-    ASSERT_TRUE(importTrades(kDayOneFile, kDay, "dgcx_27062024.csv").completed);
+    ASSERT_TRUE(importTrades(kForeignDayOneFile, kForeignDay, "dgcx_27062024.csv").completed);
     const QString book = "SELECT CLIENTCODE, TRADENO, trim_scale(TRN_QTY), trim_scale(TRN_BROK) FROM " +
                          T("COTRNMAST") + " ORDER BY TRN_SLNO";
     const QStringList once = rows(book);
     QStringList terminal;
-    for (const QString& line : kDayOneFile) {
+    for (const QString& line : kForeignDayOneFile) {
         const QStringList f = line.split(',');
         QStringList t(26);
         t[0] = f[0];
@@ -416,7 +416,7 @@ TEST_F(ForeignDay, TheSameTradesFromTheTerminalsFileAreNotBookedTwice) {
         t[25] = f[24];
         terminal << t.join(',');
     }
-    const trades::ImportResult again = importTrades(terminal, kDay, "dgcx_terminal_27062024.txt", "Text-M");
+    const trades::ImportResult again = importTrades(terminal, kForeignDay, "dgcx_terminal_27062024.txt", "Text-M");
     ASSERT_TRUE(again.completed) << again.message.toStdString() << again.lineErrors.join('|').toStdString();
     EXPECT_EQ(again.rejected, 5);
     EXPECT_EQ(rows(book), once);
@@ -424,13 +424,13 @@ TEST_F(ForeignDay, TheSameTradesFromTheTerminalsFileAreNotBookedTwice) {
 
 // The brokerage the import priced, recalculated over the day before the billing: each trade keeps its figure.
 TEST_F(ForeignDay, RecalculatedBrokerageKeepsTheImportsFigures) {
-    ASSERT_TRUE(importTrades(kDayOneFile, kDay, "dgcx_27062024.csv").completed);
+    ASSERT_TRUE(importTrades(kForeignDayOneFile, kForeignDay, "dgcx_27062024.csv").completed);
     const QString priced = "SELECT CLIENTCODE, TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE), trim_scale(BROKROUND)"
                            " FROM " + T("COTRNMAST") + " ORDER BY CLIENTCODE, TRADENO";
     const QStringList imported = rows(priced);
     RecalculationRequest r;
     r.exchange = "DGCX";
-    r.from = r.to = kDay;
+    r.from = r.to = kForeignDay;
     const RecalculationResult done = RecalculateBrokerage(c.session(), r);
     ASSERT_EQ(done.outcome, RunOutcome::Done) << done.message.toStdString();
     EXPECT_EQ(rows(priced), imported);

@@ -13,10 +13,10 @@
 namespace tarvex::test {
 namespace {
 
-const QDate kDay{2024, 6, 27};
-const QDate kPostDay{2024, 6, 28};
+const QDate kMagnitudeDay{2024, 6, 27};
+const QDate kMagnitudePostDay{2024, 6, 28};
 
-QString tradeLine(const QString& no, const QString& side, const QString& qty, const QString& price,
+QString magnitudeTradeLine(const QString& no, const QString& side, const QString& qty, const QString& price,
                   const QString& client, const QString& time, const QString& contract = "GOLD,05AUG2024") {
     return no + ",A,B,FUTCOM," + contract + ",,,,,,,12345,T01," + side + "," + qty + "," + price + ",," + client +
            ",,,,,27 JUN 2024 " + time + ",9" + no + ",0";
@@ -41,12 +41,12 @@ protected:
                                {"SYMBOL", "CRUDEOIL"}, {"EXPIRYDATE", QDate(2024, 7, 19)}, {"MKTLOT", "1"},
                                {"COMULTIPLIER", "100"}});
         insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMCRUDEOIL27JUN2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
-                               {"SYMBOL", "CRUDEOIL"}, {"EXPIRYDATE", kDay}, {"MKTLOT", "1"}, {"COMULTIPLIER", "100"}});
+                               {"SYMBOL", "CRUDEOIL"}, {"EXPIRYDATE", kMagnitudeDay}, {"MKTLOT", "1"}, {"COMULTIPLIER", "100"}});
         insert("MARGINTABLE", {{"EXCHANGE", "MCX"}, {"SYMBOL", "GOLD"}, {"DATEFROM", QDate(2024, 4, 1)},
                                {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"}, {"TRANSACTION_FEE_PERUNIT", "1.75"}});
         insert("STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "STAMPAC"}, {"DATEFROM", QDate(2024, 4, 1)},
                            {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "10"}});
-        for (const QDate& day : {kDay, kDay.addDays(1)})
+        for (const QDate& day : {kMagnitudeDay, kMagnitudeDay.addDays(1)})
             insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
     }
 };
@@ -62,20 +62,20 @@ protected:
 TEST_F(MagnitudeDay, CroresOfGoldBillAndBalanceToThePaisa) {
     const trades::ImportResult imported = importTrades(
         "MCX", "mcximportCSV", "MCXCM",
-        {tradeLine("7001", "1", "5000", "72500.0000", "A001", "10:01:00"),
-         tradeLine("7002", "2", "5000", "72512.3125", "A001", "10:05:00"),
-         tradeLine("7003", "1", "3000", "72499.9999", "A002", "10:10:00")},
-        kDay);
+        {magnitudeTradeLine("7001", "1", "5000", "72500.0000", "A001", "10:01:00"),
+         magnitudeTradeLine("7002", "2", "5000", "72512.3125", "A001", "10:05:00"),
+         magnitudeTradeLine("7003", "1", "3000", "72499.9999", "A002", "10:10:00")},
+        kMagnitudeDay);
     ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
-    importPrices("MCX", kDay, {"GOLD 05AUG2024 72505.50"});
-    priceBrokerage("MCX", kDay);
+    importPrices("MCX", kMagnitudeDay, {"GOLD 05AUG2024 72505.50"});
+    priceBrokerage("MCX", kMagnitudeDay);
     EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, trim_scale(TRN_QTY), trim_scale(TRADEPRICE), trim_scale(TRN_BROK),"
                    " trim_scale(NETPRICE) FROM " + T("COTRNMAST") + " WHERE CLIENTCODE <> 'MCXCM' ORDER BY TRADENO"),
               QStringList({"A001|7001|5000|72500|7250000|72514.5", "A001|7002|-5000|72512.3125|7250000|72497.81",
                            "A002|7003|3000|72499.9999|150000|72499.9999"}));
-    postDailyBills("MCX", kDay, kPostDay);
+    postDailyBills("MCX", kMagnitudeDay, kMagnitudePostDay);
     EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP, NETAMT FROM " + T("COBILL") +
-                   " WHERE BDATE = $1 ORDER BY CLIENTID", {kDay}),
+                   " WHERE BDATE = $1 ORDER BY CLIENTID", {kMagnitudeDay}),
               QStringList({"A001|6156250.00|14500000.00|1792200.00|17500.00|1450123.13|145012.31|-11748585.44",
                            "A002|1650030.00|150000.00|18540.00|0.00|0.00|0.00|1481490.00",
                            "MCXCM|-7806280.00|0.00|0.00|0.00|0.00|0.00|-7806280.00"}));
@@ -88,16 +88,16 @@ TEST_F(MagnitudeDay, CroresOfGoldBillAndBalanceToThePaisa) {
 // 1,500 loses (-2884 - 1500) x 10 x 100 = -43,84,000.00; 50 a lot, 500.00, its tax 61.80: net -43,84,561.80.
 TEST_F(MagnitudeDay, ACloseBelowZeroBillsTheLoss) {
     ASSERT_TRUE(importTrades("MCX", "mcximportCSV", "MCXCM",
-                             {tradeLine("8001", "1", "10", "1500", "A002", "11:00:00", "CRUDEOIL,19JUL2024")}, kDay)
+                             {magnitudeTradeLine("8001", "1", "10", "1500", "A002", "11:00:00", "CRUDEOIL,19JUL2024")}, kMagnitudeDay)
                     .completed);
-    importPrices("MCX", kDay, {"CRUDEOIL 19JUL2024 -2884"});
-    priceBrokerage("MCX", kDay);
-    postDailyBills("MCX", kDay, kPostDay);
+    importPrices("MCX", kMagnitudeDay, {"CRUDEOIL 19JUL2024 -2884"});
+    priceBrokerage("MCX", kMagnitudeDay);
+    postDailyBills("MCX", kMagnitudeDay, kMagnitudePostDay);
     EXPECT_EQ(rows("SELECT CLIENTCODE, trim_scale(TRN_QTY), trim_scale(TRADEPRICE) FROM " + T("COTRNMAST") +
                    " WHERE TRADESTATUS = 'CF' ORDER BY CLIENTCODE"),
               QStringList({"A002|-10|-2884", "MCXCM|10|-2884"}));
     EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") + " WHERE BDATE = $1 ORDER BY CLIENTID",
-                   {kDay}),
+                   {kMagnitudeDay}),
               QStringList({"A002|-4384000.00|500.00|61.80|-4384561.80", "MCXCM|4384000.00|0.00|0.00|4384000.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
               QStringList({"A002 -4384561.80", "CLGBANK 4384000.00", "SHDIFF 500.00", "STAXAC 61.80"}));
@@ -107,19 +107,19 @@ TEST_F(MagnitudeDay, ACloseBelowZeroBillsTheLoss) {
 // expiry bill holds the loss, the brokerage and its tax: -43,84,561.80.
 TEST_F(MagnitudeDay, ASettlementBelowZeroClosesTheExpiringPosition) {
     ASSERT_TRUE(importTrades("MCX", "mcximportCSV", "MCXCM",
-                             {tradeLine("8002", "1", "10", "1500", "A002", "11:00:00", "CRUDEOIL,27JUN2024")}, kDay)
+                             {magnitudeTradeLine("8002", "1", "10", "1500", "A002", "11:00:00", "CRUDEOIL,27JUN2024")}, kMagnitudeDay)
                     .completed);
-    importPrices("MCX", kDay, {"CRUDEOIL 27JUN2024 -2884"});
-    priceBrokerage("MCX", kDay);
-    EXPECT_EQ(rows("SELECT SYMBOL, trim_scale(CLOSPRICE) FROM " + T("COSYMBOLCLOSPRICE") + " WHERE WDATE = $1", {kDay}),
+    importPrices("MCX", kMagnitudeDay, {"CRUDEOIL 27JUN2024 -2884"});
+    priceBrokerage("MCX", kMagnitudeDay);
+    EXPECT_EQ(rows("SELECT SYMBOL, trim_scale(CLOSPRICE) FROM " + T("COSYMBOLCLOSPRICE") + " WHERE WDATE = $1", {kMagnitudeDay}),
               QStringList({"CRUDEOIL|-2884"}));
-    postDailyBills("MCX", kDay, kPostDay);
-    postBills("MCX", "DLYEXP", kDay, kPostDay);
+    postDailyBills("MCX", kMagnitudeDay, kMagnitudePostDay);
+    postBills("MCX", "DLYEXP", kMagnitudeDay, kMagnitudePostDay);
     EXPECT_EQ(rows("SELECT CLIENTCODE, trim_scale(TRN_QTY), trim_scale(TRADEPRICE) FROM " + T("COTRNMAST") +
                    " WHERE TRADESTATUS = 'CL' ORDER BY CLIENTCODE"),
               QStringList({"A002|-10|-2884", "MCXCM|10|-2884"}));
     EXPECT_EQ(rows("SELECT BILLNO, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") + " WHERE BDATE = $1 ORDER BY BILLNO",
-                   {kDay}),
+                   {kMagnitudeDay}),
               QStringList({"DLYEXP/A002-2706|-4384000.00|500.00|61.80|-4384561.80",
                            "DLYEXP/MCXCM-2706|4384000.00|0.00|0.00|4384000.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
@@ -128,7 +128,7 @@ TEST_F(MagnitudeDay, ASettlementBelowZeroClosesTheExpiringPosition) {
     billing::BillInputs in;
     in.window = billing::BillWindow::Expiry;
     in.exchange = "MCX";
-    in.from = in.to = kDay;
+    in.from = in.to = kMagnitudeDay;
     in.firstClient = in.lastClient = "A002";
     const QStringList fields = billing::BillFields(in.window, in.design);
     QStringList turnover;
@@ -144,14 +144,14 @@ TEST_F(MagnitudeDay, ASettlementBelowZeroClosesTheExpiringPosition) {
 // the close-out below zero took its value off (-27.68).
 TEST_F(MagnitudeDay, ASettlementBelowZeroBearsItsStampDuty) {
     ASSERT_TRUE(importTrades("MCX", "mcximportCSV", "MCXCM",
-                             {tradeLine("8003", "1", "10", "1500", "A001", "11:00:00", "CRUDEOIL,27JUN2024")}, kDay)
+                             {magnitudeTradeLine("8003", "1", "10", "1500", "A001", "11:00:00", "CRUDEOIL,27JUN2024")}, kMagnitudeDay)
                     .completed);
-    importPrices("MCX", kDay, {"CRUDEOIL 27JUN2024 -2884"});
-    priceBrokerage("MCX", kDay);
-    postDailyBills("MCX", kDay, kPostDay);
-    postBills("MCX", "DLYEXP", kDay, kPostDay);
+    importPrices("MCX", kMagnitudeDay, {"CRUDEOIL 27JUN2024 -2884"});
+    priceBrokerage("MCX", kMagnitudeDay);
+    postDailyBills("MCX", kMagnitudeDay, kMagnitudePostDay);
+    postBills("MCX", "DLYEXP", kMagnitudeDay, kMagnitudePostDay);
     EXPECT_EQ(rows("SELECT BILLNO, STAMP, STAX_STAMP FROM " + T("COBILL") + " WHERE BDATE = $1 AND CLIENTID = 'A001'",
-                   {kDay}),
+                   {kMagnitudeDay}),
               QStringList({"DLYEXP/A001-2706|87.68|8.77"}));
 }
 

@@ -17,7 +17,7 @@
 namespace tarvex::test {
 namespace {
 
-QString tradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
+QString olderTradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
                   const QString& price, const QString& client) {
     const QString expiry = symbol == "GOLD" ? "05APR2024" : "30APR2024";
     return no + ",A,B,FUTCOM," + symbol + "," + expiry + ",,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
@@ -96,8 +96,8 @@ TEST_F(OlderCompanyDay, TheTrialBalanceAgreesWithTheLedgerBeforeAndAfterADayIsBi
     for (const QDate& day : {QDate(2024, 3, 27), QDate(2024, 3, 28)})
         insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
     const QDate day(2024, 3, 27);
-    const QStringList file = {tradeLine("7001", "GOLD", "1", "2", "65000.00", "C001"),
-                              tradeLine("7002", "GOLD", "2", "1", "65100.00", "C001")};
+    const QStringList file = {olderTradeLine("7001", "GOLD", "1", "2", "65000.00", "C001"),
+                              olderTradeLine("7002", "GOLD", "2", "1", "65100.00", "C001")};
     // The earlier system registered the GOLD contract twice: the import names it and books nothing until one goes.
     const trades::ImportResult refused = importTrades("MCX", "mcximportCSV", "MCXCM", file, day);
     EXPECT_FALSE(refused.completed);

@@ -26,14 +26,14 @@
 namespace tarvex::test {
 namespace {
 
-const QDate kDay{2024, 6, 27};     // Thursday; the options expire on Friday
-const QDate kExpiry{2024, 6, 28};  // posted on Monday 01-07-2024
-const QDate kMonday{2024, 7, 1};
-constexpr const char* kClearing = "MCXCM";
+const QDate kOptionDay{2024, 6, 27};     // Thursday; the options expire on Friday
+const QDate kOptionExpiry{2024, 6, 28};  // posted on Monday 01-07-2024
+const QDate kOptionMonday{2024, 7, 1};
+constexpr const char* kOptionClearing = "MCXCM";
 
 // A "Text-M" line: trade number, OPTCOM GOLD 28JUN2024, strike, type, side (1 buy), quantity, premium, client.
 QString optionLine(const QString& no, const QString& strike, const QString& type, const QString& side,
-                   const QString& qty, const QString& price, const QString& client, const QDate& day = kDay) {
+                   const QString& qty, const QString& price, const QString& client, const QDate& day = kOptionDay) {
     const QString d = day.toString("dd-MM-yyyy");
     return no + ",A,B,OPTCOM,GOLD,28JUN2024," + strike + "," + type + ",,,,,12345,T01," + side + "," + qty + "," +
            price + ",," + client + ",M01,,,," + d + "," + d + "  10:00:00,9" + no;
@@ -42,7 +42,7 @@ QString optionLine(const QString& no, const QString& strike, const QString& type
 //   A001 buys 2 72000 CE at 350.50 and sells them at 410 (closed), and writes 1 71000 PE at 120.25 (open);
 //   A002 buys 3 71000 CE at 980 (open), buys and sells 1 72000 PE at 890.75 and 860 (closed);
 //   A003 writes 2 72000 CE at 355 (open).
-const QStringList kDayOne = {
+const QStringList kOptionDayOne = {
     optionLine("7001", "72000", "CE", "1", "2", "350.50", "A001"),
     optionLine("7002", "72000", "CE", "2", "2", "410.00", "A001"),
     optionLine("7003", "71000", "PE", "2", "1", "120.25", "A001"),
@@ -61,7 +61,7 @@ protected:
         // only; A003 is paid 0.5 % of the premium, its service tax, fee and stamp.
         for (const DayClient& k : {DayClient{.code = "A001", .stamp = "C", .fee = "C"}, DayClient{.code = "A002"},
                                    DayClient{.code = "A003", .brokerage = "Pay", .stax = "Pay", .stamp = "P", .fee = "P"},
-                                   DayClient{.code = kClearing, .brokerage = "Ignore"}})
+                                   DayClient{.code = kOptionClearing, .brokerage = "Ignore"}})
             addClient("MCX", k);
         addFirmAccounts({"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "SHDIFF"});
         slab("MCX", "A001", "Value", "1", {});
@@ -69,17 +69,17 @@ protected:
         slab("MCX", "A003", "Value", "0.5", {});
         // The options of one contract name, whatever the strike: one unit a lot, 10 to the price unit.
         insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "OPTCOMGOLD28JUN2024"}, {"INSTRUMENT_TYPE", "OPTCOM"},
-                               {"SYMBOL", "GOLD"}, {"EXPIRYDATE", kExpiry}, {"MKTLOT", "1"}, {"COMULTIPLIER", "10"}});
+                               {"SYMBOL", "GOLD"}, {"EXPIRYDATE", kOptionExpiry}, {"MKTLOT", "1"}, {"COMULTIPLIER", "10"}});
         insert("MARGINTABLE", {{"EXCHANGE", "MCX"}, {"SYMBOL", "GOLD"}, {"DATEFROM", QDate(2024, 4, 1)},
                                {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"}, {"TRANSACTION_FEE_PERUNIT", "1.75"}});
         insert("STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "STAMPAC"}, {"DATEFROM", QDate(2024, 4, 1)},
                            {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "10"}});
-        for (const QDate& day : {kDay, kExpiry}) insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
+        for (const QDate& day : {kOptionDay, kOptionExpiry}) insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
     }
 
     // -- the operations the windows call --
 
-    trades::ImportResult importTrades(const QStringList& lines, const QDate& day = kDay) {
+    trades::ImportResult importTrades(const QStringList& lines, const QDate& day = kOptionDay) {
         trades::ImportRequest r;
         r.actual = true;
         r.exchange = "MCX";
@@ -87,7 +87,7 @@ protected:
         r.file = writeFile("mcx_options_" + day.toString("ddMMyyyy") + ".txt", lines);
         r.fileType = "Text-M";
         r.proCode = "PRO";
-        r.exchangeCode = kClearing;
+        r.exchangeCode = kOptionClearing;
         r.userId = "ADMIN";
         trades::ImportProgress quiet;
         // The exchange's options file, named: the window's dispatch serves it to the other exchanges only.
@@ -121,12 +121,12 @@ protected:
         return runBills("MCX", billType, day, postingDate);
     }
     void throughDayOne() {
-        const trades::ImportResult imported = importTrades(kDayOne);
+        const trades::ImportResult imported = importTrades(kOptionDayOne);
         ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
-        ASSERT_EQ(importPrices({"72000 CE 400", "71000 PE 115", "71000 CE 1010", "72000 PE 870"}, kDay),
+        ASSERT_EQ(importPrices({"72000 CE 400", "71000 PE 115", "71000 CE 1010", "72000 PE 870"}, kOptionDay),
                   ImportOutcome::Imported)
             << c.ui().texts().join('|').toStdString();
-        ASSERT_EQ(priceBrokerage(kDay).outcome, RunOutcome::Done);
+        ASSERT_EQ(priceBrokerage(kOptionDay).outcome, RunOutcome::Done);
     }
     QStringList bills(const QDate& day, const QString& type) {
         return rows("SELECT CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP,"
@@ -145,7 +145,7 @@ TEST_F(OptionDay, TradesAreBookedWithTheirSeriesAndPricedOnThePremium) {
     throughDayOne();
     EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, trim_scale(TRN_QTY),"
                    " trim_scale(MULTIPLIER), trim_scale(TRN_BROK), trim_scale(NETPRICE) FROM " + T("COTRNMAST") +
-                   " WHERE CLIENTCODE <> $1 ORDER BY TRADENO", {QString(kClearing)}),
+                   " WHERE CLIENTCODE <> $1 ORDER BY TRADENO", {QString(kOptionClearing)}),
               QStringList({"A001|7001|OPTCOMGOLD28JUN2024|72000|CE|2|10|70.2|354.01",
                            "A001|7002|OPTCOMGOLD28JUN2024|72000|CE|-2|10|82|405.9",
                            "A001|7003|OPTCOMGOLD28JUN2024|71000|PE|-1|10|12|119.05",
@@ -158,7 +158,7 @@ TEST_F(OptionDay, TradesAreBookedWithTheirSeriesAndPricedOnThePremium) {
 
 // A file with a strike or a premium that is no number is refused whole, each such line named; nothing is booked.
 TEST_F(OptionDay, AnUnreadableStrikeOrPremiumRefusesTheFileByLine) {
-    QStringList bad = kDayOne;
+    QStringList bad = kOptionDayOne;
     bad[1].replace(",72000,CE,", ",72O00,CE,");  // line 2: a letter in the strike
     bad[4].replace(",890.75,", ",890..75,");      // line 5: a premium with two points
     const trades::ImportResult refused = importTrades(bad);
@@ -182,11 +182,11 @@ TEST_F(OptionDay, AnUnreadableStrikeOrPremiumRefusesTheFileByLine) {
 //   Nothing is carried forward: options stay open in the trade book until they expire.
 TEST_F(OptionDay, PremiumBillsOfTheDayMatchTheHandFigures) {
     throughDayOne();
-    const billing::RunOutcome outcome = post("OPTDLY", kDay, kExpiry);
+    const billing::RunOutcome outcome = post("OPTDLY", kOptionDay, kOptionExpiry);
     ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(outcome.trialDifference, "0.00");
     //            client|bill no|posted on|gross|brok|stax|fee|stamp|stax on stamp|min brok and its tax|net
-    EXPECT_EQ(bills(kDay, "OPTDLY"),
+    EXPECT_EQ(bills(kOptionDay, "OPTDLY"),
               QStringList({"A001|OPTDLY/A001-2706|2024-06-28|2392.50|164.20|20.30|8.75|0.33|0.03|0|2198.89",
                            "A002|OPTDLY/A002-2706|2024-06-28|-29707.50|100.00|12.36|0.00|0.00|0.00|0|-29819.86",
                            "A003|OPTDLY/A003-2706|2024-06-28|7100.00|-35.60|-4.40|-3.50|-0.14|-0.01|0|7143.65",
@@ -238,7 +238,7 @@ TEST_F(OptionDay, NetPositionValuesEachSeriesAtItsOwnClose) {
     so.dateFrom = so.closDate = "27-06-2024";
     QStringList summary;
     for (const QStringList& r : positions::netPositionSummary(c.session(), so).rows)
-        if (r.value(0) != kClearing)
+        if (r.value(0) != kOptionClearing)
             summary << QStringList({r[0], r[5], r[6], r[11], r[12], r[14], r[15], r[16], r[17]}).join('|');
     //    client|strike|type|net qty|net value|close|gross mtm|brokerage|net mtm
     EXPECT_EQ(summary, QStringList({"A001|71000.0000|PE|-1.0000|1202.5000|115.0000|1202.5000|12.0000|1190.5000",
@@ -264,9 +264,9 @@ TEST_F(OptionDay, NetPositionValuesEachSeriesAtItsOwnClose) {
 //   SHDIFF 228.60 + 15 + 30; MINBROKAC 185 + 170; MINBRKSTAX 22.87 + 21.01.
 TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalance) {
     throughDayOne();
-    ASSERT_TRUE(post("OPTDLY", kDay, kExpiry).committed) << c.ui().texts().join('|').toStdString();
+    ASSERT_TRUE(post("OPTDLY", kOptionDay, kOptionExpiry).committed) << c.ui().texts().join('|').toStdString();
     exec("UPDATE " + T("PARTYMST") + " SET INTERNET_INTRODATE_FO = DATE '2024-04-01' WHERE PAR_CODE = 'A002'");
-    insert("SCHEMEMST", {{"CLIENTCD", "A002"}, {"SCHEME", "LOT"}, {"DATEFR", kExpiry},
+    insert("SCHEMEMST", {{"CLIENTCD", "A002"}, {"SCHEME", "LOT"}, {"DATEFR", kOptionExpiry},
                          {"DATETO", QDate(2025, 3, 31)}});
     insert("FIXBROKMAST", {{"CLIENTCD", "A002"}, {"BROKTYPE", "LOT"}, {"DATEFR", QDate(2024, 4, 1)},
                            {"DATETO", QDate(2025, 3, 31)}, {"FIXAMT", "15"}});
@@ -274,26 +274,26 @@ TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalan
     // own and tops up nothing; A002 traded that day, so each of its two bills is topped up.
     exec("UPDATE " + T("PARTYMST") + " SET TOTMINBROK = 'Y' WHERE PAR_CODE IN ('A001', 'A002')");
     insert("TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TOTMINBROK"}, {"CLIENTCD", "ZZZZZZ"},
-                         {"DATEFROM", kExpiry}, {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "200"}});
+                         {"DATEFROM", kOptionExpiry}, {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "200"}});
     insert("TAX_DETAIL", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TOTMINBROK"}, {"CONTROLAC", "MINBROKAC"},
                           {"STAX_CONTROLAC", "MINBRKSTAX"}});
     for (const char* code : {"MINBROKAC", "MINBRKSTAX"})
         insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
 
-    ASSERT_TRUE(importTrades({optionLine("8001", "71000", "CE", "2", "1", "1105.00", "A002", kExpiry)}, kExpiry)
+    ASSERT_TRUE(importTrades({optionLine("8001", "71000", "CE", "2", "1", "1105.00", "A002", kOptionExpiry)}, kOptionExpiry)
                     .completed);
-    QString listed = ListSettlementPrices(c.session(), "MCX", kExpiry).stored;
-    ASSERT_EQ(SaveSettlementPrices(c.session(), "MCX", kExpiry, {{"GOLD", "71650.0000"}}, listed), QString());
-    ASSERT_EQ(priceBrokerage(kExpiry).outcome, RunOutcome::Done);
-    ASSERT_EQ(PriceLotBrokerage(c.session(), {.exchange = "MCX", .from = kExpiry, .to = kExpiry, .client = {}}),
+    QString listed = ListSettlementPrices(c.session(), "MCX", kOptionExpiry).stored;
+    ASSERT_EQ(SaveSettlementPrices(c.session(), "MCX", kOptionExpiry, {{"GOLD", "71650.0000"}}, listed), QString());
+    ASSERT_EQ(priceBrokerage(kOptionExpiry).outcome, RunOutcome::Done);
+    ASSERT_EQ(PriceLotBrokerage(c.session(), {.exchange = "MCX", .from = kOptionExpiry, .to = kOptionExpiry, .client = {}}),
               LotOutcome::Done);
-    ASSERT_EQ(billing::PostingDateOf(c.session(), "MCX", kExpiry), kMonday);
-    ASSERT_TRUE(post("OPTDLY", kExpiry, kMonday).committed) << c.ui().texts().join('|').toStdString();
-    EXPECT_EQ(bills(kExpiry, "OPTDLY"),
+    ASSERT_EQ(billing::PostingDateOf(c.session(), "MCX", kOptionExpiry), kOptionMonday);
+    ASSERT_TRUE(post("OPTDLY", kOptionExpiry, kOptionMonday).committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(bills(kOptionExpiry, "OPTDLY"),
               QStringList({"A002|OPTDLY/A002-2806|2024-07-01|11050.00|15.00|1.85|0.00|0.00|0.00|207.87|10825.28",
                            "MCXCM|OPTDLY/MCXCM-2806|2024-07-01|-11050.00|0.00|0.00|0.00|0.00|0.00|0|-11050.00"}));
 
-    const billing::RunOutcome expiry = post("OPTEXP", kExpiry, kMonday);
+    const billing::RunOutcome expiry = post("OPTEXP", kOptionExpiry, kOptionMonday);
     ASSERT_TRUE(expiry.committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(expiry.trialDifference, "0.00");
     EXPECT_EQ(rows("SELECT CLIENTCODE, TRADESTATUS, OPTIONTYPE, trim_scale(STRIKEPRICE), trim_scale(TRN_QTY),"
@@ -302,7 +302,7 @@ TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalan
               QStringList({"A001|AS|PE|71000|1|0|10|0", "A002|EX|CE|71000|-2|650|10|30", "A003|AS|CE|72000|2|0|10|0",
                            "MCXCM|AS|CE|71000|2|650|10|0", "MCXCM|EX|CE|72000|-2|0|10|0",
                            "MCXCM|EX|PE|71000|-1|0|10|0"}));
-    EXPECT_EQ(bills(kExpiry, "OPTEXP"),
+    EXPECT_EQ(bills(kOptionExpiry, "OPTEXP"),
               QStringList({"A001|OPTEXP/A001-2806|2024-07-01|0.00|0.00|0.00|1.75|0.00|0.00|0|-1.75",
                            "A002|OPTEXP/A002-2806|2024-07-01|13000.00|30.00|3.71|0.00|0.00|0.00|191.01|12775.28",
                            "A003|OPTEXP/A003-2806|2024-07-01|0.00|0.00|0.00|-3.50|0.00|0.00|0|3.50",

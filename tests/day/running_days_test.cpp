@@ -11,33 +11,33 @@
 namespace tarvex::test {
 namespace {
 
-const QDate kThu{2024, 6, 27};
-const QDate kFri{2024, 6, 28};  // SOYBEAN expires
-const QDate kMon{2024, 7, 1};
-const QDate kTue{2024, 7, 2};
-const NcdexContract kCastor{"CASTOR", "19-JUL-2024"};
-const NcdexContract kSoybean{"SOYBEAN", "28-JUN-2024"};
-const NcdexContract kDhaniya{"DHANIYA", "19-JUL-2024"};
+const QDate kRunningThu{2024, 6, 27};
+const QDate kRunningFri{2024, 6, 28};  // SOYBEAN expires
+const QDate kRunningMon{2024, 7, 1};
+const QDate kRunningTue{2024, 7, 2};
+const NcdexContract kRunningCastor{"CASTOR", "19-JUL-2024"};
+const NcdexContract kRunningSoybean{"SOYBEAN", "28-JUN-2024"};
+const NcdexContract kRunningDhaniya{"DHANIYA", "19-JUL-2024"};
 
 // Thu: N001 buys 30 CASTOR from N002 at 5412.50 and sells 10 at 5418.75; N003 buys 20 SOYBEAN at 4523.25,
 //      N002 sells 10 at 4520.05; N003 buys 10 DHANIYA at 7011.35 from the firm's own account.
 // Fri: N003 sells 10 SOYBEAN at 4535.10; N001 sells 20 CASTOR at 5430; N002 buys 20 DHANIYA at 7020.
 // Mon: N002 sells 20 CASTOR at 5440.50; N001 buys 10 DHANIYA from N003 at 7025.15.
-const QStringList kThuFile = {
-    ncdexLine(kThu, "8001", kCastor, "N001", "C", "N002", "C", "30", "5412.50"),
-    ncdexLine(kThu, "8002", kCastor, {}, {}, "N001", "C", "10", "5418.75"),
-    ncdexLine(kThu, "8003", kSoybean, "N003", "C", {}, {}, "20", "4523.25"),
-    ncdexLine(kThu, "8004", kSoybean, {}, {}, "N002", "C", "10", "4520.05"),
-    ncdexLine(kThu, "8005", kDhaniya, "N003", "C", "OWN", "P", "10", "7011.35"),
+const QStringList kRunningThuFile = {
+    ncdexLine(kRunningThu, "8001", kRunningCastor, "N001", "C", "N002", "C", "30", "5412.50"),
+    ncdexLine(kRunningThu, "8002", kRunningCastor, {}, {}, "N001", "C", "10", "5418.75"),
+    ncdexLine(kRunningThu, "8003", kRunningSoybean, "N003", "C", {}, {}, "20", "4523.25"),
+    ncdexLine(kRunningThu, "8004", kRunningSoybean, {}, {}, "N002", "C", "10", "4520.05"),
+    ncdexLine(kRunningThu, "8005", kRunningDhaniya, "N003", "C", "OWN", "P", "10", "7011.35"),
 };
-const QStringList kFriFile = {
-    ncdexLine(kFri, "8101", kSoybean, {}, {}, "N003", "C", "10", "4535.10"),
-    ncdexLine(kFri, "8102", kCastor, {}, {}, "N001", "C", "20", "5430"),
-    ncdexLine(kFri, "8103", kDhaniya, "N002", "C", {}, {}, "20", "7020"),
+const QStringList kRunningFriFile = {
+    ncdexLine(kRunningFri, "8101", kRunningSoybean, {}, {}, "N003", "C", "10", "4535.10"),
+    ncdexLine(kRunningFri, "8102", kRunningCastor, {}, {}, "N001", "C", "20", "5430"),
+    ncdexLine(kRunningFri, "8103", kRunningDhaniya, "N002", "C", {}, {}, "20", "7020"),
 };
-const QStringList kMonFile = {
-    ncdexLine(kMon, "8201", kCastor, {}, {}, "N002", "C", "20", "5440.50"),
-    ncdexLine(kMon, "8202", kDhaniya, "N001", "C", "N003", "C", "10", "7025.15"),
+const QStringList kRunningMonFile = {
+    ncdexLine(kRunningMon, "8201", kRunningCastor, {}, {}, "N002", "C", "20", "5440.50"),
+    ncdexLine(kRunningMon, "8202", kRunningDhaniya, "N001", "C", "N003", "C", "10", "7025.15"),
 };
 
 class RunningDays : public DayBook {
@@ -63,9 +63,9 @@ protected:
         slab("NCDEX", "N002", "Unit", {}, "3");
         slab("NCDEX", "N003", "Unit", {}, "1.5");
         // 10 to the price unit and 10 units a lot; the fee a unit.
-        for (const auto& [contract, expiry, fee] : {std::tuple{kCastor, QDate(2024, 7, 19), "0.015"},
-                                                    std::tuple{kSoybean, kFri, "0.0075"},
-                                                    std::tuple{kDhaniya, QDate(2024, 7, 19), "0.02"}})
+        for (const auto& [contract, expiry, fee] : {std::tuple{kRunningCastor, QDate(2024, 7, 19), "0.015"},
+                                                    std::tuple{kRunningSoybean, kRunningFri, "0.0075"},
+                                                    std::tuple{kRunningDhaniya, QDate(2024, 7, 19), "0.02"}})
             ncdexFuture(contract, expiry, fee);
         for (const char* account : {"STAMPAC", "TRNFEEAC"})
             insert("STAXMST", {{"EXCHANGE", "NCDEX"}, {"TAXTYPE", account}, {"DATEFROM", QDate(2024, 4, 1)},
@@ -74,7 +74,7 @@ protected:
                              {"DATEFROM", QDate(2024, 4, 1)}, {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "50"}});
         insert("TAX_DETAIL", {{"EXCHANGE", "NCDEX"}, {"TAXTYPE", "TOTMINBROK"}, {"CONTROLAC", "MINBROKAC"},
                               {"STAX_CONTROLAC", "MINBRKSTAX"}});
-        for (const QDate& day : {kThu, kFri, kMon}) insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
+        for (const QDate& day : {kRunningThu, kRunningFri, kRunningMon}) insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
     }
 
     void trade(const QStringList& file, const QDate& day) {
@@ -83,23 +83,23 @@ protected:
         priceBrokerage("NCDEX", day);
     }
     void thursday(const QString& castorClose = "5425.50") {
-        importPrices("NCDEX", kThu, {"CASTOR 19JUL2024 " + castorClose, "SOYBEAN 28JUN2024 4530.75",
+        importPrices("NCDEX", kRunningThu, {"CASTOR 19JUL2024 " + castorClose, "SOYBEAN 28JUN2024 4530.75",
                                      "DHANIYA 19JUL2024 7005.25"});
-        postDailyBills("NCDEX", kThu, kFri);
+        postDailyBills("NCDEX", kRunningThu, kRunningFri);
     }
     void friday() {
-        postDailyBills("NCDEX", kFri, kMon);
-        postBills("NCDEX", "DLYEXP", kFri, kMon);
+        postDailyBills("NCDEX", kRunningFri, kRunningMon);
+        postBills("NCDEX", "DLYEXP", kRunningFri, kRunningMon);
     }
     void threeDays() {
-        trade(kThuFile, kThu);
+        trade(kRunningThuFile, kRunningThu);
         thursday();
-        trade(kFriFile, kFri);
-        importPrices("NCDEX", kFri, {"CASTOR 19JUL2024 5433.25", "SOYBEAN 28JUN2024 4541.35", "DHANIYA 19JUL2024 7018.50"});
+        trade(kRunningFriFile, kRunningFri);
+        importPrices("NCDEX", kRunningFri, {"CASTOR 19JUL2024 5433.25", "SOYBEAN 28JUN2024 4541.35", "DHANIYA 19JUL2024 7018.50"});
         friday();
-        trade(kMonFile, kMon);
-        importPrices("NCDEX", kMon, {"CASTOR 19JUL2024 5445", "DHANIYA 19JUL2024 7030"});
-        postDailyBills("NCDEX", kMon, kTue);
+        trade(kRunningMonFile, kRunningMon);
+        importPrices("NCDEX", kRunningMon, {"CASTOR 19JUL2024 5445", "DHANIYA 19JUL2024 7030"});
+        postDailyBills("NCDEX", kRunningMon, kRunningTue);
     }
     void deleteOnly(const QDate& day, const QString& billType, const QDate& postingDate) {
         ASSERT_TRUE(runBills("NCDEX", billType, day, postingDate, true).committed) << c.ui().texts().join('|').toStdString();
@@ -143,12 +143,12 @@ protected:
 //         0.30, 0.04, stamp 1088100 x 0.005 % = 54.405 -> 54.41 and 5.44: -2058.07
 //   N003: -701850 + 702515 = 665; 1.50, 0.19, stamp 35.13 and 3.51, the minimum 48.50 and 5.99: 570.18
 //   PRO -1150; the clearing code 2125
-const QStringList kThuBills = {"N001|3225.00|540.00|66.74|0.60|0.07|108.28|10.83|0|0|2498.48",
+const QStringList kRunningThuBills = {"N001|3225.00|540.00|66.74|0.60|0.07|108.28|10.83|0|0|2498.48",
                                "N002|-4970.00|-12.00|-1.48|-0.53|-0.06|-103.79|-10.38|0|0|-4841.76",
                                "N003|890.00|4.50|0.56|0.00|0.00|80.29|8.03|45.50|5.62|745.50",
                                "NCDEXCM|245.00|0.00|0.00|0.00|0.00|0.00|0.00|0|0|245.00",
                                "PRO|610.00|0.00|0.00|0.00|0.00|0.00|0.00|0|0|610.00"};
-const QStringList kFriBills = {"N002|-1060.00|0.00|0.00|0.00|0.00|-22.71|-2.27|0|0|-1035.02",
+const QStringList kRunningFriBills = {"N002|-1060.00|0.00|0.00|0.00|0.00|-22.71|-2.27|0|0|-1035.02",
                                "N003|1495.00|1.50|0.19|0.00|0.00|45.38|4.54|48.50|5.99|1388.90",
                                "NCDEXCM|-435.00|0.00|0.00|0.00|0.00|0.00|0.00|0|0|-435.00",
                                "N001|900.00|272.00|33.62|0.30|0.04|54.30|5.43|0|0|534.31",
@@ -156,29 +156,29 @@ const QStringList kFriBills = {"N002|-1060.00|0.00|0.00|0.00|0.00|-22.71|-2.27|0
                                "N003|1325.00|0.00|0.00|0.00|0.00|0.00|0.00|50.00|6.18|1268.82",
                                "NCDEXCM|1725.00|0.00|0.00|0.00|0.00|0.00|0.00|0|0|1725.00",
                                "PRO|-1325.00|0.00|0.00|0.00|0.00|0.00|0.00|0|0|-1325.00"};
-const QStringList kMonBills = {"N001|485.00|176.00|21.75|0.20|0.02|35.13|3.51|0|0|248.39",
+const QStringList kRunningMonBills = {"N001|485.00|176.00|21.75|0.20|0.02|35.13|3.51|0|0|248.39",
                                "N002|-2125.00|-6.00|-0.74|-0.30|-0.04|-54.41|-5.44|0|0|-2058.07",
                                "N003|665.00|1.50|0.19|0.00|0.00|35.13|3.51|48.50|5.99|570.18",
                                "NCDEXCM|2125.00|0.00|0.00|0.00|0.00|0.00|0.00|0|0|2125.00",
                                "PRO|-1150.00|0.00|0.00|0.00|0.00|0.00|0.00|0|0|-1150.00"};
 // The books after the three days: each account the sum of its bills' nets or charges, the clearing code's bills
 // on the clearing bank, the brokerage on the share-difference account.
-const QStringList kBooks = {"CLGBANK 3660.00", "MINBRKSTAX 23.78", "MINBROKAC 192.50", "N001 3281.18",
+const QStringList kRunningBooks = {"CLGBANK 3660.00", "MINBRKSTAX 23.78", "MINBROKAC 192.50", "N001 3281.18",
                             "N002 -10475.44",  "N003 3973.40",     "PRO -1865.00",     "SHDIFF 971.50",
                             "STAMPAC 107.40",  "STAMPSTAX 10.74",  "STAXAC 120.09",    "TRNFEEAC -0.13",
                             "TRNSTAX -0.02"};
 
 TEST_F(RunningDays, EachDayBillsItsTradesAndThePositionsBroughtForward) {
     threeDays();
-    EXPECT_EQ(bills(kThu), kThuBills);
-    EXPECT_EQ(bills(kFri), kFriBills);
-    EXPECT_EQ(bills(kMon), kMonBills);
+    EXPECT_EQ(bills(kRunningThu), kRunningThuBills);
+    EXPECT_EQ(bills(kRunningFri), kRunningFriBills);
+    EXPECT_EQ(bills(kRunningMon), kRunningMonBills);
     EXPECT_EQ(rows("SELECT CLIENTCODE, TRADESTATUS, trim_scale(TRN_QTY), trim_scale(TRADEPRICE) FROM " + T("COTRNMAST") +
                    " WHERE TRADE_DATE = $1 AND SYMBOL = 'SOYBEAN' AND TRADESTATUS IN ('BF', 'CL') ORDER BY 1, 2",
-                   {kFri}),
+                   {kRunningFri}),
               QStringList({"N002|BF|-10|4530.75", "N002|CL|10|4541.35", "N003|BF|20|4530.75", "N003|CL|-10|4541.35",
                            "NCDEXCM|BF|-10|4530.75"}));
-    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), kBooks);
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), kRunningBooks);
 }
 
 // The corrections, each followed by the reposting of the days after it:
@@ -191,11 +191,11 @@ TEST_F(RunningDays, EachDayBillsItsTradesAndThePositionsBroughtForward) {
 //   Monday's trades taken out and imported again bill as before.
 TEST_F(RunningDays, CorrectionsRepostTheDaysThatFollow) {
     threeDays();
-    deleteOnly(kThu, "DLYMTM", kFri);
+    deleteOnly(kRunningThu, "DLYMTM", kRunningFri);
     for (const bool clearingRows : {false, true}) {
         trades::DayTradeFilter filter;
         filter.exchange = "NCDEX";
-        filter.tradeDate = kThu;
+        filter.tradeDate = kRunningThu;
         filter.clearingRows = clearingRows;
         std::vector<trades::EntryRow> listed = trades::LoadDayTrades(c.session(), filter);
         for (trades::EntryRow& row : listed)
@@ -203,18 +203,18 @@ TEST_F(RunningDays, CorrectionsRepostTheDaysThatFollow) {
                 row[trades::kPrice] = "5419.75";
                 row[trades::kEdited] = "1";
             }
-        ASSERT_EQ(trades::SaveTrades(c.session(), {"NCDEX", kThu, "ADMIN", listed, {}}, [] { return true; }).status,
+        ASSERT_EQ(trades::SaveTrades(c.session(), {"NCDEX", kRunningThu, "ADMIN", listed, {}}, [] { return true; }).status,
                   trades::SaveStatus::Saved);
     }
-    priceBrokerage("NCDEX", kThu);
-    postDailyBills("NCDEX", kThu, kFri);
+    priceBrokerage("NCDEX", kRunningThu);
+    postDailyBills("NCDEX", kRunningThu, kRunningFri);
     friday();
-    QStringList corrected = kThuBills;
+    QStringList corrected = kRunningThuBills;
     corrected[0] = "N001|3325.00|540.00|66.74|0.60|0.07|108.29|10.83|0|0|2598.47";
     corrected[3] = "NCDEXCM|145.00|0.00|0.00|0.00|0.00|0.00|0.00|0|0|145.00";
-    EXPECT_EQ(bills(kThu), corrected);
-    EXPECT_EQ(bills(kFri), kFriBills);
-    QStringList books = kBooks;
+    EXPECT_EQ(bills(kRunningThu), corrected);
+    EXPECT_EQ(bills(kRunningFri), kRunningFriBills);
+    QStringList books = kRunningBooks;
     books[0] = "CLGBANK 3560.00";
     books[3] = "N001 3381.17";
     books[8] = "STAMPAC 107.41";
@@ -228,21 +228,21 @@ TEST_F(RunningDays, CorrectionsRepostTheDaysThatFollow) {
                         " WHERE BDATE = $1 AND BILLNO LIKE 'DLYMTM%' ORDER BY 1",
                     {day});
     };
-    EXPECT_EQ(grossOf(kThu), QStringList({"N001|3425.00|2698.47", "N002|-5120.00|-4991.76", "N003|890.00|745.50",
+    EXPECT_EQ(grossOf(kRunningThu), QStringList({"N001|3425.00|2698.47", "N002|-5120.00|-4991.76", "N003|890.00|745.50",
                                           "NCDEXCM|195.00|195.00", "PRO|610.00|610.00"}));
-    EXPECT_EQ(grossOf(kFri), QStringList({"N001|800.00|434.31", "N002|-2475.00|-2390.59", "N003|1325.00|1268.82",
+    EXPECT_EQ(grossOf(kRunningFri), QStringList({"N001|800.00|434.31", "N002|-2475.00|-2390.59", "N003|1325.00|1268.82",
                                           "NCDEXCM|1675.00|1675.00", "PRO|-1325.00|-1325.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), books);
 
-    deleteOnly(kMon, "DLYMTM", kTue);
+    deleteOnly(kRunningMon, "DLYMTM", kRunningTue);
     const Outcome<trades::UtilityDone> deleted =
         trades::DeleteTransactions(c.session(), {.exchange = "NCDEX", .tradeDate = "01-07-2024"},
                                    [](const QString&, const QString&) { return true; });
     ASSERT_FALSE(deleted.refused()) << deleted.refusal().text.toStdString();
-    EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADE_DATE = $1", {kMon}), QStringList({"0"}));
-    trade(kMonFile, kMon);
-    postDailyBills("NCDEX", kMon, kTue);
-    EXPECT_EQ(bills(kMon), kMonBills);
+    EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADE_DATE = $1", {kRunningMon}), QStringList({"0"}));
+    trade(kRunningMonFile, kRunningMon);
+    postDailyBills("NCDEX", kRunningMon, kRunningTue);
+    EXPECT_EQ(bills(kRunningMon), kRunningMonBills);
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), books);
 }
 

@@ -37,14 +37,14 @@
 namespace tarvex::test {
 namespace {
 
-const QDate kDay{2024, 6, 27};  // a Thursday
-const QDate kDay2{2024, 6, 28};
-const NcdexContract kCastor{"CASTOR", "19-JUL-2024"};
+const QDate kTwoExchangeDay{2024, 6, 27};  // a Thursday
+const QDate kTwoExchangeDay2{2024, 6, 28};
+const NcdexContract kTwoExchangeCastor{"CASTOR", "19-JUL-2024"};
 
 QString mcxLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
                 const QString& price, const QString& client) {
     return no + ",A,B,FUTCOM," + symbol + ",26JUL2024,,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
-           client + ",,,,," + kDay.toString("dd MMM yyyy").toUpper() + " 10:00:00,9" + no + ",0";
+           client + ",,,,," + kTwoExchangeDay.toString("dd MMM yyyy").toUpper() + " 10:00:00,9" + no + ",0";
 }
 
 // K1 trades on both exchanges, K2 on MCX only, K3 on NCDEX only; the firm's own account PRO on NCDEX.
@@ -56,16 +56,16 @@ QString mcxLine(const QString& no, const QString& symbol, const QString& side, c
 // NCDEX, castor 10 to the price unit, a lot 10 units, 2 a lot:
 //   K1 buys 20 from K3 at 5412.50 and 10 at 5420, close 5425: 3000; brokerage 6, stax 0.7416 -> 0.74: 2993.26
 //   K3 -2500; brokerage 4, stax 0.49: -2504.49.  PRO sells 10 at 5431: 600.  NCDEXCM the mirrors: -1100
-const QStringList kMcxBills = {"K1|1702.40|70.00|8.65|1623.75", "K2|318.75|24.00|2.97|291.78",
+const QStringList kTwoExchangeMcxBills = {"K1|1702.40|70.00|8.65|1623.75", "K2|318.75|24.00|2.97|291.78",
                                "MCXCM|-2021.15|0.00|0.00|-2021.15"};
-const QStringList kNcdexBills = {"K1|3000.00|6.00|0.74|2993.26", "K3|-2500.00|4.00|0.49|-2504.49",
+const QStringList kTwoExchangeNcdexBills = {"K1|3000.00|6.00|0.74|2993.26", "K3|-2500.00|4.00|0.49|-2504.49",
                                  "NCDEXCM|-1100.00|0.00|0.00|-1100.00", "PRO|600.00|0.00|0.00|600.00"};
 // The books of both: K1 1623.75 + 2993.26; CLGBANK -2021.15 - 1100; STAXAC 8.65 + 2.97 + 0.74 + 0.49; SHDIFF
 // the brokerage 70 + 24 + 6 + 4.
-const QStringList kBooks = {"CLGBANK -3121.15", "K1 4617.01", "K2 291.78", "K3 -2504.49",
+const QStringList kTwoExchangeBooks = {"CLGBANK -3121.15", "K1 4617.01", "K2 291.78", "K3 -2504.49",
                             "PRO 600.00",       "SHDIFF 104.00", "STAXAC 12.85"};
-const QStringList kMcxBooks = {"CLGBANK -2021.15", "K1 1623.75", "K2 291.78", "SHDIFF 94.00", "STAXAC 11.62"};
-const QStringList kNcdexBooks = {"CLGBANK -1100.00", "K1 2993.26", "K3 -2504.49", "PRO 600.00", "SHDIFF 10.00",
+const QStringList kTwoExchangeMcxBooks = {"CLGBANK -2021.15", "K1 1623.75", "K2 291.78", "SHDIFF 94.00", "STAXAC 11.62"};
+const QStringList kTwoExchangeNcdexBooks = {"CLGBANK -1100.00", "K1 2993.26", "K3 -2504.49", "PRO 600.00", "SHDIFF 10.00",
                                  "STAXAC 1.23"};
 
 class TwoExchangeDay : public DayBook {
@@ -85,38 +85,38 @@ protected:
         futureContract("NCDEX", "FUTCOMCASTOR19JUL2024", "CASTOR", QDate(2024, 7, 19), "10", "10");
         exec("UPDATE " + T("PARTYMST") + " SET GROUPLEVEL1 = GROUPCODE");  // the lists by sub-group find them
 
-        ASSERT_EQ(SaveConversionRates(c.session(), kDay, {.euro = "89.6", .yen = "1", .gbp = "106.25", .dollor = "1"}),
+        ASSERT_EQ(SaveConversionRates(c.session(), kTwoExchangeDay, {.euro = "89.6", .yen = "1", .gbp = "106.25", .dollor = "1"}),
                   QString());
         const trades::ImportResult mcx = importTrades(
             "MCX", "mcximportCSV", "MCXCM",
             {mcxLine("8001", "DINREUR", "1", "10", "1.0725", "K1"), mcxLine("8002", "DINREUR", "2", "4", "1.0750", "K1"),
              mcxLine("8003", "DINRGBP", "2", "3", "1.2660", "K2")},
-            kDay);
+            kTwoExchangeDay);
         ASSERT_TRUE(mcx.completed) << mcx.message.toStdString() << mcx.lineErrors.join('|').toStdString();
-        ASSERT_EQ(UpdateTradeFactors(c.session(), kDay), TradeFactorOutcome::Updated);
-        importPrices("MCX", kDay, {"DINREUR 26JUL2024 1.0740", "DINRGBP 26JUL2024 1.2650"});
-        priceBrokerage("MCX", kDay);
+        ASSERT_EQ(UpdateTradeFactors(c.session(), kTwoExchangeDay), TradeFactorOutcome::Updated);
+        importPrices("MCX", kTwoExchangeDay, {"DINREUR 26JUL2024 1.0740", "DINRGBP 26JUL2024 1.2650"});
+        priceBrokerage("MCX", kTwoExchangeDay);
 
         const trades::ImportResult ncdex =
             importTrades("NCDEX", "ncdexdirectimportCSV", "NCDEXCM",
-                         {ncdexLine(kDay, "7001", kCastor, "K1", "C", "K3", "C", "20", "5412.50"),
-                          ncdexLine(kDay, "7002", kCastor, "K1", "C", {}, {}, "10", "5420"),
-                          ncdexLine(kDay, "7003", kCastor, {}, {}, "OWN", "P", "10", "5431")},
-                         kDay);
+                         {ncdexLine(kTwoExchangeDay, "7001", kTwoExchangeCastor, "K1", "C", "K3", "C", "20", "5412.50"),
+                          ncdexLine(kTwoExchangeDay, "7002", kTwoExchangeCastor, "K1", "C", {}, {}, "10", "5420"),
+                          ncdexLine(kTwoExchangeDay, "7003", kTwoExchangeCastor, {}, {}, "OWN", "P", "10", "5431")},
+                         kTwoExchangeDay);
         ASSERT_TRUE(ncdex.completed) << ncdex.message.toStdString() << ncdex.lineErrors.join('|').toStdString();
-        importPrices("NCDEX", kDay, {"CASTOR 19JUL2024 5425"});
-        priceBrokerage("NCDEX", kDay);
+        importPrices("NCDEX", kTwoExchangeDay, {"CASTOR 19JUL2024 5425"});
+        priceBrokerage("NCDEX", kTwoExchangeDay);
         c.session().exchange = "MCX";
     }
 
     void postBothDays() {
-        postDailyBills("MCX", kDay, kDay2);
-        postDailyBills("NCDEX", kDay, kDay2);
+        postDailyBills("MCX", kTwoExchangeDay, kTwoExchangeDay2);
+        postDailyBills("NCDEX", kTwoExchangeDay, kTwoExchangeDay2);
     }
     // The day's "MG13" margins: exchange, client and amount.
     void addMargins(const std::vector<std::tuple<QString, QString, QString>>& margins) {
         for (const auto& [exchange, client, margin] : margins)
-            insert("FOMARGIN", {{"WDATE", kDay}, {"CLIENTCD", client}, {"EXCHANGE", exchange}, {"FILETYPE", "MG13"},
+            insert("FOMARGIN", {{"WDATE", kTwoExchangeDay}, {"CLIENTCD", client}, {"EXCHANGE", exchange}, {"FILETYPE", "MG13"},
                                 {"MARGIN", margin}, {"INITMARGIN", margin}, {"MTMVALUE", "0"}, {"TOTALMGN", margin}});
     }
     // The accounts, per exchange, whose day totals (every balance is read from them) do not add up to their ledger.
@@ -129,7 +129,7 @@ protected:
     QStringList bills(const QString& exchange) {
         return rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") +
                         " WHERE EXCHANGE = $1 AND BDATE = $2 ORDER BY CLIENTID",
-                    {exchange, kDay});
+                    {exchange, kTwoExchangeDay});
     }
 
     // Each account's closing balance in the trial balance of the exchange ("All" every one) as on the year's end.
@@ -160,8 +160,8 @@ protected:
             billing::BillPostingRun run(ws, dialogsOf(wsAnswers));
             billing::BillPostingRequest r;
             r.exchange = exchange;
-            r.tradeDate = r.dateTo = kDay;
-            r.postingDate = kDay2;
+            r.tradeDate = r.dateTo = kTwoExchangeDay;
+            r.postingDate = kTwoExchangeDay2;
             r.billType = "DLYMTM";
             const billing::RunOutcome outcome = run.run(r);
             told = ui.texts();
@@ -270,8 +270,8 @@ TEST_F(TwoExchangeDay, EachExchangesPostingGoesThroughWhileTheOthersStandsOpen) 
         billing::BillPostingRun run(c.session(), dialogs);
         billing::BillPostingRequest r;
         r.exchange = k.first;
-        r.tradeDate = r.dateTo = kDay;
-        r.postingDate = kDay2;
+        r.tradeDate = r.dateTo = kTwoExchangeDay;
+        r.postingDate = kTwoExchangeDay2;
         r.billType = "DLYMTM";
         const billing::RunOutcome first = run.run(r);
         EXPECT_TRUE(first.committed) << c.ui().texts().join('|').toStdString();
@@ -280,12 +280,12 @@ TEST_F(TwoExchangeDay, EachExchangesPostingGoesThroughWhileTheOthersStandsOpen) 
         EXPECT_TRUE(other->committed) << told.join('|').toStdString();
         EXPECT_EQ(other->trialDifference, "0.00");
 
-        EXPECT_EQ(bills("MCX"), kMcxBills);
-        EXPECT_EQ(bills("NCDEX"), kNcdexBills);
-        EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), kBooks);
-        EXPECT_EQ(trialBalanceOf("All"), kBooks);
-        EXPECT_EQ(trialBalanceOf("MCX"), kMcxBooks);
-        EXPECT_EQ(trialBalanceOf("NCDEX"), kNcdexBooks);
+        EXPECT_EQ(bills("MCX"), kTwoExchangeMcxBills);
+        EXPECT_EQ(bills("NCDEX"), kTwoExchangeNcdexBills);
+        EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), kTwoExchangeBooks);
+        EXPECT_EQ(trialBalanceOf("All"), kTwoExchangeBooks);
+        EXPECT_EQ(trialBalanceOf("MCX"), kTwoExchangeMcxBooks);
+        EXPECT_EQ(trialBalanceOf("NCDEX"), kTwoExchangeNcdexBooks);
         // The client of both exchanges: its balance of each, and of "All" their sum.
         for (const auto& [exchange, balance] : {std::pair{"MCX", "1623.75"}, std::pair{"NCDEX", "2993.26"},
                                                  std::pair{"All", "4617.01"}})
@@ -316,7 +316,7 @@ TEST_F(TwoExchangeDay, TheMarginsAndNotesOfBothExchangesAreWorkedAtOnce) {
         dialogs.proceedQuestion = [](const QString&) { return true; };
         margins[size_t(w)] = billing::ProceedMarginPosting(
             ws, {"MG13", exchanges[w], "27-06-2024", "28-06-2024", "26-06-2024", "MARGINCTL", false}, dialogs);
-        notes[size_t(w)] = contract_notes::FillContractRegister(ws, exchanges[w], kDay, kDay);
+        notes[size_t(w)] = contract_notes::FillContractRegister(ws, exchanges[w], kTwoExchangeDay, kTwoExchangeDay);
     });
     EXPECT_EQ(failures, std::vector<std::string>());
     for (size_t w = 0; w < 2; ++w) {
@@ -368,7 +368,7 @@ TEST_F(TwoExchangeDay, AllIsBothExchangesTogether) {
              registers::ServiceTaxRequest r;
              r.byClient = true;
              r.fromText = r.toText = "28-06-2024";
-             r.period = {kDay2, kDay2};
+             r.period = {kTwoExchangeDay2, kTwoExchangeDay2};
              r.exchange = e;
              return summed(registers::serviceTaxRows(c.session(), r), {"CLIENT"}, {"SUM(BROK)", "SUM(STAX_BROK)"});
          }},
@@ -398,7 +398,7 @@ TEST_F(TwoExchangeDay, AllIsBothExchangesTogether) {
 TEST_F(TwoExchangeDay, TheMtmSummaryShowsEachClientOnceWithBothExchangesAsTheBillsHaveThem) {
     postBothDays();
     QStringList shown;
-    for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), kDay, QDate(2024, 6, 26)))
+    for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), kTwoExchangeDay, QDate(2024, 6, 26)))
         shown << QStringList{l.code, l.mcxMtm.toText(2), l.mcxFin.toText(2), l.ncdexMtm.toText(2),
                              l.ncdexFin.toText(2), l.totalFinal().toText(2)}
                      .join('|');
@@ -416,16 +416,16 @@ TEST_F(TwoExchangeDay, TheMtmSummaryShowsEachClientOnceWithBothExchangesAsTheBil
 // previous day is the first day's bill, its total the two (the ledger's).
 TEST_F(TwoExchangeDay, TheMtmSummarysDayOfACarriedPairIsItsBillAtTheDaysRate) {
     const QDate monday{2024, 7, 1};
-    postDailyBills("MCX", kDay, kDay2);
-    ASSERT_EQ(SaveConversionRates(c.session(), kDay2, {.euro = "90.0", .yen = "1", .gbp = "106.5", .dollor = "1"}),
+    postDailyBills("MCX", kTwoExchangeDay, kTwoExchangeDay2);
+    ASSERT_EQ(SaveConversionRates(c.session(), kTwoExchangeDay2, {.euro = "90.0", .yen = "1", .gbp = "106.5", .dollor = "1"}),
               QString());
-    importPrices("MCX", kDay2, {"DINREUR 26JUL2024 1.0760", "DINRGBP 26JUL2024 1.2630"});
+    importPrices("MCX", kTwoExchangeDay2, {"DINREUR 26JUL2024 1.0760", "DINRGBP 26JUL2024 1.2630"});
     c.session().exchange = "MCX";
-    postDailyBills("MCX", kDay2, monday);
-    EXPECT_EQ(rows("SELECT CLIENTID, NETAMT FROM " + T("COBILL") + " WHERE BDATE = $1 ORDER BY 1", {kDay2}),
+    postDailyBills("MCX", kTwoExchangeDay2, monday);
+    EXPECT_EQ(rows("SELECT CLIENTID, NETAMT FROM " + T("COBILL") + " WHERE BDATE = $1 ORDER BY 1", {kTwoExchangeDay2}),
               QStringList({"K1|1080.00", "K2|639.00", "MCXCM|-1719.00"}));
     QStringList shown;
-    for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), kDay2, kDay))
+    for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), kTwoExchangeDay2, kTwoExchangeDay))
         if (QStringList{"K1", "K2", "MCXCM"}.contains(l.code))
             shown << QStringList{l.code, l.mcxMtm.toText(2), l.mcxMtm1.toText(2), l.mcxTotalMtm().toText(2)}.join('|');
     // code|today|previous|total
@@ -438,14 +438,14 @@ TEST_F(TwoExchangeDay, TheMtmSummarysDayOfACarriedPairIsItsBillAtTheDaysRate) {
 // the values at the day's euro or pound rate as the bill's gross took them (K1: sold 385,280 - 20 and carried
 // 577,382.40 against 960,960 + 50 bought, less 8.65: 1623.75).
 TEST_F(TwoExchangeDay, ACurrencyPairsPrintedBillAddsUpToTheNetItPosted) {
-    postDailyBills("MCX", kDay, kDay2);
+    postDailyBills("MCX", kTwoExchangeDay, kTwoExchangeDay2);
     for (const billing::BillWindow window : {billing::BillWindow::DailyMtm, billing::BillWindow::All}) {
         for (const QString client : {"K1", "K2"}) {
             SCOPED_TRACE(QString("%1 %2").arg(int(window)).arg(client).toStdString());
             billing::BillInputs in;
             in.window = window;
             in.exchange = "MCX";
-            in.from = in.to = kDay;
+            in.from = in.to = kTwoExchangeDay;
             in.firstClient = in.lastClient = client;
             Decimal bought, sold, tax, net;
             const std::vector<Row> lines = billing::ReadBillRows(c.session(), in);
@@ -469,11 +469,11 @@ TEST_F(TwoExchangeDay, TheStampRegisterShowsACurrencyPairsTurnoverAtItsFactor) {
     addFirmAccounts({"STAMPAC", "STAMPSTAX"});
     exec("UPDATE " + T("PARA") + " SET STAMPDUTYPER = 0.002 WHERE EXCHANGE = 'MCX'");
     exec("UPDATE " + T("PARTYMST_FIXES") + " SET STAMPDUTYAPPLIED = 'C' WHERE PARTY_CD = 'K1' AND EXCHANGE = 'MCX'");
-    postDailyBills("MCX", kDay, kDay2);
+    postDailyBills("MCX", kTwoExchangeDay, kTwoExchangeDay2);
     EXPECT_EQ(rows("SELECT STAMP FROM " + T("COBILL") + " WHERE CLIENTID = 'K1'"), QStringList({"26.92"}));
     registers::StampRequest r;
     r.exchange = "MCX";
-    r.period = {kDay2, kDay2};
+    r.period = {kTwoExchangeDay2, kTwoExchangeDay2};
     QStringList shown;
     const report::ReportTable t = registers::stampRows(c.session(), r);
     for (int i = 0; i < t.rowCount(); ++i)
@@ -486,7 +486,7 @@ TEST_F(TwoExchangeDay, TheStampRegisterShowsACurrencyPairsTurnoverAtItsFactor) {
     st.byClient = st.showTurnover = true;
     st.fromText = "27-06-2024";
     st.toText = "28-06-2024";
-    st.period = {kDay, kDay2};
+    st.period = {kTwoExchangeDay, kTwoExchangeDay2};
     st.exchange = "MCX";
     EXPECT_EQ(summed(registers::serviceTaxRows(c.session(), st), {"CLIENT"}, {"TURNOVER"}).filter("K1|"),
               QStringList({"K1|1346240.00"}));
@@ -567,7 +567,7 @@ TEST_F(TwoExchangeDay, TheNetPositionInLotsValuesACurrencyPairAsTheNetPositionDo
 // day's euro or pound rate: K1's 10 at 1.0725 and 4 at 1.0750 (euro 89.6) are 960,960.00 and 385,280.00, K2's 3 at
 // 1.2660 (pound 106.25) 403,537.50; the rate and multiplier printed beside them stay the pair's.
 TEST_F(TwoExchangeDay, TheDayBookListsACurrencyPairsLegsAtTheirRate) {
-    const BankBookStatement st = DayBookQuery(c.session(), {"MCX", kDay, {}, false});
+    const BankBookStatement st = DayBookQuery(c.session(), {"MCX", kTwoExchangeDay, {}, false});
     EXPECT_EQ(rows("SELECT b.clientcode, trim_scale(b.Mktrate), trim_scale(b.multiplier), b.BuyValue, b.SaleValue"
                    " FROM (" + st.sql + ") b WHERE b.clientcode IN ('K1', 'K2')",
                    st.params),
@@ -580,7 +580,7 @@ TEST_F(TwoExchangeDay, TheDayBookListsACurrencyPairsLegsAtTheirRate) {
 // stamp duty take them; the report's values are without the multiplier, so bare (10.725, 4.3), its turnover at
 // the rate too.
 TEST_F(TwoExchangeDay, TheUseridSummaryTurnsACurrencyPairOverAtItsRate) {
-    const UseridSummaryFilter f{"MCX", kDay, kDay, {}, true};
+    const UseridSummaryFilter f{"MCX", kTwoExchangeDay, kTwoExchangeDay, {}, true};
     QStringList grid;
     for (const QStringList& r : UseridSummaryRows(c.session(), f))
         if (r[1] == "K1" || r[1] == "K2") grid << QStringList{r[1], r[3], r[5], r[7]}.join('|');
@@ -609,12 +609,12 @@ TEST_F(TwoExchangeDay, TheForeignExchangesPostingGoesThroughBesideMcxs) {
     futureContract("DGCX", "FUTCOMGOLD28AUG2024", "GOLD", QDate(2024, 8, 28), "32");
     const auto line = [](const QString& no, const QString& side, const QString& qty, const QString& price) {
         return no + ",A,B,FUTCOM,GOLD,28AUG2024,,,,,,,12345,T01," + side + "," + qty + "," + price + ",,K1,,,,," +
-               kDay.toString("dd MMM yyyy").toUpper() + " 11:15:00,9" + no + ",0";
+               kTwoExchangeDay.toString("dd MMM yyyy").toUpper() + " 11:15:00,9" + no + ",0";
     };
     const trades::ImportResult imported =
-        importDgcxTrades("DGCXCM", {line("6001", "1", "2", "2331.40"), line("6002", "2", "1", "2334.90")}, kDay);
+        importDgcxTrades("DGCXCM", {line("6001", "1", "2", "2331.40"), line("6002", "2", "1", "2334.90")}, kTwoExchangeDay);
     ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
-    importPrices("DGCX", kDay, {"GOLD 28AUG2024 2336.20"});
+    importPrices("DGCX", kTwoExchangeDay, {"GOLD 28AUG2024 2336.20"});
     c.session().exchange = "MCX";
 
     QStringList told;
@@ -629,13 +629,13 @@ TEST_F(TwoExchangeDay, TheForeignExchangesPostingGoesThroughBesideMcxs) {
     billing::BillPostingRun run(c.session(), dialogs);
     billing::BillPostingRequest request;
     request.exchange = "MCX";
-    request.tradeDate = request.dateTo = kDay;
-    request.postingDate = kDay2;
+    request.tradeDate = request.dateTo = kTwoExchangeDay;
+    request.postingDate = kTwoExchangeDay2;
     request.billType = "DLYMTM";
     EXPECT_TRUE(run.run(request).committed) << c.ui().texts().join('|').toStdString();
     ASSERT_TRUE(other.has_value());
     EXPECT_TRUE(other->committed) << told.join('|').toStdString();
-    EXPECT_EQ(bills("MCX"), kMcxBills);
+    EXPECT_EQ(bills("MCX"), kTwoExchangeMcxBills);
     EXPECT_EQ(bills("DGCX"), QStringList({"DGCXCM|-265.60|0.00|0.00|-265.60", "K1|265.60|67.20|8.31|190.09"}));
     EXPECT_EQ(LedgerBalanceBefore(c.session(), "K1", "DGCX", "01-04-2024", "31-03-2025").toText(2), "190.09");
     EXPECT_EQ(dayTotalsApartFromTheLedger(), QStringList());

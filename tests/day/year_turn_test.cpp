@@ -24,19 +24,19 @@
 namespace tarvex::test {
 namespace {
 
-const QDate kThu{2025, 3, 27};
-const QDate kFri{2025, 3, 28};
-const QDate kMon{2025, 3, 31};  // the year's last day; CASTOR expires
-const NcdexContract kCastor{"CASTOR", "31-MAR-2025"};
-const NcdexContract kDhaniya{"DHANIYA", "17-APR-2025"};
+const QDate kTurnThu{2025, 3, 27};
+const QDate kTurnFri{2025, 3, 28};
+const QDate kTurnMon{2025, 3, 31};  // the year's last day; CASTOR expires
+const NcdexContract kTurnCastor{"CASTOR", "31-MAR-2025"};
+const NcdexContract kTurnDhaniya{"DHANIYA", "17-APR-2025"};
 
 // Thu: N001 buys 20 DHANIYA from N002 at 7000; N002 buys 10 CASTOR from N003 at 5400.
 // Fri: N001 sells 10 DHANIYA to N003 at 7020.
 // Mon: N003 buys 5 CASTOR from N002 at 5390; the rest of CASTOR is closed at the settlement price.
-const QStringList kThuFile = {ncdexLine(kThu, "9001", kDhaniya, "N001", "C", "N002", "C", "20", "7000"),
-                              ncdexLine(kThu, "9002", kCastor, "N002", "C", "N003", "C", "10", "5400")};
-const QStringList kFriFile = {ncdexLine(kFri, "9101", kDhaniya, "N003", "C", "N001", "C", "10", "7020")};
-const QStringList kMonFile = {ncdexLine(kMon, "9201", kCastor, "N003", "C", "N002", "C", "5", "5390")};
+const QStringList kTurnThuFile = {ncdexLine(kTurnThu, "9001", kTurnDhaniya, "N001", "C", "N002", "C", "20", "7000"),
+                              ncdexLine(kTurnThu, "9002", kTurnCastor, "N002", "C", "N003", "C", "10", "5400")};
+const QStringList kTurnFriFile = {ncdexLine(kTurnFri, "9101", kTurnDhaniya, "N003", "C", "N001", "C", "10", "7020")};
+const QStringList kTurnMonFile = {ncdexLine(kTurnMon, "9201", kTurnCastor, "N003", "C", "N002", "C", "5", "5390")};
 
 // Closing prices (x 10): Thu DHANIYA 7010, CASTOR 5410; Fri 7030, 5395; Mon 7025, CASTOR settles at 5385.
 // Gross a day, positions brought forward at the day before's close:
@@ -76,9 +76,9 @@ protected:
                                    DayClient{.code = "NCDEXCM", .brokerage = "Ignore", .stax = "Ignore"}})
             addClient("NCDEX", k);
         slab("NCDEX", "N001", "Unit", {}, "1.5");
-        ncdexFuture(kCastor, QDate(2025, 3, 31), "0");
-        ncdexFuture(kDhaniya, QDate(2025, 4, 17), "0");
-        for (const QDate& day : {kThu, kFri, kMon}) insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
+        ncdexFuture(kTurnCastor, QDate(2025, 3, 31), "0");
+        ncdexFuture(kTurnDhaniya, QDate(2025, 4, 17), "0");
+        for (const QDate& day : {kTurnThu, kTurnFri, kTurnMon}) insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
         c.session().exchange = "NCDEX";
         for (const auto& [code, amount] : {std::pair{"N001", "-2500"}, std::pair{"N002", "1000"},
                                            std::pair{"HDFC", "-3000"}, std::pair{"CAPITAL", "4500"}})
@@ -118,16 +118,16 @@ protected:
 
     // The last three days of the year, every bill, the day's margins and the vouchers.
     void lastDays() {
-        trade(kThuFile, kThu);
-        importPrices("NCDEX", kThu, {"DHANIYA 17APR2025 7010", "CASTOR 31MAR2025 5410"});
-        postDailyBills("NCDEX", kThu, kFri);
-        trade(kFriFile, kFri);
-        importPrices("NCDEX", kFri, {"DHANIYA 17APR2025 7030", "CASTOR 31MAR2025 5395"});
-        postDailyBills("NCDEX", kFri, kMon);
-        trade(kMonFile, kMon);
-        importPrices("NCDEX", kMon, {"DHANIYA 17APR2025 7025", "CASTOR 31MAR2025 5385"});
-        postDailyBills("NCDEX", kMon, kMon);
-        postBills("NCDEX", "DLYEXP", kMon, kMon);
+        trade(kTurnThuFile, kTurnThu);
+        importPrices("NCDEX", kTurnThu, {"DHANIYA 17APR2025 7010", "CASTOR 31MAR2025 5410"});
+        postDailyBills("NCDEX", kTurnThu, kTurnFri);
+        trade(kTurnFriFile, kTurnFri);
+        importPrices("NCDEX", kTurnFri, {"DHANIYA 17APR2025 7030", "CASTOR 31MAR2025 5395"});
+        postDailyBills("NCDEX", kTurnFri, kTurnMon);
+        trade(kTurnMonFile, kTurnMon);
+        importPrices("NCDEX", kTurnMon, {"DHANIYA 17APR2025 7025", "CASTOR 31MAR2025 5385"});
+        postDailyBills("NCDEX", kTurnMon, kTurnMon);
+        postBills("NCDEX", "DLYEXP", kTurnMon, kTurnMon);
         c.session().exchange = "NCDEX";
         saveVoucher(voucher("28-03-2025", "Bank Receipt Voucher", {{"N002", "Received", "", "", "", "6000"}}));
         saveVoucher(voucher("31-03-2025", "Bank Payment Voucher",
@@ -183,7 +183,7 @@ TEST_F(YearTurn, TheYearClosesOnItsLastDayAndRefusesTheNext) {
     lastDays();
     Session& s = c.session();
     TrialBalanceOptions asOn;
-    asOn.to = kMon;
+    asOn.to = kTurnMon;
     asOn.excludeMargin = true;
     const std::map<QString, QString> year = closings(s, asOn);
     EXPECT_EQ(pick(year, kClosing), kClosing);
@@ -200,7 +200,7 @@ TEST_F(YearTurn, TheYearClosesOnItsLastDayAndRefusesTheNext) {
 
     // The loss of 200 both in the profit and loss and on the balance sheet.
     ProfitLossOptions pl;
-    pl.to = kMon;
+    pl.to = kTurnMon;
     QStringList plRows;
     const report::ReportTable table = ProfitLossRows(s, pl);
     for (int i = 0; i < table.rowCount(); ++i)
@@ -246,7 +246,7 @@ TEST_F(YearTurn, TheYearClosesOnItsLastDayAndRefusesTheNext) {
 TEST_F(YearTurn, TheNextYearOpensWhereTheLastClosed) {
     lastDays();
     TrialBalanceOptions asOn;
-    asOn.to = kMon;
+    asOn.to = kTurnMon;
     asOn.excludeMargin = true;
     const std::map<QString, QString> year = closings(c.session(), asOn);
 
@@ -358,7 +358,7 @@ TEST_F(YearTurn, TheCompanyMovedOnBringsItsPositionsAndBalancesForward) {
                           {"SLBTO", QDate(2026, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", "Unit"},
                           {"SLB_INSTRUMENT", "AllTyp"}, {"FIXMIN", "1.5"}});
     insert("CONVPRICE", {{"TRDATE", april}, {"EURO", "91"}, {"GBP", "105"}});
-    trade({ncdexLine(april, "9301", kDhaniya, "N002", "C", "N001", "C", "10", "7040")}, april);
+    trade({ncdexLine(april, "9301", kTurnDhaniya, "N002", "C", "N001", "C", "10", "7040")}, april);
     importPrices("NCDEX", april, {"DHANIYA 17APR2025 7035"});
     postDailyBills("NCDEX", april, april);
     EXPECT_EQ(rows("SELECT CLIENTCODE, trim_scale(TRN_QTY), trim_scale(TRADEPRICE) FROM " + T("COTRNMAST") +
@@ -402,7 +402,7 @@ TEST_F(YearTurn, TheCompanyMovedOnBringsItsPositionsAndBalancesForward) {
     const SaveVoucherResult late = save(s, voucher("31-03-2025", "Bank Receipt Voucher", {{"N002", "Late", "", "", "", "10"}}));
     ASSERT_TRUE(late.refusal);
     EXPECT_EQ(late.refusal->text, "Voucher Date should be in Financial Year!");
-    EXPECT_FALSE(runBills("NCDEX", "DLYMTM", kMon, kMon).committed);
+    EXPECT_FALSE(runBills("NCDEX", "DLYMTM", kTurnMon, kTurnMon).committed);
 
     // "Create/Update Balance" writes the openings the settings hold and leaves the rest: the last year's rows and
     // amounts stand, a client without an opening gets an empty one the day before the new year.
