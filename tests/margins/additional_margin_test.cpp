@@ -3,6 +3,7 @@
 
 #include "platform/db.h"
 #include "platform/session.h"
+#include "span_fixture.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -26,9 +27,7 @@ using margins::AddMarginRequest;
 using margins::ImportAdditionalMargin;
 using margins::ImportBasis;
 
-const QDate kDay(2010, 1, 5);
-
-QString fixture(const QString& name) { return QString(TARVEX_TESTS_DIR) + "/margins/fixtures/" + name; }
+const QDate kAdditionalDay(2010, 1, 5);
 
 // 12345 is an account code; SHORT1 the short code of C002 at both exchanges; NOCODE nothing.
 void addClients(test::TestCompany& c) {
@@ -85,7 +84,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 TEST(AddMarginImport, EachReaderWritesItsRecordsAndResolvesThem) {
     QTemporaryDir dir;
-    const QString newLayout = fixture("NCDEX_CAM10_12345_05012010.CSV");
+    const QString newLayout = test::marginFixture("NCDEX_CAM10_12345_05012010.CSV");
     const QStringList newRows = {"05-01-2010 FUTCOM CHANA [12345] 1000.2500 -", "05-01-2010 FUTCOM SOYBEAN [SHORT1] 500.0000 C002",
                                  "05-01-2010 FUTCOM GUARSEED [NOCODE] 150.5000 -"};
     const struct {
@@ -94,40 +93,40 @@ TEST(AddMarginImport, EachReaderWritesItsRecordsAndResolvesThem) {
         QStringList rows;
     } cases[] = {
         {"MCX by account code",
-         {.exchange = "MCX", .marginDate = kDay, .path = fixture("addmargin.txt"), .basis = ImportBasis::Actual},
+         {.exchange = "MCX", .marginDate = kAdditionalDay, .path = test::marginFixture("addmargin.txt"), .basis = ImportBasis::Actual},
          {"05-01-2010 FUTCOM GOLD [12345] 1500.5000 12345", "05-01-2010 FUTCOM SILVER [SHORT1] 250.2575 -",
           "05-01-2010 FUTCOM \"COPPER\" [NOCODE] 99.9900 -"}},
         // The name's date, whatever the margin date; the clients of that date's set resolved.
         {"NCDEX new by short code, another margin date",
-         {.exchange = "NCDEX", .marginDate = kDay.addDays(3), .path = newLayout, .basis = ImportBasis::Short},
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay.addDays(3), .path = newLayout, .basis = ImportBasis::Short},
          newRows},
         {"NCDEX new with a member id of six characters",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = copyAs(dir, newLayout, "NCDEX_CAM10_123456_05012010.CSV"),
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = copyAs(dir, newLayout, "NCDEX_CAM10_123456_05012010.CSV"),
           .basis = ImportBasis::Short},
          newRows},
         {"NCDEX old: records only, headings, blank lines and totals passed over",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = fixture("ncdex_admg_old.csv"), .format = AddMarginFormat::Old,
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = test::marginFixture("ncdex_admg_old.csv"), .format = AddMarginFormat::Old,
           .basis = margins::AddMarginBasisOf("")},
          {"05-01-2010 FUTCOM CHANA [12345] 100.2500 -", "05-01-2010 FUTCOM SOYBEAN [SHORT1] 200.0000 C002",
           "05-01-2010 FUTCOM GUARSEED [NOCODE] -50.5000 -"}},
         // A folder whose name holds "CAM" tells nothing about the file's layout.
         {"NCDEX old in a folder named CAM",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = copyAs(dir, fixture("ncdex_admg_old.csv"), "CAM/old.csv"),
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = copyAs(dir, test::marginFixture("ncdex_admg_old.csv"), "CAM/old.csv"),
           .format = AddMarginFormat::Old, .basis = ImportBasis::Actual},
          {"05-01-2010 FUTCOM CHANA [12345] 100.2500 12345", "05-01-2010 FUTCOM SOYBEAN [SHORT1] 200.0000 -",
           "05-01-2010 FUTCOM GUARSEED [NOCODE] -50.5000 -"}},
         // A file saved with lone CR line ends reads as the same file with LF or CR LF.
         {"MCX, lone CR line ends",
-         {.exchange = "MCX", .marginDate = kDay, .path = copyWithLoneCr(dir, fixture("addmargin.txt"), "cr.txt"),
+         {.exchange = "MCX", .marginDate = kAdditionalDay, .path = copyWithLoneCr(dir, test::marginFixture("addmargin.txt"), "cr.txt"),
           .basis = ImportBasis::Actual},
          {"05-01-2010 FUTCOM GOLD [12345] 1500.5000 12345", "05-01-2010 FUTCOM SILVER [SHORT1] 250.2575 -",
           "05-01-2010 FUTCOM \"COPPER\" [NOCODE] 99.9900 -"}},
         {"NCDEX new, lone CR line ends",
-         {.exchange = "NCDEX", .marginDate = kDay,
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay,
           .path = copyWithLoneCr(dir, newLayout, "cr/NCDEX_CAM10_12345_05012010.CSV"), .basis = ImportBasis::Short},
          newRows},
         {"NCDEX old, lone CR line ends",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = copyWithLoneCr(dir, fixture("ncdex_admg_old.csv"), "cr.csv"),
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = copyWithLoneCr(dir, test::marginFixture("ncdex_admg_old.csv"), "cr.csv"),
           .format = AddMarginFormat::Old, .basis = ImportBasis::Actual},
          {"05-01-2010 FUTCOM CHANA [12345] 100.2500 12345", "05-01-2010 FUTCOM SOYBEAN [SHORT1] 200.0000 -",
           "05-01-2010 FUTCOM GUARSEED [NOCODE] -50.5000 -"}},
@@ -158,14 +157,14 @@ TEST(AddMarginImport, BlanksAroundAFieldAreDropped) {
         QByteArray text;
         QString row;
     } cases[] = {
-        {"MCX by account code", {.exchange = "MCX", .marginDate = kDay, .basis = ImportBasis::Actual},
+        {"MCX by account code", {.exchange = "MCX", .marginDate = kAdditionalDay, .basis = ImportBasis::Actual},
          "05-01-2010, GOLD ,FUTCOM,05FEB2010,TM01,F,GOLD05FEB2010,A, 12345   ,1,10,10\r\n",
          "05-01-2010 FUTCOM GOLD [12345] 10.0000 12345"},
-        {"NCDEX new by short code", {.exchange = "NCDEX", .marginDate = kDay, .basis = ImportBasis::Short},
+        {"NCDEX new by short code", {.exchange = "NCDEX", .marginDate = kAdditionalDay, .basis = ImportBasis::Short},
          "Client Code,Member\r\nSHORT1    ,12345,05-01-2010,COM, FUTCOM ,CHANA  ,20JAN2010,10,0,10,2500,25000,4,L,1000.25\r\n",
          "05-01-2010 FUTCOM CHANA [SHORT1] 1000.2500 C002"},
         {"NCDEX old by account code",
-         {.exchange = "NCDEX", .marginDate = kDay, .format = AddMarginFormat::Old, .basis = ImportBasis::Actual},
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .format = AddMarginFormat::Old, .basis = ImportBasis::Actual},
          "Heading\r\n05-01-2010,1,C,FUTCOM , CHANA,  12345 ,10\r\n", "05-01-2010 FUTCOM CHANA [12345] 10.0000 12345"},
     };
     for (const auto& k : cases) {
@@ -189,49 +188,49 @@ TEST(AddMarginImport, RefusalsLeaveTheEarlierRows) {
         QString text;
     } cases[] = {
         {"a new-layout choice for an old file",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = copyAs(dir, fixture("ncdex_admg_old.csv"), "NCDEX_ADMG_05012010.csv")},
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = copyAs(dir, test::marginFixture("ncdex_admg_old.csv"), "NCDEX_ADMG_05012010.csv")},
          "Plz Select New Format File!"},
         {"an old-layout choice for a new file",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = fixture("NCDEX_CAM10_12345_05012010.CSV"), .format = AddMarginFormat::Old},
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = test::marginFixture("NCDEX_CAM10_12345_05012010.CSV"), .format = AddMarginFormat::Old},
          "Plz Select Old Format File!"},
-        {"no file named", {.exchange = "MCX", .marginDate = kDay, .path = ""}, "Missing or Invalid File!"},
-        {"no such file", {.exchange = "MCX", .marginDate = kDay, .path = dir.filePath("none.txt")}, "Missing or Invalid File!"},
+        {"no file named", {.exchange = "MCX", .marginDate = kAdditionalDay, .path = ""}, "Missing or Invalid File!"},
+        {"no such file", {.exchange = "MCX", .marginDate = kAdditionalDay, .path = dir.filePath("none.txt")}, "Missing or Invalid File!"},
         {"an MCX file with a heading line",
-         {.exchange = "MCX", .marginDate = kDay, .path = writeFile(dir, "heading.txt", "Date,Symbol,a,b,c,d,e,f,Code,g,h,Margin\n" + record)},
+         {.exchange = "MCX", .marginDate = kAdditionalDay, .path = writeFile(dir, "heading.txt", "Date,Symbol,a,b,c,d,e,f,Code,g,h,Margin\n" + record)},
          "Line 1: field 12 is no number: \"Margin\"\nNothing imported."},
         {"a short record",
-         {.exchange = "MCX", .marginDate = kDay, .path = writeFile(dir, "short.txt", record + "05-01-2010,GOLD,FUTCOM\n")},
+         {.exchange = "MCX", .marginDate = kAdditionalDay, .path = writeFile(dir, "short.txt", record + "05-01-2010,GOLD,FUTCOM\n")},
          "Line 2: 3 fields, at least 12 expected\nNothing imported."},
         {"an empty margin",
-         {.exchange = "MCX", .marginDate = kDay, .path = writeFile(dir, "empty.txt", record + QByteArray(record).replace(",10\n", ",\n"))},
+         {.exchange = "MCX", .marginDate = kAdditionalDay, .path = writeFile(dir, "empty.txt", record + QByteArray(record).replace(",10\n", ",\n"))},
          "Line 2: field 12 is no number: \"\"\nNothing imported."},
         {"a margin written with a comma",
-         {.exchange = "MCX", .marginDate = kDay,
+         {.exchange = "MCX", .marginDate = kAdditionalDay,
           .path = writeFile(dir, "comma.txt", record + QByteArray(record).replace(",10\n", ",1,500.50\n"))},
          "Line 2: 13 fields where the file's lines have 12 (a number written with a comma?)\nNothing imported."},
         {"a heading without records",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = writeFile(dir, "NCDEX_CAM10_12345_05012010.CSV", "Client Code,Member\n")},
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = writeFile(dir, "NCDEX_CAM10_12345_05012010.CSV", "Client Code,Member\n")},
          "The file holds no record after its heading line!\nNothing imported."},
         {"a new-layout name without its date",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = copyAs(dir, fixture("NCDEX_CAM10_12345_05012010.CSV"), "NCDEX_CAM10_12345.CSV")},
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = copyAs(dir, test::marginFixture("NCDEX_CAM10_12345_05012010.CSV"), "NCDEX_CAM10_12345.CSV")},
          "The file name holds no date (ddmmyyyy after its last \"_\")!\nNothing imported."},
         {"an old-layout record of another date",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = writeFile(dir, "old.csv", "Heading\n05-01-2010,1,C,FUTCOM,CHANA,12345,10\n"
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = writeFile(dir, "old.csv", "Heading\n05-01-2010,1,C,FUTCOM,CHANA,12345,10\n"
                                                                                         "06-01-2010,1,C,FUTCOM,CHANA,12345,10\n"),
           .format = AddMarginFormat::Old},
          "Line 3: dated 06-01-2010, not the margin date 05-01-2010\nNothing imported."},
         // A file without its heading would lose its first record to the skip.
         {"a new-layout file that begins with a record",
-         {.exchange = "NCDEX", .marginDate = kDay,
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay,
           .path = writeFile(dir, "NCDEX_CAM10_54321_05012010.CSV",
                             "12345,12345,05-01-2010,COM,FUTCOM,CHANA,20JAN2010,10,0,10,2500,25000,4,L,1000.25\n")},
          "Line 1: a record where the file's heading line belongs\nNothing imported."},
         {"an old-layout file that begins with a record",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = writeFile(dir, "first.csv", "05-01-2010,1,C,FUTCOM,CHANA,12345,10\n"),
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = writeFile(dir, "first.csv", "05-01-2010,1,C,FUTCOM,CHANA,12345,10\n"),
           .format = AddMarginFormat::Old},
          "Line 1: a record where the file's heading line belongs\nNothing imported."},
         {"an old-layout record dated in a form not read",
-         {.exchange = "NCDEX", .marginDate = kDay, .path = writeFile(dir, "iso.csv", "Heading\n05-01-2010,1,C,FUTCOM,CHANA,12345,10\n"
+         {.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = writeFile(dir, "iso.csv", "Heading\n05-01-2010,1,C,FUTCOM,CHANA,12345,10\n"
                                                                                         "2010-01-05,1,C,FUTCOM,SOYBEAN,12345,20\n"),
           .format = AddMarginFormat::Old},
          "Line 3: field 1 is no date: \"2010-01-05\"\nNothing imported."},
@@ -251,7 +250,7 @@ TEST(AddMarginImport, RefusalsLeaveTheEarlierRows) {
 
     // A short code two clients of the exchange share stops the import at its first line.
     c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, SHORTCODE) VALUES ('C003', 'MCX', 'SHORT1')");
-    const auto shared = ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kDay, .path = fixture("addmargin.txt")});
+    const auto shared = ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kAdditionalDay, .path = test::marginFixture("addmargin.txt")});
     ASSERT_TRUE(shared.refused());
     EXPECT_EQ(shared.refusal().text,
               "Line 2: the short code SHORT1 is held by more than one client of MCX (C002, C003)\nNothing imported.");
@@ -270,8 +269,8 @@ TEST(AddMarginImport, APostedDayKeepsItsSet) {
     const QStringList before = addRows(c, "MCX");
     for (const bool deleteOnly : {false, true}) {
         SCOPED_TRACE(deleteOnly ? "delete only" : "import");
-        const auto outcome = ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kDay,
-                                                                  .path = deleteOnly ? QString() : fixture("addmargin.txt"),
+        const auto outcome = ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kAdditionalDay,
+                                                                  .path = deleteOnly ? QString() : test::marginFixture("addmargin.txt"),
                                                                   .deleteOnly = deleteOnly});
         ASSERT_TRUE(outcome.refused());
         EXPECT_EQ(outcome.refusal().text, "Margin Posted for this Date! Can't Delete Now!");
@@ -279,14 +278,14 @@ TEST(AddMarginImport, APostedDayKeepsItsSet) {
     }
     const long long oldRow = c.db().scalar("SELECT ROW_ID FROM " + c.table("ADDMARGIN") +
                                            " WHERE EXCHANGE = 'MCX' AND WDATE = '2010-01-05'").toLongLong();
-    const auto edit = margins::UpdateAdditionalMargin(c.session(), {.exchange = "MCX", .day = kDay},
+    const auto edit = margins::UpdateAdditionalMargin(c.session(), {.exchange = "MCX", .day = kAdditionalDay},
                                                       {{.rowId = oldRow, .clientCode = "C002", .gridRow = 1, .shownClient = "C003"}});
     ASSERT_TRUE(edit.refused());
     EXPECT_EQ(edit.refusal().text, "Margin Posted for this Date! Can't Delete Now!");
     EXPECT_EQ(addRows(c, "MCX"), before);
 
-    EXPECT_FALSE(ImportAdditionalMargin(c.session(), {.exchange = "NCDEX", .marginDate = kDay,
-                                                      .path = fixture("ncdex_admg_old.csv"), .format = AddMarginFormat::Old})
+    EXPECT_FALSE(ImportAdditionalMargin(c.session(), {.exchange = "NCDEX", .marginDate = kAdditionalDay,
+                                                      .path = test::marginFixture("ncdex_admg_old.csv"), .format = AddMarginFormat::Old})
                      .refused());
 }
 
@@ -294,7 +293,7 @@ TEST(AddMarginImport, DeleteOnlyCancelsTheSetAndAReimportReplacesHandSetClients)
     test::TestCompany c;
     addClients(c);
     addEarlierRows(c);
-    const AddMarginRequest mcx{.exchange = "MCX", .marginDate = kDay, .path = fixture("addmargin.txt"), .basis = ImportBasis::Actual};
+    const AddMarginRequest mcx{.exchange = "MCX", .marginDate = kAdditionalDay, .path = test::marginFixture("addmargin.txt"), .basis = ImportBasis::Actual};
     ASSERT_FALSE(ImportAdditionalMargin(c.session(), mcx).refused());
     c.db().exec("UPDATE " + c.table("ADDMARGIN") + " SET CLIENTCD = 'C003' WHERE ACTUALCODE = 'NOCODE'");
     ASSERT_FALSE(ImportAdditionalMargin(c.session(), mcx).refused());
@@ -319,7 +318,7 @@ TEST(AddMarginImport, OneImportOfASetAtATime) {
     other.begin();
     other.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", {"ADDMARGIN " + c.owner() + " MCX 2010-01-05"});
     const QStringList before = addRows(c, "MCX");
-    const AddMarginRequest mcx{.exchange = "MCX", .marginDate = kDay, .path = fixture("addmargin.txt")};
+    const AddMarginRequest mcx{.exchange = "MCX", .marginDate = kAdditionalDay, .path = test::marginFixture("addmargin.txt")};
     const auto outcome = ImportAdditionalMargin(c.session(), mcx);
     ASSERT_TRUE(outcome.refused());
     EXPECT_EQ(outcome.refusal().text,
@@ -336,13 +335,13 @@ TEST(AddMarginImport, EachExampleFileReadsWhole) {
         AddMarginRequest request;
         QStringList rows;
     } cases[] = {
-        {{.exchange = "MCX", .marginDate = kDay, .path = example("addmargin.txt"), .basis = ImportBasis::Actual},
+        {{.exchange = "MCX", .marginDate = kAdditionalDay, .path = example("addmargin.txt"), .basis = ImportBasis::Actual},
          {"05-01-2010 FUTCOM GOLD [XYA001] 15250.0000 -", "05-01-2010 FUTCOM SILVER [XYA002] 8420.7500 -",
           "05-01-2010 FUTCOM CRUDEOIL [XYA003] 1200.5000 -", "05-01-2010 FUTCOM COPPER [UNKNOWN9] 640.0000 -"}},
-        {{.exchange = "NCDEX", .marginDate = kDay, .path = example("NCDEX_CAM10_12345_05012010.CSV"), .basis = ImportBasis::Actual},
+        {{.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = example("NCDEX_CAM10_12345_05012010.CSV"), .basis = ImportBasis::Actual},
          {"05-01-2010 FUTCOM CHANA [XYA001] 1000.2500 -", "05-01-2010 FUTCOM SOYBEAN [XYA002] 500.0000 -",
           "05-01-2010 FUTCOM GUARSEED [UNKNOWN9] 150.5000 -"}},
-        {{.exchange = "NCDEX", .marginDate = kDay, .path = example("ncdex_admg_old_05012010.csv"),
+        {{.exchange = "NCDEX", .marginDate = kAdditionalDay, .path = example("ncdex_admg_old_05012010.csv"),
           .format = AddMarginFormat::Old, .basis = ImportBasis::Actual},
          {"05-01-2010 FUTCOM CHANA [XYA001] 100.2500 -", "05-01-2010 FUTCOM SOYBEAN [XYA002] 200.0000 -",
           "05-01-2010 FUTCOM GUARSEED [UNKNOWN9] 50.5000 -"}},
@@ -356,17 +355,17 @@ TEST(AddMarginImport, EachExampleFileReadsWhole) {
 }
 
 TEST(AddMarginFileNames, DefaultNamesAndTheDateOfANewLayoutName) {
-    EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "12345", "NCDEX", kDay), "/imp/NCDEX_CAM10_12345_05012010.CSV");
-    EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "12345", "MCX", kDay), "/imp/addmargin.txt");
-    EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "12345", "DGCX", kDay), std::nullopt);
-    EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "../x", "NCDEX", kDay), std::nullopt);
+    EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "12345", "NCDEX", kAdditionalDay), "/imp/NCDEX_CAM10_12345_05012010.CSV");
+    EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "12345", "MCX", kAdditionalDay), "/imp/addmargin.txt");
+    EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "12345", "DGCX", kAdditionalDay), std::nullopt);
+    EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "../x", "NCDEX", kAdditionalDay), std::nullopt);
     const struct {
         const char* path;
         std::optional<QDate> date;
     } names[] = {
-        {"/imp/NCDEX_CAM10_12345_05012010.CSV", kDay},
-        {"/imp/NCDEX_CAM10_1234567_05012010.csv", kDay},
-        {"/imp_31122009/NCDEX_CAM10_12345_05012010", kDay},  // the folder plays no part
+        {"/imp/NCDEX_CAM10_12345_05012010.CSV", kAdditionalDay},
+        {"/imp/NCDEX_CAM10_1234567_05012010.csv", kAdditionalDay},
+        {"/imp_31122009/NCDEX_CAM10_12345_05012010", kAdditionalDay},  // the folder plays no part
         {"/imp/NCDEX_CAM10_12345.CSV", std::nullopt},
         {"/imp/NCDEX_CAM10_12345_5012010.CSV", std::nullopt},
         {"/imp/NCDEX_CAM10_12345_31022010.CSV", std::nullopt},
@@ -386,16 +385,16 @@ TEST(AddMarginWindow, ImportsTheChosenFile) {
     auto* path = window.findChild<QLineEdit*>("TxtFileName");
     ASSERT_TRUE(exchange && date && path);
     EXPECT_EQ(exchange->currentText(), "NCDEX");
-    date->setDate(kDay);
+    date->setDate(kAdditionalDay);
     window.SetDefaultFile();
     EXPECT_EQ(path->text(), "/imp/NCDEX_CAM10_12345_05012010.CSV");
     EXPECT_TRUE(window.findChild<QWidget*>("Frame1")->isEnabled());
     exchange->setCurrentIndex(exchange->findText("MCX"));
     window.SetDefaultFile();
     EXPECT_EQ(path->text(), "/imp/addmargin.txt");
-    c.ui().answerFile(fixture("addmargin.txt"));
+    c.ui().answerFile(test::marginFixture("addmargin.txt"));
     window.findChild<QPushButton*>("CmdOpenFile")->click();
-    EXPECT_EQ(path->text(), fixture("addmargin.txt"));
+    EXPECT_EQ(path->text(), test::marginFixture("addmargin.txt"));
     window.Import();
     EXPECT_EQ(c.ui().texts(), QStringList{"Additional Margin File Imported Successfully!"});
     EXPECT_EQ(window.findChild<QLabel*>("Label4")->text(), "3");
@@ -435,7 +434,7 @@ struct EditWindow {
     }
     void display(const QString& exchangeCode) {
         exchange->setCurrentIndex(exchange->findText(exchangeCode));
-        date->setDate(kDay);
+        date->setDate(kAdditionalDay);
         window.Display();
     }
     AddMgnUpd window;
@@ -449,7 +448,7 @@ TEST(AddMarginEdit, DisplayAndUpdateTheClientsOfTheShownSet) {
     test::TestCompany c;
     addClients(c);
     addEarlierRows(c);
-    ASSERT_FALSE(ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kDay, .path = fixture("addmargin.txt"),
+    ASSERT_FALSE(ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kAdditionalDay, .path = test::marginFixture("addmargin.txt"),
                                                       .basis = ImportBasis::Actual})
                      .refused());
     EditWindow w(c);
@@ -488,7 +487,7 @@ TEST(AddMarginEdit, DisplayAndUpdateTheClientsOfTheShownSet) {
     EXPECT_EQ(addRows(c, "NCDEX"), QStringList{"05-01-2010 FUTCOM OLD [OLD] 2.0000 C003"});
 
     // A set imported again since the Display has other rows: nothing is written.
-    ASSERT_FALSE(ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kDay, .path = fixture("addmargin.txt")}).refused());
+    ASSERT_FALSE(ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kAdditionalDay, .path = test::marginFixture("addmargin.txt")}).refused());
     c.ui().clear();
     w.window.Update();
     ASSERT_EQ(c.ui().texts().size(), 1);
@@ -501,7 +500,7 @@ TEST(AddMarginEdit, DisplayAndUpdateTheClientsOfTheShownSet) {
 TEST(AddMarginEdit, AClientGivenElsewhereAfterTheDisplayRefusesTheUpdate) {
     test::TestCompany c;
     addClients(c);
-    ASSERT_FALSE(ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kDay, .path = fixture("addmargin.txt"),
+    ASSERT_FALSE(ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kAdditionalDay, .path = test::marginFixture("addmargin.txt"),
                                                       .basis = ImportBasis::Actual})
                      .refused());
     EditWindow w(c);
@@ -511,11 +510,11 @@ TEST(AddMarginEdit, AClientGivenElsewhereAfterTheDisplayRefusesTheUpdate) {
 
     Session other = anotherWorkstation(c, "dealer", "other");
     std::vector<margins::AddMarginClient> theirs;
-    for (const margins::AddMarginRow& row : margins::ShowAdditionalMargin(other, {"MCX", kDay}))
+    for (const margins::AddMarginRow& row : margins::ShowAdditionalMargin(other, {"MCX", kAdditionalDay}))
         theirs.push_back({.rowId = row.rowId, .clientCode = row.clientCode,
                           .gridRow = static_cast<int>(theirs.size()) + 1, .shownClient = row.clientCode});
     theirs[2].clientCode = "C002";
-    ASSERT_FALSE(margins::UpdateAdditionalMargin(other, {"MCX", kDay}, theirs).refused());
+    ASSERT_FALSE(margins::UpdateAdditionalMargin(other, {"MCX", kAdditionalDay}, theirs).refused());
     const QStringList stored = addRows(c, "MCX");
 
     w.type(1, 1, "C002");

@@ -1,4 +1,5 @@
 #include "margins/clientwise_margin.h"
+#include "span_fixture.h"
 #include "margins/span_margin_report.h"
 #include "margins/span_window.h"
 #include "margins/span_work_tables.h"
@@ -65,12 +66,6 @@ void addMargins(test::TestCompany& c) {
                 " ('2010-01-05', 'MCX', 'MG13', 'A', 5)");
 }
 
-QStringList lines(test::TestCompany& c, const QString& sql) {
-    QStringList out;
-    for (const Row& r : c.db().rows(sql)) out << r.text(0);
-    return out;
-}
-
 QStringList openContracts(test::TestCompany& c) {
     return lines(c, "SELECT concat_ws(' ', EXCHANGE, CODE, SYMBOL, EXPIRYDATE, NET_QTY, MULTIPLIER) FROM " +
                         c.table("NETPOS_NCDEX") + " ORDER BY 1");
@@ -79,11 +74,6 @@ QStringList symbolMargins(test::TestCompany& c) {
     return lines(c, "SELECT concat_ws(' ', WDATE, CLIENTCD, SYMBOL, COALESCE(SPAN::text, '-'), MTMVALUE) FROM " +
                         c.table("SYMBOLMARGIN") + " ORDER BY 1");
 }
-QStringList postingRows(test::TestCompany& c) {
-    return lines(c, "SELECT concat_ws(' ', WDATE, EXCHANGE, COALESCE(FILETYPE, '-'), CLIENTCD, MARGIN, MTMVALUE, INITMARGIN,"
-                    " TOTALMGN) FROM " + c.table("FOMARGIN") + " ORDER BY 1");
-}
-
 Outcome<QString> calculate(test::TestCompany& c, const QString& client = {}, bool forPosting = true,
                            std::optional<bool> answer = std::nullopt, QStringList* asked = nullptr) {
     return margins::CalculateClientwiseMargin(

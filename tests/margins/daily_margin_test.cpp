@@ -23,8 +23,8 @@ namespace {
 
 using margins::DailyMarginRequest;
 
-const QDate kDay(2010, 1, 5);
-const QDate kPrev(2010, 1, 4);
+const QDate kDailyDay(2010, 1, 5);
+const QDate kDailyPrev(2010, 1, 4);
 
 // The report's rows, one text each: every field in order, numbers as the database gives them.
 QStringList reportRows(const report::ReportTable& table) {
@@ -78,7 +78,7 @@ TEST(DailyMarginNcdex, TheDayAndThePreviousDayOfEachClientWithItsMarginsSummed) 
     test::TestCompany c;
     addNcdexBook(c);
     const report::ReportTable table =
-        margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDay, .previous = kPrev});
+        margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDailyDay, .previous = kDailyPrev});
     EXPECT_EQ(columnNames(table), (QStringList{"EXCH", "MDATE", "CODE", "PAR_NAME", "EXPOSURE", "TOTMARGIN", "SPAN", "EXPOMGN",
                                                "PRE_EXP", "ADDMGN_LONG", "ADDMGN_SHORT", "FLAG"}));
     // C1 on the day: 6 x 10 x 2500 = 150000, pre-expiry 2 %, long 5 %; the day before 10 x 10 x 2400 at 1 % and 10 %.
@@ -116,12 +116,12 @@ TEST(DailyMarginNcdex, TheDayAndThePreviousDayOfEachClientWithItsMarginsSummed) 
     }
 
     // Without a previous date the day alone; a client range of C2 alone.
-    EXPECT_EQ(margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDay}).rowCount(), 2);
+    EXPECT_EQ(margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDailyDay}).rowCount(), 2);
     const report::ReportTable one = margins::DailyMarginRows(
-        c.session(), {.exchange = "NCDEX", .day = kDay, .previous = kPrev, .clientFrom = "C2", .clientTo = "C2"});
+        c.session(), {.exchange = "NCDEX", .day = kDailyDay, .previous = kDailyPrev, .clientFrom = "C2", .clientTo = "C2"});
     ASSERT_EQ(one.rowCount(), 1);
     EXPECT_EQ(one.row(0)[2].toString(), "C2");
-    EXPECT_EQ(margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDay, .clientFrom = "C1"}).rowCount(), 0)
+    EXPECT_EQ(margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDailyDay, .clientFrom = "C1"}).rowCount(), 0)
         << "a first client without a last matches none";
 }
 
@@ -143,7 +143,7 @@ TEST(DailyMarginNcdex, EveryClientIsListedOnceWhicheverRangeOfCodesItFallsIn) {
     exec(c, "INSERT INTO {T}FOMARGIN (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE) SELECT '2010-01-05', 'NCDEX',"
             " 'MG13', code, 100, 0 FROM (SELECT 'A' || i FROM generate_series(1, 6) i UNION ALL VALUES ('B9')) k (code)");
     const report::ReportTable table =
-        margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDay, .previous = kPrev});
+        margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDailyDay, .previous = kDailyPrev});
     QStringList rows;
     for (int r = 0; r < table.rowCount(); ++r)
         rows << table.row(r)[2].toString() + " " + Decimal::fromText(table.row(r)[4].toString()).toText(0);
@@ -175,7 +175,7 @@ TEST(DailyMarginMcx, PositionsAtTheDaysPricesWithTheContractsPercentages) {
         QStringList rows;
     } cases[] = {
         {"with the previous date",
-         kPrev,
+         kDailyPrev,
          {"MCX 05-01-2010 C1 One 6000000 420000 0 300000 0 120000 0 C", "MCX 05-01-2010 C2 Two 1200000 0 0 0 0 0 0 C"}},
         {"the day's trades alone", QDate(),
          {"MCX 05-01-2010 C1 One 4000000 280000 0 200000 0 80000 0 C", "MCX 05-01-2010 C2 Two 1200000 0 0 0 0 0 0 C"}},
@@ -183,7 +183,7 @@ TEST(DailyMarginMcx, PositionsAtTheDaysPricesWithTheContractsPercentages) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const report::ReportTable table =
-            margins::DailyMarginRows(c.session(), {.exchange = "MCX", .day = kDay, .previous = k.previous});
+            margins::DailyMarginRows(c.session(), {.exchange = "MCX", .day = kDailyDay, .previous = k.previous});
         QStringList rows;
         for (int r = 0; r < table.rowCount(); ++r) {
             QStringList cells;
@@ -229,7 +229,7 @@ TEST(DailyMargin, AClientStoredTwiceInTheMasterShowsOnce) {
         SCOPED_TRACE(k.exchange);
         test::TestCompany c;
         k.book(c);
-        const DailyMarginRequest r{.exchange = k.exchange, .day = kDay, .previous = kPrev};
+        const DailyMarginRequest r{.exchange = k.exchange, .day = kDailyDay, .previous = kDailyPrev};
         const QStringList before = reportRows(margins::DailyMarginRows(c.session(), r));
         ASSERT_FALSE(before.isEmpty());
         test::storeAccountsTwice(c);
@@ -248,7 +248,7 @@ TEST(DailyMarginMcx, TheTotalIsTheSumOfThePrintedMargins) {
     exec(c, "INSERT INTO {T}CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES"
             " ('2010-01-05', 'MCX', 'FUTCOMGOLDM05FEB2010', 100.10)");
     exec(c, "INSERT INTO {T}DLYMGNMCX (SYMBOL, EXPIRYDATE, EXPMARGIN, ADDMARGL, ADDMARGS) VALUES ('GOLDM', '2010-02-05', 5, 5, 0)");
-    const report::ReportTable table = margins::DailyMarginRows(c.session(), {.exchange = "MCX", .day = kDay});
+    const report::ReportTable table = margins::DailyMarginRows(c.session(), {.exchange = "MCX", .day = kDailyDay});
     ASSERT_EQ(table.rowCount(), 1);
     const QVariantList& row = table.row(0);
     EXPECT_EQ(Decimal::fromText(row[7].toString()), Decimal::fromText("5.01")) << "exposure margin";
@@ -268,7 +268,7 @@ TEST(DailyMarginMcx, MarginsOfHundredsOfCroresPrintWhole) {
             " ('2010-01-05', 'MCX', 'FUTCOMGOLD05FEB2010', 72500)");
     exec(c, "INSERT INTO {T}DLYMGNMCX (SYMBOL, EXPIRYDATE, EXPMARGIN, ADDMARGL, ADDMARGS) VALUES ('GOLD', '2010-02-05', 5, 5, 0)");
     const QStringList page =
-        report::pageLines(report::paginate(margins::codailymargin(c.session(), {.exchange = "MCX", .day = kDay})), 0);
+        report::pageLines(report::paginate(margins::codailymargin(c.session(), {.exchange = "MCX", .day = kDailyDay})), 0);
     const QString text = page.join('\n');
     EXPECT_FALSE(text.contains('*')) << text.toStdString();
     EXPECT_EQ(page.filter(QRegularExpression("^C3 +Three +05-01-2010 C +36250000000\\.00 +0\\.00 +1812500000\\.00 +0\\.00"
@@ -289,7 +289,7 @@ TEST(DailyMarginMcx, APriceBelowZeroIsAnExposureAllTheSame) {
     exec(c, "INSERT INTO {T}CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES"
             " ('2010-01-05', 'MCX', 'FUTCOMCRUDEOIL19FEB2010', -2884)");
     exec(c, "INSERT INTO {T}DLYMGNMCX (SYMBOL, EXPIRYDATE, EXPMARGIN, ADDMARGL, ADDMARGS) VALUES ('CRUDEOIL', '2010-02-19', 5, 5, 0)");
-    const report::ReportTable table = margins::DailyMarginRows(c.session(), {.exchange = "MCX", .day = kDay});
+    const report::ReportTable table = margins::DailyMarginRows(c.session(), {.exchange = "MCX", .day = kDailyDay});
     ASSERT_EQ(table.rowCount(), 1);
     const QVariantList& row = table.row(0);
     EXPECT_EQ(Decimal::fromText(row[4].toString()), Decimal::fromText("2884000")) << "exposure";
@@ -317,7 +317,7 @@ TEST(DailyMargin, AnOptionIsPricedAtItsOwnSeries) {
                 " ('2010-01-05', 'OPTFUT', 'CHANA', '2010-01-20', 5)");
         exec(c, "INSERT INTO {T}FOMARGIN (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE) VALUES"
                 " ('2010-01-05', 'NCDEX', 'MG13', 'C1', 1000, 0)");
-        const report::ReportTable table = margins::DailyMarginRows(c.session(), {.exchange = exchange, .day = kDay});
+        const report::ReportTable table = margins::DailyMarginRows(c.session(), {.exchange = exchange, .day = kDailyDay});
         ASSERT_EQ(table.rowCount(), 1);
         const QVariantList& row = table.row(0);
         EXPECT_EQ(Decimal::fromText(row[4].toString()).toText(2), "14000.00") << "exposure";
@@ -347,7 +347,7 @@ TEST(DailyMargin, AnOptionExercisedOnTheDayIsNoPosition) {
         exec(c, "INSERT INTO {T}FOMARGIN (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE) VALUES"
                 " ('2010-01-05', 'NCDEX', 'MG13', 'C1', 1000, 0)");
         const report::ReportTable table =
-            margins::DailyMarginRows(c.session(), {.exchange = exchange, .day = kDay, .previous = kPrev});
+            margins::DailyMarginRows(c.session(), {.exchange = exchange, .day = kDailyDay, .previous = kDailyPrev});
         Decimal exposure, margin;
         for (int r = 0; r < table.rowCount(); ++r) {
             exposure += Decimal::fromText(table.row(r)[4].toString());

@@ -7,6 +7,7 @@
 
 #include "platform/db.h"
 #include "platform/session.h"
+#include "span_fixture.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -19,9 +20,7 @@ namespace {
 
 using namespace margins;
 
-const QDate kDay{2010, 1, 5};
-
-QString fixture(const QString& name) { return QString(TARVEX_TESTS_DIR) + "/margins/fixtures/" + name; }
+const QDate kLockDay{2010, 1, 5};
 
 // The day's margin rows of every kind, as text.
 QStringList dayRows(test::TestCompany& c) {
@@ -29,7 +28,7 @@ QStringList dayRows(test::TestCompany& c) {
     for (const char* table : {"FOMARGIN", "ADDMARGIN"})
         for (const Row& r : c.db().rows("SELECT concat_ws(' ', EXCHANGE, CLIENTCD, ACTUALCODE, MARGIN) FROM " +
                                             c.table(table) + " WHERE WDATE = $1::date ORDER BY ROW_ID",
-                                        {kDay}))
+                                        {kLockDay}))
             rows << QString(table) + " " + r.text(0);
     return rows;
 }
@@ -43,16 +42,16 @@ TEST(MarginDayLock, WritersOfTheDaysMarginAreRefusedWhileThatDayIsPosted) {
     c.db().exec("INSERT INTO " + c.table("COTRNMAST") + " (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL,"
                 " EXPIRYDATE, SECURITYNAME, TRN_QTY, MULTIPLIER, TRADESTATUS) VALUES ($1::date, 'MCX', 'C1', 'FUTCOM',"
                 " 'GOLD', '2010-02-05', 'FUTCOMGOLD05FEB2010', 1, 100, '11')",
-                {kDay});
+                {kLockDay});
     c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN,"
                 " INITMARGIN) VALUES ($1::date, 'DGCX', 'MG13', 'C1', 'C1', 5, 5), ($1::date, 'MCX', 'MG13', 'C1', 'C1', 7, 7)",
-                {kDay});
+                {kLockDay});
     c.db().exec("INSERT INTO " + c.table("ADDMARGIN") + " (WDATE, EXCHANGE, ACTUALCODE, MARGIN) VALUES"
                 " ($1::date, 'MCX', 'A1', 3)",
-                {kDay});
+                {kLockDay});
     const long long mcxRow = c.db().scalar("SELECT ROW_ID FROM " + c.table("FOMARGIN") + " WHERE EXCHANGE = 'MCX'").toLongLong();
     const long long addRow = c.db().scalar("SELECT ROW_ID FROM " + c.table("ADDMARGIN")).toLongLong();
-    const RegisterKey mcx{.exchange = "MCX", .day = kDay};
+    const RegisterKey mcx{.exchange = "MCX", .day = kLockDay};
     const auto yes = [](const QString&) { return true; };
     const auto refusalOf = [](const auto& outcome) { return outcome.refused() ? outcome.refusal().text : QString(); };
 
@@ -64,7 +63,7 @@ TEST(MarginDayLock, WritersOfTheDaysMarginAreRefusedWhileThatDayIsPosted) {
         {"margin file import", "DGCX",
          [&](Session& s) {
              return refusalOf(ImportMarginFile(
-                 s, {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = fixture("dgcx_mg13.csv")}));
+                 s, {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = test::marginFixture("dgcx_mg13.csv")}));
          }},
         {"register save", "MCX",
          [&](Session& s) {
@@ -87,12 +86,12 @@ TEST(MarginDayLock, WritersOfTheDaysMarginAreRefusedWhileThatDayIsPosted) {
          }},
         {"additional margin client update", "MCX",
          [&](Session& s) {
-             return refusalOf(UpdateAdditionalMargin(s, {.exchange = "MCX", .day = kDay}, {{.rowId = addRow, .gridRow = 1}}));
+             return refusalOf(UpdateAdditionalMargin(s, {.exchange = "MCX", .day = kLockDay}, {{.rowId = addRow, .gridRow = 1}}));
          }},
         {"additional margin import", "MCX",
          [&](Session& s) {
              return refusalOf(ImportAdditionalMargin(
-                 s, {.exchange = "MCX", .marginDate = kDay, .path = fixture("addmargin.txt"), .basis = ImportBasis::Actual}));
+                 s, {.exchange = "MCX", .marginDate = kLockDay, .path = test::marginFixture("addmargin.txt"), .basis = ImportBasis::Actual}));
          }},
     };
     Session other = anotherWorkstation(c, "dealer", "other");
@@ -100,7 +99,7 @@ TEST(MarginDayLock, WritersOfTheDaysMarginAreRefusedWhileThatDayIsPosted) {
         SCOPED_TRACE(w.name);
         const QStringList before = dayRows(c);
         {
-            const DayLock posting(other, DayUse::Posting, w.exchange, kDay, kDay, "Margin Posting MG13");
+            const DayLock posting(other, DayUse::Posting, w.exchange, kLockDay, kLockDay, "Margin Posting MG13");
             ASSERT_TRUE(posting.held());
             EXPECT_EQ(w.run(c.session()), "Another run is using this day: Margin Posting MG13 of " + w.exchange +
                                               " 05-01-2010 by dealer. Try again when it has ended.");

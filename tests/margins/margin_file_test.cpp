@@ -2,6 +2,7 @@
 #include "margins/margin_import_window.h"
 
 #include "platform/db.h"
+#include "span_fixture.h"
 #include "support/temp_files.h"
 #include "support/company_rows.h"
 #include "support/test_company.h"
@@ -23,10 +24,8 @@ using test::writeTempFile;
 using margins::ImportMarginFile;
 using margins::MarginImportRequest;
 
-QString fixture(const QString& name) { return QString(TARVEX_TESTS_DIR) + "/margins/fixtures/" + name; }
-
 // Accounts by code, one by short code at both exchanges, the member TM02's own account.
-void addClients(test::TestCompany& c) {
+void addFileClients(test::TestCompany& c) {
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('12345', 'First Client'),"
                 " ('C002', 'Second Client'), ('TMCLI', 'Member Account')");
     c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, SHORTCODE) VALUES"
@@ -47,7 +46,7 @@ QStringList marginRows(test::TestCompany& c, const QString& exchange, const QStr
 }
 
 MarginImportRequest dgcxRequest(ImportBasis basis = ImportBasis::Actual) {
-    return {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = fixture("dgcx_mg13.csv"), .basis = basis, .deleteOnly = false};
+    return {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = test::marginFixture("dgcx_mg13.csv"), .basis = basis, .deleteOnly = false};
 }
 
 // Rows that must outlive an import: the day's calculated margin, another exchange's import, an unresolved
@@ -75,7 +74,7 @@ TEST(MarginFileImport, DgcxLinesBecomeRowsResolvedByEachBasis) {
     };
     for (const auto& k : cases) {
         test::TestCompany c;
-        addClients(c);
+        addFileClients(c);
         addOtherRows(c);
         std::vector<qsizetype> records;
         QStringList labels;
@@ -110,7 +109,7 @@ TEST(MarginFileImport, ALoneCrEndsALine) {
         const char* name;  // the copy's name: NCDEX reads its date from it
     } cases[] = {
         {dgcxRequest(), "dgcx.csv"},
-        {{.exchange = "NCDEX", .tradeDate = "05-01-2010", .path = fixture("NCDEX_MG13_1234_05012010.LIS")},
+        {{.exchange = "NCDEX", .tradeDate = "05-01-2010", .path = test::marginFixture("NCDEX_MG13_1234_05012010.LIS")},
          "NCDEX_MG13_1234_05012010.LIS"},
     };
     for (const auto& k : cases) {
@@ -126,7 +125,7 @@ TEST(MarginFileImport, ALoneCrEndsALine) {
         QStringList booked[2];
         for (int i = 0; i < 2; ++i) {
             test::TestCompany c;
-            addClients(c);
+            addFileClients(c);
             const auto outcome = ImportMarginFile(c.session(), i == 0 ? k.request : cr);
             ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
             booked[i] = marginRows(c, k.request.exchange);
@@ -138,8 +137,8 @@ TEST(MarginFileImport, ALoneCrEndsALine) {
 
 TEST(MarginFileImport, NcdexLinesKeepTheirZeroMarginsAndTakeNoMemberAccount) {
     test::TestCompany c;
-    addClients(c);
-    MarginImportRequest request{.exchange = "NCDEX", .tradeDate = "05012010", .path = fixture("NCDEX_MG13_1234_05012010.LIS"),
+    addFileClients(c);
+    MarginImportRequest request{.exchange = "NCDEX", .tradeDate = "05012010", .path = test::marginFixture("NCDEX_MG13_1234_05012010.LIS"),
                                 .basis = ImportBasis::Short, .deleteOnly = false};
     const auto outcome = ImportMarginFile(c.session(), request);
     ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
@@ -155,7 +154,7 @@ TEST(MarginFileImport, NcdexLinesKeepTheirZeroMarginsAndTakeNoMemberAccount) {
 //   SPAN 100.005 kept 100.01, exposure 50.005 kept 50.01, total 150.02 (their exact sum 150.01 would be kept)
 TEST(MarginFileImport, AnNcdexTotalIsTheSumOfItsAmountsAsKept) {
     test::TestCompany c;
-    addClients(c);
+    addFileClients(c);
     QTemporaryDir dir;
     const QString path = writeTempFile(dir, "NCDEX_MG13_1234_05012010.LIS",
                                    "05-01-2010,12345,100.005,0,80.004,50.005\n05-01-2010,C002,-0.005,0,0,-0.005\n");
@@ -186,7 +185,7 @@ TEST(MarginFileImport, BlanksAroundACodeAreDropped) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         test::TestCompany c;
-        addClients(c);
+        addFileClients(c);
         QTemporaryDir dir;
         const QString path = writeTempFile(dir, "margins.txt", k.line + "\r\n");
         const auto outcome = ImportMarginFile(
@@ -204,7 +203,7 @@ TEST(MarginFileImport, BlanksAroundACodeAreDropped) {
 // Every refusal leaves the day's earlier import as it was.
 TEST(MarginFileImport, RefusalsChangeNothing) {
     test::TestCompany c;
-    addClients(c);
+    addFileClients(c);
     addOtherRows(c);
     const QStringList before = marginRows(c, "DGCX");
     QTemporaryDir dir;
@@ -215,16 +214,16 @@ TEST(MarginFileImport, RefusalsChangeNothing) {
         MarginImportRequest request;
         QString text;
     } cases[] = {
-        {"no date", {.exchange = "DGCX", .tradeDate = "", .path = fixture("dgcx_mg13.csv")}, "Trade Date Missing"},
-        {"no date in the box", {.exchange = "DGCX", .tradeDate = "31-02-2010", .path = fixture("dgcx_mg13.csv")}, "Invalid Date"},
+        {"no date", {.exchange = "DGCX", .tradeDate = "", .path = test::marginFixture("dgcx_mg13.csv")}, "Trade Date Missing"},
+        {"no date in the box", {.exchange = "DGCX", .tradeDate = "31-02-2010", .path = test::marginFixture("dgcx_mg13.csv")}, "Invalid Date"},
         {"no path", {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = ""}, "Missing or Invalid File!"},
         {"no such file", {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = dir.filePath("none.csv")}, "Missing or Invalid File!"},
-        {"an exchange without a reader", {.exchange = "MCX", .tradeDate = "05-01-2010", .path = fixture("dgcx_mg13.csv")},
+        {"an exchange without a reader", {.exchange = "MCX", .tradeDate = "05-01-2010", .path = test::marginFixture("dgcx_mg13.csv")},
          "No margin file reader for the exchange MCX! Nothing imported."},
-        {"another day's DGCX file", {.exchange = "DGCX", .tradeDate = "06-01-2010", .path = fixture("dgcx_mg13.csv")},
+        {"another day's DGCX file", {.exchange = "DGCX", .tradeDate = "06-01-2010", .path = test::marginFixture("dgcx_mg13.csv")},
          "FILE DOES NOT BELONGS TO GIVEN TRADE DATE"},
         {"another day's NCDEX file",
-         {.exchange = "NCDEX", .tradeDate = "06-01-2010", .path = fixture("NCDEX_MG13_1234_05012010.LIS")},
+         {.exchange = "NCDEX", .tradeDate = "06-01-2010", .path = test::marginFixture("NCDEX_MG13_1234_05012010.LIS")},
          "File Does not Belong to Give Date!"},
         {"a later line of another date",
          {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("later.csv", good + "06-Jan-2010,DGCX,TM01,F,XY1,a,b,c,d,e,10\n")},
@@ -290,7 +289,7 @@ TEST(MarginFileImport, ASharedCodeStopsTheImportWithNothingWritten) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         test::TestCompany c;
-        addClients(c);
+        addFileClients(c);
         addOtherRows(c);
         c.db().exec(QString(k.sql).replace("{T}", c.owner() + "."));
         const QStringList before = marginRows(c, "DGCX");
@@ -315,7 +314,7 @@ TEST(MarginFileImport, ACodeOfAnAccountStoredTwiceResolvesToIt) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.resolved);
         test::TestCompany c;
-        addClients(c);
+        addFileClients(c);
         c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('12345', 'First Client')");
         c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, SHORTCODE) VALUES"
                     " ('C002', 'DGCX', 'SHORT1')");
@@ -341,7 +340,7 @@ TEST(MarginFileImport, DeleteOnlyRemovesTheDaysImportAlone) {
 // import; imported again, as imported once; imported over itself, as imported once.
 TEST(MarginFileImport, AnImportDeletedAndImportedAgainIsTheImportOnce) {
     test::TestCompany c;
-    addClients(c);
+    addFileClients(c);
     addOtherRows(c);
     const test::RowsLeftOut kept{{}, {"FOMARGIN.SLNO"}};
     const test::CompanyRows before = test::companyRows(c, kept);
@@ -421,7 +420,7 @@ TEST(MarginFileDefaultName, ByExchangeMemberAndDate) {
 // The window: the default path from the exchange's folder and id, a Proceed that imports and says so.
 TEST(MarginFileWindow, ProceedImportsTheChosenFile) {
     test::TestCompany c;
-    addClients(c);
+    addFileClients(c);
     c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE) VALUES ('DGCX')");
     c.db().exec("UPDATE " + c.table("PARA") + " SET FOLDERS = '/imp', NSETRDID = '1234' WHERE EXCHANGE = 'NCDEX'");
     c.session().exchange = "NCDEX";
@@ -435,7 +434,7 @@ TEST(MarginFileWindow, ProceedImportsTheChosenFile) {
     window.SetImpPath();
     EXPECT_EQ(path->text(), "/imp/NCDEX_MG13_1234_05012010.LIS");
     exchange->setCurrentIndex(exchange->findText("DGCX"));
-    path->setText(fixture("dgcx_mg13.csv"));
+    path->setText(test::marginFixture("dgcx_mg13.csv"));
     window.Proceed();
     EXPECT_EQ(c.ui().texts(), QStringList{"Margin File Imported Successfully"});
     EXPECT_EQ(window.findChild<QLineEdit*>("Text4")->text(), "5");

@@ -32,7 +32,7 @@ namespace {
 using margins::MarginRegisterRow;
 using margins::RegisterKey;
 
-const RegisterKey kDay{"DGCX", QDate(2010, 1, 5)};
+const RegisterKey kRegisterDay{"DGCX", QDate(2010, 1, 5)};
 
 Decimal d(const char* text) { return Decimal::fromText(text); }
 
@@ -52,7 +52,7 @@ void addRegister(test::TestCompany& c) {
 }
 
 // Each stored row as "id type code actual margin spl spread mtm init deposit security cash total".
-QStringList stored(test::TestCompany& c) {
+QStringList registerStored(test::TestCompany& c) {
     QStringList rows;
     for (const Row& r : c.db().rows(
              "SELECT concat_ws(' ', ROW_ID, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, COALESCE(MARGIN::text, '-'),"
@@ -78,7 +78,7 @@ void post(test::TestCompany& c) {
 TEST(MarginRegisterShow, ListsTheDaysRowsWithNamesZerosAndRedRows) {
     test::TestCompany c;
     addRegister(c);
-    const auto rows = margins::ShowMarginRegister(c.session(), kDay);
+    const auto rows = margins::ShowMarginRegister(c.session(), kRegisterDay);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "First Client");
     EXPECT_EQ(rows[0].margin, d("100.50"));
@@ -93,7 +93,7 @@ TEST(MarginRegisterShow, ListsTheDaysRowsWithNamesZerosAndRedRows) {
     EXPECT_EQ(totals.initial, d("60"));
     EXPECT_EQ(totals.deposit, d("40"));
     EXPECT_TRUE(margins::ShowMarginRegister(c.session(), {"DGCX", QDate(2010, 1, 6)}).empty());
-    EXPECT_EQ(margins::RegisterReportRows(c.session(), kDay).size(), 1u) << "the report leaves out a code without an account";
+    EXPECT_EQ(margins::RegisterReportRows(c.session(), kRegisterDay).size(), 1u) << "the report leaves out a code without an account";
 }
 
 // An old company may hold a client's code twice in the master: the grid and the report show each row once, its
@@ -102,18 +102,18 @@ TEST(MarginRegisterShow, AClientStoredTwiceInTheMasterShowsEachRowOnce) {
     test::TestCompany c;
     addRegister(c);
     test::storeAccountsTwice(c);
-    const auto rows = margins::ShowMarginRegister(c.session(), kDay);
+    const auto rows = margins::ShowMarginRegister(c.session(), kRegisterDay);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(margins::TotalsOf(rows).spanMtm, d("110.50"));
-    EXPECT_EQ(margins::RegisterReportRows(c.session(), kDay).size(), 1u);
+    EXPECT_EQ(margins::RegisterReportRows(c.session(), kRegisterDay).size(), 1u);
 }
 
 // The rows as a Save of the register shown now sends them: each stored row with its version as shown.
 margins::RegisterSave saveOf(test::TestCompany& c, std::vector<MarginRegisterRow> rows,
                              std::vector<long long> deletions = {}) {
-    margins::RegisterSave save{.shown = kDay, .boxes = kDay, .allDeposit = false, .rows = std::move(rows),
+    margins::RegisterSave save{.shown = kRegisterDay, .boxes = kRegisterDay, .allDeposit = false, .rows = std::move(rows),
                                .deletions = std::move(deletions), .gridRows = {}};
-    const std::vector<MarginRegisterRow> shown = margins::ShowMarginRegister(c.session(), kDay);
+    const std::vector<MarginRegisterRow> shown = margins::ShowMarginRegister(c.session(), kRegisterDay);
     for (MarginRegisterRow& row : save.rows)
         for (const MarginRegisterRow& r : shown)
             if (r.rowId == row.rowId) row.version = r.version;
@@ -138,7 +138,7 @@ TEST(MarginRegisterSave, WritesEditsInsertsAndQueuedDeletionsTogether) {
     const auto outcome = margins::SaveMarginRegister(c.session(), saveOf(c, {edited(), typed, blank}, {2, 3}));
     ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
     EXPECT_EQ(outcome.value(), "UPDATE COMPLETED SUCCESSFULLY");
-    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 C002 XY 150.25 1.00 2.00 3.00 4.00 5.00 6.00 - 153.25",
+    EXPECT_EQ(registerStored(c), (QStringList{"1 DGCX MG13 C002 XY 150.25 1.00 2.00 3.00 4.00 5.00 6.00 - 153.25",
                                       kStoredBefore[3],
                                       "11 DGCX MG13 12345 XY 150.25 1.00 2.00 3.00 4.00 5.00 7.01 - 153.25"}))
         << "the edit and the insert get their totals, both queued rows are gone";
@@ -161,7 +161,7 @@ TEST(MarginRegisterSave, TheTotalFollowsTheMarginsAsSaved) {
     for (const auto& t : cases) {
         test::TestCompany c;
         addRegister(c);
-        MarginRegisterRow row = margins::ShowMarginRegister(c.session(), kDay).front();
+        MarginRegisterRow row = margins::ShowMarginRegister(c.session(), kRegisterDay).front();
         t.edit(row);
         ASSERT_FALSE(margins::SaveMarginRegister(c.session(), saveOf(c, {row})).refused()) << t.name;
         EXPECT_EQ(c.db().scalar("SELECT TOTALMGN::text FROM " + c.table("FOMARGIN") + " WHERE CLIENTCD = $1::text"
@@ -178,7 +178,7 @@ TEST(MarginRegisterSave, AllDepositCopiesTheInitialMarginOfEveryTypeAndStillDele
     margins::RegisterSave save = saveOf(c, {edited()}, {2});
     save.allDeposit = true;
     ASSERT_FALSE(margins::SaveMarginRegister(c.session(), save).refused());
-    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 12345 12345 100.50 2.00 3.00 10.00 60.00 60.00 1.00 - 100.50",
+    EXPECT_EQ(registerStored(c), (QStringList{"1 DGCX MG13 12345 12345 100.50 2.00 3.00 10.00 60.00 60.00 1.00 - 100.50",
                                       "3 DGCX SH13 C002 5.00 - - 0.00 20.00 20.00 - - 5.00", kStoredBefore[3]}));
 }
 
@@ -230,9 +230,9 @@ TEST(MarginRegisterSave, RefusalsWriteNothing) {
         {"a row saved at another workstation",
          [](test::TestCompany& c, margins::RegisterSave&) {
              onAnotherWorkstation(c, [&](Session& other) {
-                 MarginRegisterRow row = margins::ShowMarginRegister(other, kDay)[0];
+                 MarginRegisterRow row = margins::ShowMarginRegister(other, kRegisterDay)[0];
                  row.depositMargin = d("25");
-                 margins::RegisterSave theirs{.shown = kDay, .boxes = kDay, .rows = {row}, .gridRows = {1}};
+                 margins::RegisterSave theirs{.shown = kRegisterDay, .boxes = kRegisterDay, .rows = {row}, .gridRows = {1}};
                  ASSERT_FALSE(margins::SaveMarginRegister(other, theirs).refused());
              });
          },
@@ -241,7 +241,7 @@ TEST(MarginRegisterSave, RefusalsWriteNothing) {
          [](test::TestCompany& c, margins::RegisterSave&) {
              onAnotherWorkstation(c, [&](Session& other) {
                  ASSERT_FALSE(
-                     margins::UpdateDepositMargin(other, {.shown = kDay, .boxes = kDay, .asOnDate = "05-01-2010"}).refused());
+                     margins::UpdateDepositMargin(other, {.shown = kRegisterDay, .boxes = kRegisterDay, .asOnDate = "05-01-2010"}).refused());
              });
          },
          "Row 1 was changed or deleted at another workstation! Nothing saved. Show the register again."},
@@ -256,11 +256,11 @@ TEST(MarginRegisterSave, RefusalsWriteNothing) {
         typed.rowId = 0;
         margins::RegisterSave save = saveOf(c, {edited(), second, typed}, {1});
         k.arrange(c, save);
-        const QStringList before = stored(c);
+        const QStringList before = registerStored(c);
         const auto outcome = margins::SaveMarginRegister(c.session(), save);
         ASSERT_TRUE(outcome.refused());
         EXPECT_EQ(outcome.refusal().text, k.text);
-        EXPECT_EQ(stored(c), before);
+        EXPECT_EQ(registerStored(c), before);
         EXPECT_FALSE(c.db().inTransaction());
     }
 }
@@ -297,7 +297,7 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
         if (k.billType)
             c.db().exec("UPDATE " + c.table("PARTYTRN") + " SET TRN_TYPE = $1::text WHERE PARTY_CD = '12345'"
                         " AND BILLNO = 'F&OMarg'", {QString(k.billType)});
-        const margins::DepositUpdate update{.shown = kDay, .boxes = kDay, .asOnDate = "05-01-2010", .finBalance = k.finBalance};
+        const margins::DepositUpdate update{.shown = kRegisterDay, .boxes = kRegisterDay, .asOnDate = "05-01-2010", .finBalance = k.finBalance};
         const auto outcome = margins::UpdateDepositMargin(c.session(), update);
         ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
         EXPECT_EQ(outcome.value(), "Data Updated Successfully");
@@ -311,16 +311,16 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
 TEST(MarginRegisterDeposit, RefusalsWriteNothing) {
     test::TestCompany c;
     addRegister(c);
-    const QStringList before = stored(c);
-    const margins::DepositUpdate missing{.shown = kDay, .boxes = kDay, .asOnDate = "", .finBalance = true};
+    const QStringList before = registerStored(c);
+    const margins::DepositUpdate missing{.shown = kRegisterDay, .boxes = kRegisterDay, .asOnDate = "", .finBalance = true};
     EXPECT_EQ(margins::UpdateDepositMargin(c.session(), missing).refusal().text, "Trade Date is Missing!");
-    const margins::DepositUpdate moved{.shown = kDay, .boxes = {"DGCX", QDate(2010, 1, 6)}, .asOnDate = "05-01-2010", .finBalance = true};
+    const margins::DepositUpdate moved{.shown = kRegisterDay, .boxes = {"DGCX", QDate(2010, 1, 6)}, .asOnDate = "05-01-2010", .finBalance = true};
     EXPECT_EQ(margins::UpdateDepositMargin(c.session(), moved).refusal().text,
               "The exchange or the trade date was changed after Show! Show the register again.");
     post(c);
-    const margins::DepositUpdate posted{.shown = kDay, .boxes = kDay, .asOnDate = "05-01-2010", .finBalance = true};
+    const margins::DepositUpdate posted{.shown = kRegisterDay, .boxes = kRegisterDay, .asOnDate = "05-01-2010", .finBalance = true};
     EXPECT_EQ(margins::UpdateDepositMargin(c.session(), posted).refusal().text, "Margin Posted for this Date! Can't Delete Now!");
-    EXPECT_EQ(stored(c), before);
+    EXPECT_EQ(registerStored(c), before);
 }
 
 // The window over the grid: Show, a corrected margin, a deleted row, Save, then both exports.
@@ -350,7 +350,7 @@ TEST(MarginRegisterWindow, ShowEditDeleteSaveAndExport) {
     window.DeleteRow();
     window.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"UPDATE COMPLETED SUCCESSFULLY"});
-    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 12345 12345 120.75 2.00 3.00 10.00 60.00 40.00 1.00 - 130.75",
+    EXPECT_EQ(registerStored(c), (QStringList{"1 DGCX MG13 12345 12345 120.75 2.00 3.00 10.00 60.00 40.00 1.00 - 130.75",
                                       kStoredBefore[2], kStoredBefore[3]}));
     EXPECT_EQ(window.findChild<QComboBox*>("Combo2")->count(), 0) << "the queue is emptied after a committed Save";
 
@@ -476,7 +476,7 @@ std::vector<QStringList> pagesOf(const QByteArray& text) {
 TEST(MarginRegisterPrint, ExportWritesTheRegisterToReportTxtInPagesOfSixtyLines) {
     test::TestCompany c;
     addLongRegister(c, 60);
-    EXPECT_EQ(margins::MarginExport(c.session(), kDay), QDir(programFolder()).filePath("report.txt"));
+    EXPECT_EQ(margins::MarginExport(c.session(), kRegisterDay), QDir(programFolder()).filePath("report.txt"));
     QFile file(reportTextPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::vector<QStringList> pages = pagesOf(file.readAll());
@@ -500,7 +500,7 @@ TEST(MarginRegisterPrint, ExportWritesTheRegisterToReportTxtInPagesOfSixtyLines)
 TEST(MarginRegisterPrint, TheReportIsLaidOnTheRegistersSheet) {
     test::TestCompany c;
     addRegister(c);
-    const report::Report r = margins::MG13Rep(c.session(), kDay);
+    const report::Report r = margins::MG13Rep(c.session(), kRegisterDay);
     EXPECT_EQ(r.layout.print.paperMillimetres, QSizeF(240, 350));
     EXPECT_EQ(r.layout.cpi, 12);
     EXPECT_EQ(r.layout.linesPerPage, 60);
@@ -515,7 +515,7 @@ TEST(MarginRegisterPrint, MarginsOfCroresPrintWhole) {
                 " MTMVALUE, INITMARGIN, DEPOSITMARGIN) VALUES"
                 " ('2010-01-05', 'DGCX', 'MG13', 'B001', 'B001', 6000000000.50, 906250000, 6000000000.50, 9999999999.99),"
                 " ('2010-01-05', 'DGCX', 'MG13', 'B002', 'B002', 6000000000.25, 906250000, 6000000000.25, 2500000000)");
-    margins::MarginExport(c.session(), kDay);
+    margins::MarginExport(c.session(), kRegisterDay);
     QFile file(reportTextPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(file.readAll());
@@ -533,7 +533,7 @@ TEST(MarginRegisterPrint, AnActualCodeOfTwentyCharactersPrintsWhole) {
     c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN,"
                 " MTMVALUE, INITMARGIN, DEPOSITMARGIN) VALUES"
                 " ('2010-01-05', 'DGCX', 'MG13', 'N001', 'NCDEX1234567890ABCDE', 9999999999999.99, 1, 2, 3)");
-    margins::MarginExport(c.session(), kDay);
+    margins::MarginExport(c.session(), kRegisterDay);
     QFile file(reportTextPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(file.readAll());

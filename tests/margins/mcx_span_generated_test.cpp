@@ -19,13 +19,13 @@ namespace {
 
 using margins::McxSpan;
 
-const QDate kAsOn(2010, 1, 5);
-constexpr int kScenarios = 16;
+const QDate kGeneratedAsOn(2010, 1, 5);
+constexpr int kGeneratedScenarios = 16;
 
-Decimal dec(const QString& text) { return Decimal::fromText(text); }
-Decimal dec(long long value) { return Decimal::fromInteger(value); }
+Decimal mcxDec(const QString& text) { return Decimal::fromText(text); }
+Decimal mcxDec(long long value) { return Decimal::fromInteger(value); }
 Decimal money(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
-QString yearMonth(const QDate& d) { return d.toString("yyyyMM"); }
+QString mcxYearMonth(const QDate& d) { return d.toString("yyyyMM"); }
 
 using Random = test::SeededRandom;
 
@@ -36,7 +36,7 @@ struct Symbol {
     bool options = false;      // also trades option series
 };
 
-struct Trade {
+struct GeneratedTrade {
     QString client{}, symbol{}, instrument{}, optionType{}, exchange{}, status{};
     QDate tradeDate{}, expiry{};
     Decimal strike{}, qty{};
@@ -45,12 +45,12 @@ struct Trade {
 // One futures array (INDEXTYPE FUT, PRICE 0) of a symbol's month, and the month's price row.
 struct MonthRisk {
     QDate expDate{};  // any day of the month
-    std::array<Decimal, kScenarios> scenario{};
+    std::array<Decimal, kGeneratedScenarios> scenario{};
 };
 
-struct Day {
+struct GeneratedDay {
     std::vector<Symbol> symbols;
-    std::vector<Trade> trades;
+    std::vector<GeneratedTrade> trades;
     std::map<QString, std::map<QString, MonthRisk>> arrays;      // symbol, yyyyMM
     std::map<QString, std::map<QString, Decimal>> futurePrices;  // symbol, yyyyMM: PRICE <> 0
     std::map<QString, Decimal> optionPrices;                     // symbol: the OPT price row
@@ -68,12 +68,12 @@ struct Day {
     }
 };
 
-const std::vector<QDate> kExpiries{QDate(2010, 1, 4),  QDate(2010, 1, 5),  QDate(2010, 2, 19),
+const std::vector<QDate> kGeneratedExpiries{QDate(2010, 1, 4),  QDate(2010, 1, 5),  QDate(2010, 2, 19),
                                    QDate(2010, 3, 19), QDate(2010, 4, 20), QDate(2011, 2, 18)};
 
-Day generate(unsigned seed) {
+GeneratedDay generateMcxDay(unsigned seed) {
     Random r(seed);
-    Day d;
+    GeneratedDay d;
     d.symbols = {{"GOLD", 10, r.chance(50) ? "FX" : ""},
                  {"GOLDM", 1, r.chance(50) ? "FX" : ""},
                  {"ZINC", 5, r.chance(50) ? "FX" : ""},
@@ -88,32 +88,32 @@ Day generate(unsigned seed) {
                {"ZINC", "ZINCM", r.pick(1, 3), r.among<long long>({2, 3, 5})}};
     const std::vector<QString> rates{"250", "270.5", "12.25", "0.5", "0"};
     for (const Symbol& s : d.symbols) {
-        if (r.chance(80)) d.spreadRates[s.name] = dec(r.among(rates));
-        if (r.chance(80)) d.exposurePercents[s.name] = dec(r.among<QString>({"3", "2.5", "1.75", "0.333333"}));
-        if (s.name == "CRUDE" || r.chance(60)) d.optionPrices[s.name] = dec(r.pick(1, 99999)) * dec("0.01");
+        if (r.chance(80)) d.spreadRates[s.name] = mcxDec(r.among(rates));
+        if (r.chance(80)) d.exposurePercents[s.name] = mcxDec(r.among<QString>({"3", "2.5", "1.75", "0.333333"}));
+        if (s.name == "CRUDE" || r.chance(60)) d.optionPrices[s.name] = mcxDec(r.pick(1, 99999)) * mcxDec("0.01");
         for (int month = 1; month <= 4; ++month) {
             const QDate first(2010, month, 1);
             if (r.chance(85)) {
                 MonthRisk m{.expDate = first.addDays(r.pick(0, 27))};
                 // Quarters of a paisa a lot: a scan's worst often ends in half a paisa.
-                for (auto& v : m.scenario) v = dec(r.pick(-360000, 360000)) * dec("0.0025");
-                d.arrays[s.name][yearMonth(first)] = m;
+                for (auto& v : m.scenario) v = mcxDec(r.pick(-360000, 360000)) * mcxDec("0.0025");
+                d.arrays[s.name][mcxYearMonth(first)] = m;
             }
-            if (r.chance(80)) d.futurePrices[s.name][yearMonth(first)] = dec(r.pick(100, 999999)) * dec("0.01");
+            if (r.chance(80)) d.futurePrices[s.name][mcxYearMonth(first)] = mcxDec(r.pick(100, 999999)) * mcxDec("0.01");
         }
     }
     for (int i = 1; i <= 5; ++i) d.parties.insert(QString("C%1").arg(i));
 
     const auto add = [&](const QString& client, const Symbol& s, const QDate& expiry, const Decimal& qty, bool option) {
-        Trade t{.client = client,
+        GeneratedTrade t{.client = client,
                 .symbol = s.name,
                 .instrument = option ? "OPTFUT" : "FUTCOM",
                 .optionType = option ? (r.chance(50) ? "CE" : "PE") : s.optionType,
                 .exchange = r.chance(95) ? "MCX" : "NCDEX",
                 .status = r.chance(88) ? "11" : r.among<QString>({"BF", "CF", "12"}),
-                .tradeDate = kAsOn.addDays(r.pick(-2, 1) < 1 ? r.pick(-1, 0) : 1),
+                .tradeDate = kGeneratedAsOn.addDays(r.pick(-2, 1) < 1 ? r.pick(-1, 0) : 1),
                 .expiry = expiry,
-                .strike = option ? dec(r.chance(50) ? 4000 : 4100) : Decimal(),
+                .strike = option ? mcxDec(r.chance(50) ? 4000 : 4100) : Decimal(),
                 .qty = qty};
         d.trades.push_back(t);
     };
@@ -121,40 +121,40 @@ Day generate(unsigned seed) {
         const Symbol& s = d.symbols[static_cast<size_t>(r.pick(0, int(d.symbols.size()) - 1))];
         const int lot = s.lot.value_or(3);
         // Half lots on both signs, and now and then a few units less than half a lot.
-        Decimal qty = r.chance(85) ? Decimal::multiply(dec(r.pick(1, 16) * lot), dec("0.5"), 4, RoundingMode::Truncate)
-                                   : dec(r.pick(1, 2));
+        Decimal qty = r.chance(85) ? Decimal::multiply(mcxDec(r.pick(1, 16) * lot), mcxDec("0.5"), 4, RoundingMode::Truncate)
+                                   : mcxDec(r.pick(1, 2));
         if (r.chance(50)) qty = -qty;
         const QString client = QString("C%1").arg(r.pick(1, 6));
-        const QDate expiry = r.among(kExpiries);
+        const QDate expiry = r.among(kGeneratedExpiries);
         const bool option = s.options && r.chance(50);
         add(client, s, expiry, qty, option);
     }
     // One client held at the GOLD/GOLDM ratio exactly, long against short.
-    std::erase_if(d.trades, [](const Trade& t) { return t.client == "C5" && t.symbol.startsWith("GOLD"); });
-    for (const auto& [symbol, expiry, qty] : {std::tuple{"GOLD", kExpiries[2], 20}, {"GOLDM", kExpiries[3], -20}})
+    std::erase_if(d.trades, [](const GeneratedTrade& t) { return t.client == "C5" && t.symbol.startsWith("GOLD"); });
+    for (const auto& [symbol, expiry, qty] : {std::tuple{"GOLD", kGeneratedExpiries[2], 20}, {"GOLDM", kGeneratedExpiries[3], -20}})
         d.trades.push_back({.client = "C5",
                             .symbol = symbol,
                             .instrument = "FUTCOM",
                             .optionType = d.symbol(symbol).optionType,
                             .exchange = "MCX",
                             .status = "11",
-                            .tradeDate = kAsOn,
+                            .tradeDate = kGeneratedAsOn,
                             .expiry = expiry,
-                            .qty = dec(qty)});
+                            .qty = mcxDec(qty)});
     return d;
 }
 
-QString contractName(const Trade& t) {
+QString contractName(const GeneratedTrade& t) {
     return t.symbol + t.expiry.toString("yyyyMMdd") + t.optionType + t.strike.toText(0);
 }
 
-void store(test::TestCompany& c, const Day& d) {
+void storeMcxDay(test::TestCompany& c, const GeneratedDay& d) {
     Db& db = c.db();
     for (const QString& p : d.parties)
         db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1::text, $2::text)",
                 {p, "Party " + p});
     std::set<QString> contracts;
-    for (const Trade& t : d.trades) {
+    for (const GeneratedTrade& t : d.trades) {
         db.exec("INSERT INTO " + c.table("COTRNMAST") +
                     " (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE,"
                     " SECURITYNAME, TRN_QTY, TRADEPRICE, TRADESTATUS) VALUES ($1::date, $2::text, $3::text, $4::text,"
@@ -170,7 +170,7 @@ void store(test::TestCompany& c, const Day& d) {
     }
     const QString risk = c.table("REPCAT$_PARAM_FILE_MCX");
     QStringList paraColumns, paraValues;
-    for (int i = 1; i <= kScenarios; ++i) {
+    for (int i = 1; i <= kGeneratedScenarios; ++i) {
         paraColumns << QString("PARA%1").arg(i, 2, 10, QChar('0'));
         paraValues << QString("$%1::numeric").arg(i + 3);
     }
@@ -203,7 +203,7 @@ void store(test::TestCompany& c, const Day& d) {
     for (const auto& [symbol, percent] : d.exposurePercents)
         db.exec("INSERT INTO " + c.table("COMTMPER") + " (INSTRUMENT, MTMVALPER) VALUES ($1::text, $2::numeric)",
                 {symbol, percent.toSqlText()});
-    for (const Day::Pair& p : d.pairs)
+    for (const GeneratedDay::Pair& p : d.pairs)
         db.exec("INSERT INTO " + c.table("MARGINBENMST") +
                     " (EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2) VALUES"
                     " ('MCX', $1::text, $2::numeric, $3::text, $4::numeric)",
@@ -217,7 +217,7 @@ void store(test::TestCompany& c, const Day& d) {
 
 // ---- The rules, from the day's trades ----
 
-struct Open {
+struct GeneratedOpen {
     QString client{}, symbol{}, instrument{}, optionType{};
     QDate expiry{};
     Decimal strike{};
@@ -226,43 +226,43 @@ struct Open {
     bool flagged = false;
 };
 
-std::vector<Open> openContracts(const Day& d, const QString& client) {
+std::vector<GeneratedOpen> openContracts(const GeneratedDay& d, const QString& client) {
     std::map<std::tuple<QString, QString, QString, QDate, QString, QString>, Decimal> sums;
-    for (const Trade& t : d.trades)
-        if (t.exchange == "MCX" && t.expiry >= kAsOn && t.tradeDate <= kAsOn && t.status != "BF" && t.status != "CF" &&
+    for (const GeneratedTrade& t : d.trades)
+        if (t.exchange == "MCX" && t.expiry >= kGeneratedAsOn && t.tradeDate <= kGeneratedAsOn && t.status != "BF" && t.status != "CF" &&
             (client.isEmpty() || t.client == client))
             sums[{t.client, t.instrument, t.symbol, t.expiry, t.optionType, t.strike.toExactText()}] += t.qty;
-    std::vector<Open> out;
+    std::vector<GeneratedOpen> out;
     for (const auto& [k, qty] : sums) {
         if (qty.isZero()) continue;
-        Open o{.client = std::get<0>(k),
+        GeneratedOpen o{.client = std::get<0>(k),
                .symbol = std::get<2>(k),
                .instrument = std::get<1>(k),
                .optionType = std::get<4>(k),
                .expiry = std::get<3>(k),
-               .strike = dec(std::get<5>(k))};
+               .strike = mcxDec(std::get<5>(k))};
         // The net units over the lot, stored in a whole-number column: a half away from zero.
         if (const auto lot = d.symbol(o.symbol).lot)
-            o.lots = Decimal::divide(qty, dec(*lot), 0, RoundingMode::HalfAwayFromZero).toInteger();
+            o.lots = Decimal::divide(qty, mcxDec(*lot), 0, RoundingMode::HalfAwayFromZero).toInteger();
         out.push_back(o);
     }
-    std::sort(out.begin(), out.end(), [](const Open& a, const Open& b) {
+    std::sort(out.begin(), out.end(), [](const GeneratedOpen& a, const GeneratedOpen& b) {
         return std::tie(a.client, a.symbol, a.expiry, a.instrument) <
                std::tie(b.client, b.symbol, b.expiry, b.instrument);
     });
     return out;
 }
 
-using Rows = std::vector<Open*>;
+using Rows = std::vector<GeneratedOpen*>;
 
-const MonthRisk* arrayOf(const Day& d, const QString& symbol, const QDate& expiry) {
+const MonthRisk* arrayOf(const GeneratedDay& d, const QString& symbol, const QDate& expiry) {
     const auto s = d.arrays.find(symbol);
     if (s == d.arrays.end()) return nullptr;
-    const auto m = s->second.find(yearMonth(expiry));
+    const auto m = s->second.find(mcxYearMonth(expiry));
     return m == s->second.end() ? nullptr : &m->second;
 }
 
-Decimal scan(const Day& d, const Rows& rows, const QDate& near, bool offsets) {
+Decimal scan(const GeneratedDay& d, const Rows& rows, const QDate& near, bool offsets) {
     struct Group {
         std::optional<long long> lots;
         long long q = 0;
@@ -270,7 +270,7 @@ Decimal scan(const Day& d, const Rows& rows, const QDate& near, bool offsets) {
         QDate expiry;
     };
     std::map<std::pair<QDate, QString>, Group> groups;  // expiry, strike (one array a month)
-    for (const Open* o : rows) {
+    for (const GeneratedOpen* o : rows) {
         const MonthRisk* risk = arrayOf(d, o->symbol, o->expiry);
         if (o->instrument.left(3) != "FUT" || !risk) continue;
         Group& g = groups[{o->expiry, o->strike.toExactText()}];
@@ -279,11 +279,11 @@ Decimal scan(const Day& d, const Rows& rows, const QDate& near, bool offsets) {
         if (o->lots) g.lots = g.lots.value_or(0) + *o->lots;
         g.q += offsets ? o->offset.value_or(0) : o->lots.value_or(0);
     }
-    std::map<int, std::array<Decimal, kScenarios>> sums;
+    std::map<int, std::array<Decimal, kGeneratedScenarios>> sums;
     for (const auto& [key, g] : groups) {
         if (g.lots.value_or(0) == 0) continue;
         auto& sum = sums[near.isValid() && g.expiry == near ? 1 : 2];
-        for (int i = 0; i < kScenarios; ++i) sum[i] += dec(g.q) * g.risk->scenario[i];
+        for (int i = 0; i < kGeneratedScenarios; ++i) sum[i] += mcxDec(g.q) * g.risk->scenario[i];
     }
     Decimal total;
     for (const auto& [flag, sum] : sums) {
@@ -293,17 +293,17 @@ Decimal scan(const Day& d, const Rows& rows, const QDate& near, bool offsets) {
     return total;
 }
 
-Decimal intra(const Day& d, const Rows& rows, const QDate& near) {
+Decimal intra(const GeneratedDay& d, const Rows& rows, const QDate& near) {
     std::set<QDate> expiries;
-    for (const Open* o : rows)
+    for (const GeneratedOpen* o : rows)
         if (!(near.isValid() && o->expiry == near)) expiries.insert(o->expiry);
     const auto rate = d.spreadRates.find(rows.front()->symbol);
     if (expiries.size() <= 1 || rate == d.spreadRates.end() || rate->second.isZero()) return {};
     std::map<QDate, std::optional<long long>> net;
-    for (const Open* o : rows) {
+    for (const GeneratedOpen* o : rows) {
         // The contract row of the month: compared by month and year, as the scan does, so that a month of next
         // year never matches this year's row.
-        if (o->instrument.left(3) != "FUT" || o->expiry < kAsOn || (near.isValid() && o->expiry == near) ||
+        if (o->instrument.left(3) != "FUT" || o->expiry < kGeneratedAsOn || (near.isValid() && o->expiry == near) ||
             !arrayOf(d, o->symbol, o->expiry))
             continue;
         if (o->lots) net[o->expiry] = net[o->expiry].value_or(0) + *o->lots;
@@ -313,10 +313,10 @@ Decimal intra(const Day& d, const Rows& rows, const QDate& near) {
         if (lots.value_or(0) < 0) shortLots -= *lots;
         if (lots.value_or(0) > 0) longLots += *lots;
     }
-    return (dec(std::min(shortLots, longLots)) * rate->second).rounded(0, RoundingMode::HalfAwayFromZero);
+    return (mcxDec(std::min(shortLots, longLots)) * rate->second).rounded(0, RoundingMode::HalfAwayFromZero);
 }
 
-Decimal spanMargin(const Day& d, const Rows& rows, const QDate& near, bool offsets) {
+Decimal spanMargin(const GeneratedDay& d, const Rows& rows, const QDate& near, bool offsets) {
     return scan(d, rows, near, offsets) + intra(d, rows, offsets ? QDate() : near);
 }
 
@@ -327,14 +327,14 @@ struct Margin {
 
 long long netLots(const Rows& rows, bool unflaggedOnly) {
     long long sum = 0;
-    for (const Open* o : rows)
+    for (const GeneratedOpen* o : rows)
         if (!unflaggedOnly || !o->flagged) sum += o->lots.value_or(0);
     return sum;
 }
 
 void walk(const Rows& rows, long long toPlace) {
     bool open = true;
-    for (Open* o : rows) {
+    for (GeneratedOpen* o : rows) {
         if (o->lots.value_or(0) == 0) continue;
         if (!open) {
             o->offset = 0;
@@ -353,27 +353,27 @@ void walk(const Rows& rows, long long toPlace) {
 }
 
 // SYMBOLMARGIN of the run, by client and symbol; the open contracts get their MGN_QTY and BEN_FLAG.
-std::map<std::pair<QString, QString>, Margin> symbolMargins(const Day& d, std::vector<Open>& open, const QDate& near) {
+std::map<std::pair<QString, QString>, Margin> symbolMargins(const GeneratedDay& d, std::vector<GeneratedOpen>& open, const QDate& near) {
     std::map<QString, std::map<QString, Rows>> byClient;
-    for (Open& o : open) byClient[o.client][o.symbol].push_back(&o);
+    for (GeneratedOpen& o : open) byClient[o.client][o.symbol].push_back(&o);
     std::map<std::pair<QString, QString>, Margin> out;
-    const Decimal share = dec("0.75");
+    const Decimal share = mcxDec("0.75");
     for (auto& [client, symbols] : byClient) {
         const auto rowsOf = [&](const QString& symbol) {
             const auto it = symbols.find(symbol);
             return it == symbols.end() ? Rows{} : it->second;
         };
         for (const auto& [symbol, rows] : symbols) out[{client, symbol}].span = money(spanMargin(d, rows, near, false));
-        for (const Day::Pair& p : d.pairs) {
+        for (const GeneratedDay::Pair& p : d.pairs) {
             const long long l1 = netLots(rowsOf(p.symbol1), false), l2 = netLots(rowsOf(p.symbol2), false);
             if (l1 == 0 || l2 == 0 || (l1 < 0) == (l2 < 0) || std::abs(l2) != p.ratio2 * std::abs(l1)) continue;
             for (const QString& symbol : {p.symbol1, p.symbol2}) {
                 if (out.count({client, symbol}))
                     out[{client, symbol}].benefit = money(out[{client, symbol}].span * share);
-                for (Open* o : rowsOf(symbol)) o->flagged = true;
+                for (GeneratedOpen* o : rowsOf(symbol)) o->flagged = true;
             }
         }
-        for (const Day::Pair& p : d.pairs) {
+        for (const GeneratedDay::Pair& p : d.pairs) {
             const long long l1 = netLots(rowsOf(p.symbol1), true), l2 = netLots(rowsOf(p.symbol2), true);
             if (l1 == 0 || l2 == 0 || (l1 < 0) == (l2 < 0)) continue;
             const long long units = std::abs(l2) / p.ratio2;
@@ -381,36 +381,36 @@ std::map<std::pair<QString, QString>, Margin> symbolMargins(const Day& d, std::v
             walk(rowsOf(p.symbol2), p.ratio2 * units);
         }
         for (const auto& [symbol, rows] : symbols)
-            if (std::any_of(rows.begin(), rows.end(), [](const Open* o) { return o->offset.value_or(0) != 0; }))
+            if (std::any_of(rows.begin(), rows.end(), [](const GeneratedOpen* o) { return o->offset.value_or(0) != 0; }))
                 out[{client, symbol}].benefit = money(spanMargin(d, rows, {}, true) * share);
     }
     return out;
 }
 
 // The exposure margin of a client and symbol from the net lots of the run.
-Decimal exposureMargin(const Day& d, const Rows& rows, bool nearGiven) {
+Decimal exposureMargin(const GeneratedDay& d, const Rows& rows, bool nearGiven) {
     const QString symbol = rows.front()->symbol;
-    const Decimal lot = dec(d.symbol(symbol).lot.value_or(1));
+    const Decimal lot = mcxDec(d.symbol(symbol).lot.value_or(1));
     const auto pct = d.exposurePercents.count(symbol) ? d.exposurePercents.at(symbol) : Decimal();
     const auto priceOf = [&](const QDate& expiry) -> std::optional<Decimal> {
         const auto s = d.futurePrices.find(symbol);
-        if (s == d.futurePrices.end() || !s->second.count(yearMonth(expiry))) return std::nullopt;
-        return s->second.at(yearMonth(expiry));
+        if (s == d.futurePrices.end() || !s->second.count(mcxYearMonth(expiry))) return std::nullopt;
+        return s->second.at(mcxYearMonth(expiry));
     };
     std::map<QDate, std::optional<Decimal>> futures;
     std::map<std::tuple<QDate, QString, QString>, Decimal> series;
-    for (const Open* o : rows) {
-        if (o->expiry < kAsOn || !o->lots) continue;
+    for (const GeneratedOpen* o : rows) {
+        if (o->expiry < kGeneratedAsOn || !o->lots) continue;
         if (o->instrument.startsWith("FUT"))
-            futures[o->expiry] = futures[o->expiry].value_or(Decimal()) + dec(*o->lots) * lot;
+            futures[o->expiry] = futures[o->expiry].value_or(Decimal()) + mcxDec(*o->lots) * lot;
         if (o->instrument.startsWith("OPT"))
-            series[{o->expiry, o->optionType, o->strike.toExactText()}] += dec(*o->lots) * lot;
+            series[{o->expiry, o->optionType, o->strike.toExactText()}] += mcxDec(*o->lots) * lot;
     }
     std::vector<std::pair<QDate, Decimal>> legs;  // slot 1 first
     for (const auto& [expiry, q] : futures)
         if (q && !q->isZero()) legs.push_back({expiry, *q});
     const auto divided = [](const Decimal& a, int by) {
-        return Decimal::divide(a, dec(by), 12, RoundingMode::HalfAwayFromZero);
+        return Decimal::divide(a, mcxDec(by), 12, RoundingMode::HalfAwayFromZero);
     };
     Decimal charge;
     const int count = int(legs.size());
@@ -444,9 +444,9 @@ Decimal exposureMargin(const Day& d, const Rows& rows, bool nearGiven) {
 
 QString lots(const std::optional<long long>& v) { return v ? QString::number(*v) : QString("-"); }
 
-QStringList expectedOpen(const std::vector<Open>& open) {
+QStringList expectedOpen(const std::vector<GeneratedOpen>& open) {
     QStringList out;
-    for (const Open& o : open)
+    for (const GeneratedOpen& o : open)
         out << QStringList{o.client,
                            o.symbol,
                            o.instrument,
@@ -499,7 +499,7 @@ QStringList storedMargins(test::TestCompany& c) {
     return out;
 }
 
-QStringList postingRows(test::TestCompany& c) {
+QStringList generatedPostingRows(test::TestCompany& c) {
     QStringList out;
     for (const Row& r :
          c.db().rows("SELECT WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE, TOTALMGN, INITMARGIN FROM " +
@@ -533,8 +533,8 @@ TEST(McxSpanGenerated, EveryFigureOfTheRunFollowsTheRules) {
     for (unsigned seed : {20101u, 20102u, 20103u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         test::TestCompany c;
-        const Day d = generate(seed);
-        store(c, d);
+        const GeneratedDay d = generateMcxDay(seed);
+        storeMcxDay(c, d);
         // Runs of the day in turn: all clients, all clients with a near expiry, one client.
         std::map<QString, QString> posted;  // client: its SH13 row
         const struct {
@@ -552,7 +552,7 @@ TEST(McxSpanGenerated, EveryFigureOfTheRunFollowsTheRules) {
                 [](const QString&) { return true; });
             ASSERT_FALSE(done.refused()) << done.refusal().text.toStdString();
 
-            std::vector<Open> open = openContracts(d, run.client);
+            std::vector<GeneratedOpen> open = openContracts(d, run.client);
             const auto margins = symbolMargins(d, open, run.near);
             expectSame(storedOpen(c), expectedOpen(open), "NETPOS", seed);
             expectSame(storedMargins(c), expectedMargins(margins), "SYMBOLMARGIN", seed);
@@ -568,7 +568,7 @@ TEST(McxSpanGenerated, EveryFigureOfTheRunFollowsTheRules) {
                                  " " + total.toText(2);
             QStringList expected{"2010-01-04 MCX MG13 C1 13.00 - 13.00 -", "2010-01-05 NCDEX MG13 C1 14.00 - 14.00 -"};
             for (const auto& [client, line] : posted) expected << line;
-            expectSame(postingRows(c), expected, "FOMARGIN", seed);
+            expectSame(generatedPostingRows(c), expected, "FOMARGIN", seed);
             // Show and the report: SPAN less the benefit per client (and symbol), clients with an account only.
             for (bool bySymbol : {false, true}) {
                 std::map<std::pair<QString, QString>, Decimal> sums;
@@ -580,7 +580,7 @@ TEST(McxSpanGenerated, EveryFigureOfTheRunFollowsTheRules) {
                     expectedLines << QStringList{key.first, "Party " + key.first, key.second, span.toText(2), "0.00",
                                                  span.toText(2)}
                                          .join('|');
-                for (const margins::SpanMarginLine& l : margins::McxMarginLines(c.session(), kAsOn, bySymbol))
+                for (const margins::SpanMarginLine& l : margins::McxMarginLines(c.session(), kGeneratedAsOn, bySymbol))
                     shown << QStringList{l.code, l.name, l.symbol, l.span.toText(2), l.exposure.toText(2),
                                          l.total.toText(2)}
                                  .join('|');
@@ -589,7 +589,7 @@ TEST(McxSpanGenerated, EveryFigureOfTheRunFollowsTheRules) {
 
             // The exposure margin of every client and symbol of the run, on its lots.
             std::map<std::pair<QString, QString>, Rows> bySymbol;
-            for (Open& o : open) bySymbol[{o.client, o.symbol}].push_back(&o);
+            for (GeneratedOpen& o : open) bySymbol[{o.client, o.symbol}].push_back(&o);
             const McxSpan work(c.session());
             for (const auto& [key, rows] : bySymbol) {
                 const auto value = work.MTMValue(key.first, key.second, "05-01-2010", run.near.isValid() ? "x" : "");

@@ -1,4 +1,5 @@
 #include "margins/mcx_span.h"
+#include "span_fixture.h"
 #include "margins/span_margin_report.h"
 #include "margins/span_mcx_window.h"
 #include "margins/span_work_tables.h"
@@ -28,17 +29,17 @@ namespace {
 using margins::McxSpan;
 using margins::QtyColumn;
 
-const QDate kDay(2010, 1, 5);
+const QDate kMcxDay(2010, 1, 5);
 const QDate kFeb(2010, 2, 19), kMar(2010, 3, 19), kApr(2010, 4, 20);
 
 // A risk array of sixteen scenario values: first, first + step, ...
-QStringList scenarios(int first, int step) {
+QStringList mcxScenarios(int first, int step) {
     QStringList out;
     for (int i = 0; i < 16; ++i) out << QString::number(first + i * step);
     return out;
 }
 
-struct Risk {
+struct McxRisk {
     QString symbol{};
     QString instrumentType = "C";
     QString indexType = "FUT";
@@ -48,10 +49,10 @@ struct Risk {
     QString spread{};
     QString strike = "0";
     QString callPut{};
-    QDate wdate = kDay;
+    QDate wdate = kMcxDay;
 };
 
-void addRisk(test::TestCompany& c, const Risk& r) {
+void addMcxRisk(test::TestCompany& c, const McxRisk& r) {
     QString columns =
         "EXCHANGE, WDATE, SYMBOL, INSTRUMENT_TYPE, INDEXTYPE, EXPDATE, PRICE, SPREADVAL, STRIKEPRICE, CALLPUTFLAG";
     QString values =
@@ -71,17 +72,17 @@ void addRisk(test::TestCompany& c, const Risk& r) {
 void addRiskParameters(test::TestCompany& c) {
     for (const char* symbol : {"GOLD", "ZINC", "LEAD"})
         for (const QDate& month : {kFeb, kMar})
-            addRisk(c, {.symbol = symbol, .expDate = month, .scenario = scenarios(-700, 100)});
-    addRisk(c, {.symbol = "GOLD", .expDate = kApr, .scenario = scenarios(-10, -10)});
-    addRisk(c, {.symbol = "GOLD", .expDate = QDate(2011, 6, 20), .scenario = scenarios(500, 0)});
-    addRisk(c, {.symbol = "GOLD", .instrumentType = "S", .spread = "250"});
-    addRisk(c, {.symbol = "ZINC", .instrumentType = "S", .spread = "270.5"});
-    addRisk(c, {.symbol = "ZINC", .instrumentType = "S", .spread = "0"});
-    for (const auto& [day, value] : {std::pair{QDate(2010, 1, 4), 5}, {kDay, 7}, {QDate(2010, 1, 6), 9}})
-        addRisk(c, {.symbol = "SILVER", .expDate = kFeb, .scenario = scenarios(value, 0), .wdate = day});
+            addMcxRisk(c, {.symbol = symbol, .expDate = month, .scenario = mcxScenarios(-700, 100)});
+    addMcxRisk(c, {.symbol = "GOLD", .expDate = kApr, .scenario = mcxScenarios(-10, -10)});
+    addMcxRisk(c, {.symbol = "GOLD", .expDate = QDate(2011, 6, 20), .scenario = mcxScenarios(500, 0)});
+    addMcxRisk(c, {.symbol = "GOLD", .instrumentType = "S", .spread = "250"});
+    addMcxRisk(c, {.symbol = "ZINC", .instrumentType = "S", .spread = "270.5"});
+    addMcxRisk(c, {.symbol = "ZINC", .instrumentType = "S", .spread = "0"});
+    for (const auto& [day, value] : {std::pair{QDate(2010, 1, 4), 5}, {kMcxDay, 7}, {QDate(2010, 1, 6), 9}})
+        addMcxRisk(c, {.symbol = "SILVER", .expDate = kFeb, .scenario = mcxScenarios(value, 0), .wdate = day});
 }
 
-struct Open {
+struct McxOpen {
     QString symbol{};
     QDate expiry{};
     QString lots{};
@@ -89,28 +90,22 @@ struct Open {
     QString offset{};
 };
 
-void addOpen(test::TestCompany& c, const QString& client, const std::vector<Open>& rows) {
-    for (const Open& o : rows)
+void addMcxOpen(test::TestCompany& c, const QString& client, const std::vector<McxOpen>& rows) {
+    for (const McxOpen& o : rows)
         c.db().exec("INSERT INTO " + c.table("NETPOS") +
                         " (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, MKTLOT, MGN_QTY)"
                         " VALUES ('MCX', $1::text, $2::text, $3::text, $4::date, 0, $5::numeric, $6::numeric)",
                     {client, o.instrumentType, o.symbol, o.expiry, o.lots, o.offset});
 }
 
-QStringList lines(test::TestCompany& c, const QString& sql) {
-    QStringList out;
-    for (const Row& r : c.db().rows(sql)) out << r.text(0);
-    return out;
-}
-
 TEST(McxSpanScan, WorstLossOfTheExpiryGroups) {
     test::TestCompany c;
     addRiskParameters(c);
     // An option worth nothing that day: its array carries a price of 0, as the futures arrays do.
-    addRisk(c, {.symbol = "GOLD", .indexType = "OPT", .expDate = kFeb, .scenario = scenarios(500, 0), .callPut = "C"});
+    addMcxRisk(c, {.symbol = "GOLD", .indexType = "OPT", .expDate = kFeb, .scenario = mcxScenarios(500, 0), .callPut = "C"});
     struct Case {
         const char* name;
-        std::vector<Open> rows;
+        std::vector<McxOpen> rows;
         QDate near;
         const char* worst;
     } cases[] = {
@@ -134,9 +129,9 @@ TEST(McxSpanScan, WorstLossOfTheExpiryGroups) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const QString client = QString("C%1").arg(++n);
-        addOpen(c, client, k.rows);
+        addMcxOpen(c, client, k.rows);
         const QString symbol = k.rows.front().symbol;
-        EXPECT_EQ(McxSpan(c.session()).scan(client, symbol, kDay, k.near, QtyColumn::MKTLOT), Decimal::fromText(k.worst));
+        EXPECT_EQ(McxSpan(c.session()).scan(client, symbol, kMcxDay, k.near, QtyColumn::MKTLOT), Decimal::fromText(k.worst));
     }
 }
 
@@ -145,7 +140,7 @@ TEST(McxSpanIntra, SpreadLotsAtTheSymbolsRate) {
     addRiskParameters(c);
     struct Case {
         const char* name;
-        std::vector<Open> rows;
+        std::vector<McxOpen> rows;
         QDate near;
         const char* charge;
     } cases[] = {
@@ -170,23 +165,23 @@ TEST(McxSpanIntra, SpreadLotsAtTheSymbolsRate) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const QString client = QString("C%1").arg(++n);
-        addOpen(c, client, k.rows);
-        EXPECT_EQ(McxSpan(c.session()).INTRA(client, k.rows.front().symbol, kDay, k.near), Decimal::fromText(k.charge));
+        addMcxOpen(c, client, k.rows);
+        EXPECT_EQ(McxSpan(c.session()).INTRA(client, k.rows.front().symbol, kMcxDay, k.near), Decimal::fromText(k.charge));
     }
 
     // SPAN is the scan plus the charge; the benefit lots' call still charges the spread of the full position.
-    addOpen(c, "M", {{.symbol = "GOLD", .expiry = kFeb, .lots = "5", .offset = "1"},
+    addMcxOpen(c, "M", {{.symbol = "GOLD", .expiry = kFeb, .lots = "5", .offset = "1"},
                      {.symbol = "GOLD", .expiry = kMar, .lots = "-3", .offset = "-3"}});
     const McxSpan work(c.session());
-    EXPECT_EQ(work.SpanMargin("M", "GOLD", kDay, {}, QtyColumn::MKTLOT), Decimal::fromText("2350"));
-    EXPECT_EQ(work.scan("M", "GOLD", kDay, {}, QtyColumn::MGN_QTY), Decimal::fromText("1400"));
-    EXPECT_EQ(work.SpanMargin("M", "GOLD", kDay, {}, QtyColumn::MGN_QTY), Decimal::fromText("2150"));
+    EXPECT_EQ(work.SpanMargin("M", "GOLD", kMcxDay, {}, QtyColumn::MKTLOT), Decimal::fromText("2350"));
+    EXPECT_EQ(work.scan("M", "GOLD", kMcxDay, {}, QtyColumn::MGN_QTY), Decimal::fromText("1400"));
+    EXPECT_EQ(work.SpanMargin("M", "GOLD", kMcxDay, {}, QtyColumn::MGN_QTY), Decimal::fromText("2150"));
 }
 
 TEST(McxSpanOptions, ShortOptionMinimumAndNetOptionValue) {
     test::TestCompany c;
-    addRisk(c, {.symbol = "GOLD", .instrumentType = "S", .indexType = "OPT", .spread = "4"});
-    addRisk(c, {.symbol = "GOLD", .instrumentType = "C", .indexType = "OPT", .expDate = kFeb, .price = "12", .strike = "100",
+    addMcxRisk(c, {.symbol = "GOLD", .instrumentType = "S", .indexType = "OPT", .spread = "4"});
+    addMcxRisk(c, {.symbol = "GOLD", .instrumentType = "C", .indexType = "OPT", .expDate = kFeb, .price = "12", .strike = "100",
                 .callPut = "C"});
     c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
                 " (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, TRN_QTY,"
@@ -195,17 +190,17 @@ TEST(McxSpanOptions, ShortOptionMinimumAndNetOptionValue) {
                 " ('2010-01-04', 'MCX', 'A', 'OPTFUT', 'GOLD', '2010-02-19', 100, 'CE', 2, 'BF'),"
                 " ('2010-01-04', 'MCX', 'B', 'FUTCOM', 'GOLD', '2010-02-19', 0, NULL, 7, '11')");
     const McxSpan work(c.session());
-    EXPECT_EQ(work.SOM("A", "GOLD", kDay), Decimal::fromText("-12")) << "the earliest net short expiry: -3 at 4";
-    EXPECT_EQ(work.NOV("A", "GOLD", kDay), Decimal::fromText("-60")) << "the brought-forward trade left out";
-    EXPECT_EQ(work.SOM("B", "GOLD", kDay), Decimal());
-    EXPECT_EQ(work.NOV("B", "GOLD", kDay), Decimal());
+    EXPECT_EQ(work.SOM("A", "GOLD", kMcxDay), Decimal::fromText("-12")) << "the earliest net short expiry: -3 at 4";
+    EXPECT_EQ(work.NOV("A", "GOLD", kMcxDay), Decimal::fromText("-60")) << "the brought-forward trade left out";
+    EXPECT_EQ(work.SOM("B", "GOLD", kMcxDay), Decimal());
+    EXPECT_EQ(work.NOV("B", "GOLD", kMcxDay), Decimal());
 }
 
 // GOLD pairs with GOLDM at ten lots to one; SYMBOLMARGIN holds 1000 and 400 for every client.
 TEST(MarginBenefit, ExactPairsAndTheWalkOfTheRest) {
     struct Case {
         const char* name;
-        std::vector<Open> rows;
+        std::vector<McxOpen> rows;
         QStringList netpos;   // symbol expiry lots offset flag
         QStringList benefit;  // SPAN_BEN of GOLD, GOLDM
     } cases[] = {
@@ -238,7 +233,7 @@ TEST(MarginBenefit, ExactPairsAndTheWalkOfTheRest) {
                     " (EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2) VALUES ('MCX', 'GOLD', 1, 'GOLDM', 10)");
         c.db().exec("INSERT INTO " + c.table("SYMBOLMARGIN") + " (WDATE, CLIENTCD, SYMBOL, SPAN, MTMVALUE) VALUES"
                     " ('2010-01-05', 'A', 'GOLD', 1000, 0), ('2010-01-05', 'A', 'GOLDM', 400, 0)");
-        addOpen(c, "A", k.rows);
+        addMcxOpen(c, "A", k.rows);
         const McxSpan work(c.session());
         work.MarginBenCal("A", "GOLD", "GOLDM", 1, 10);
         work.MarginBenCal_Other("A", "GOLD", "GOLDM", 1, 10);
@@ -255,7 +250,7 @@ TEST(MarginBenefit, ASecondWalkAddsAndAnEmptyRatioEarnsNothing) {
     c.db().exec("INSERT INTO " + c.table("MARGINBENMST") + " (EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2) VALUES"
                 " ('MCX', 'GOLD', 1, 'GOLDM', 10), ('NCDEX', 'GOLD', 1, 'GOLDM', 10), ('MCX', 'ZINC', 1, 'ZINCM', 0),"
                 " ('MCX', 'ZINC', 1, 'ZINCM', NULL), ('MCX', 'ZINC', 1, 'ZINCM', -5)");
-    addOpen(c, "A", {{.symbol = "GOLD", .expiry = kFeb, .lots = "3"}, {.symbol = "GOLDM", .expiry = kFeb, .lots = "-25"},
+    addMcxOpen(c, "A", {{.symbol = "GOLD", .expiry = kFeb, .lots = "3"}, {.symbol = "GOLDM", .expiry = kFeb, .lots = "-25"},
                      {.symbol = "ZINC", .expiry = kFeb, .lots = "3"}, {.symbol = "ZINCM", .expiry = kFeb, .lots = "-25"}});
     const McxSpan work(c.session());
     work.MarginBenCal_Other("A", "GOLD", "GOLDM", 1, 10);
@@ -271,12 +266,12 @@ TEST(MarginBenefit, ASecondWalkAddsAndAnEmptyRatioEarnsNothing) {
 
 // ---- The run ----
 
-const QString kAsOn = "05-01-2010";
+const QString kMcxAsOn = "05-01-2010";
 
 // A: GOLD long 3 in February and short 2 in March against GOLDM short 10 (exact at ten to one); B: GOLD long 25
 // units at a lot of 10 (3 lots) against GOLDM short 25, and SILVER of a contract that COCONTRACTS lacks; NOPARTY
 // without an account. Expired, later and carried-forward trades, and NCDEX's, are left out.
-void addDay(test::TestCompany& c) {
+void addMcxDay(test::TestCompany& c) {
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A', 'Client A'), ('B', 'Client B')");
     c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT) VALUES"
                 " ('MCX', 'GOLD10FEB', 'GOLD', '2010-02-19', 10), ('MCX', 'GOLD10MAR', 'GOLD', '2010-03-19', 10),"
@@ -299,35 +294,30 @@ void addDay(test::TestCompany& c) {
                 " ('2009-12-01', 'MCX', 'A', 'FUTCOM', 'GOLD', '2010-01-04', 0, 'GOLD10FEB', 50, '11'),"
                 " ('2010-01-05', 'NCDEX', 'A', 'FUTCOM', 'GOLD', '2010-02-19', 0, 'GOLD10FEB', 50, '11')");
     for (const QDate& month : {kFeb, kMar}) {
-        addRisk(c, {.symbol = "GOLD", .expDate = month, .scenario = scenarios(-700, 100)});
-        addRisk(c, {.symbol = "GOLDM", .expDate = month, .scenario = scenarios(-70, 10)});
+        addMcxRisk(c, {.symbol = "GOLD", .expDate = month, .scenario = mcxScenarios(-700, 100)});
+        addMcxRisk(c, {.symbol = "GOLDM", .expDate = month, .scenario = mcxScenarios(-70, 10)});
     }
-    addRisk(c, {.symbol = "GOLD", .instrumentType = "S", .spread = "250"});
+    addMcxRisk(c, {.symbol = "GOLD", .instrumentType = "S", .spread = "250"});
 }
 
 // The day's margins of other sources, another day's and another exchange's.
-void addMargins(test::TestCompany& c) {
+void addMcxMargins(test::TestCompany& c) {
     c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES"
                 " ('2010-01-05', 'MCX', 'MG13', 'A', 1), ('2010-01-05', 'MCX', 'RS13', 'B', 2),"
                 " ('2010-01-04', 'MCX', 'MG13', 'A', 4), ('2010-01-05', 'NCDEX', 'MG13', 'A', 5)");
 }
 
-QStringList openContracts(test::TestCompany& c) {
+QStringList mcxOpenContracts(test::TestCompany& c) {
     return lines(c, "SELECT concat_ws(' ', CODE, SYMBOL, EXPIRYDATE, COALESCE(MKTLOT::text, '-'),"
                     " COALESCE(MGN_QTY::text, '-'), COALESCE(BEN_FLAG, '-')) FROM " + c.table("NETPOS") + " ORDER BY 1");
 }
-QStringList symbolMargins(test::TestCompany& c) {
+QStringList mcxSymbolMargins(test::TestCompany& c) {
     return lines(c, "SELECT concat_ws(' ', WDATE, CLIENTCD, SYMBOL, SPAN, MTMVALUE, COALESCE(SPAN_BEN::text, '-')) FROM " +
                         c.table("SYMBOLMARGIN") + " ORDER BY 1");
 }
-QStringList postingRows(test::TestCompany& c) {
-    return lines(c, "SELECT concat_ws(' ', WDATE, EXCHANGE, COALESCE(FILETYPE, '-'), CLIENTCD, MARGIN, MTMVALUE, INITMARGIN,"
-                    " TOTALMGN) FROM " + c.table("FOMARGIN") + " ORDER BY 1");
-}
-
 Outcome<QString> calculate(test::TestCompany& c, const QString& client = {}, bool forPosting = true,
                            std::optional<bool> answer = std::nullopt, QStringList* asked = nullptr,
-                           const QString& date = kAsOn, const QString& near = {}) {
+                           const QString& date = kMcxAsOn, const QString& near = {}) {
     return margins::CalculateMcxSpan(
         c.session(), {.asOnDate = date, .client = client, .nearExpiry = near, .forPosting = forPosting},
         [&](const QString& question) {
@@ -346,22 +336,22 @@ const QStringList kAllMargins{"2010-01-05 A GOLD 1300.00 0.00 975.00", "2010-01-
 
 TEST(McxSpanRun, StoresLotsMarginsBenefitsAndOnePostingRowPerClient) {
     test::TestCompany c;
-    addDay(c);
-    addMargins(c);
+    addMcxDay(c);
+    addMcxMargins(c);
     QStringList asked;
     const auto done = calculate(c, {}, true, true, &asked);
     ASSERT_FALSE(done.refused()) << done.refusal().text.toStdString();
     EXPECT_EQ(done.value(), "Margin Calculated Successfully");
     EXPECT_EQ(asked, (QStringList{"The margins of MCX for 05-01-2010 hold 1 MG13, 1 RS13 rows, which this calculation"
                                   " replaces with SH13 rows. Replace them?"}));
-    EXPECT_EQ(openContracts(c), kAllContracts);
-    EXPECT_EQ(symbolMargins(c), kAllMargins);
+    EXPECT_EQ(mcxOpenContracts(c), kAllContracts);
+    EXPECT_EQ(mcxSymbolMargins(c), kAllMargins);
     EXPECT_EQ(postingRows(c), (QStringList{"2010-01-04 MCX MG13 A 4.00", "2010-01-05 MCX SH13 A 500.00 0.00 500.00 500.00",
                                            "2010-01-05 MCX SH13 B 1900.00 0.00 1900.00 1900.00",
                                            "2010-01-05 MCX SH13 NOPARTY 800.00 0.00 800.00 800.00",
                                            "2010-01-05 NCDEX MG13 A 5.00"}));
 
-    const auto bySymbol = margins::McxMarginLines(c.session(), kDay, true);
+    const auto bySymbol = margins::McxMarginLines(c.session(), kMcxDay, true);
     QStringList shown;
     for (const auto& line : bySymbol) shown << line.code + " " + line.symbol + " " + line.total.toText(2);
     EXPECT_EQ(shown, (QStringList{"A GOLD 325.00", "A GOLDM 175.00", "B GOLD 1200.00", "B GOLDM 700.00", "B SILVER 0.00"}));
@@ -385,11 +375,11 @@ TEST(McxSpanRun, AMasterRowStoredTwiceChangesNothing) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         test::TestCompany c;
-        addDay(c);
+        addMcxDay(c);
         c.db().exec("INSERT INTO " + c.owner() + "." + k.table + " VALUES " + k.rows);
         ASSERT_FALSE(calculate(c, {}, false).refused());
-        EXPECT_EQ(openContracts(c), kAllContracts);
-        EXPECT_EQ(symbolMargins(c), kAllMargins);
+        EXPECT_EQ(mcxOpenContracts(c), kAllContracts);
+        EXPECT_EQ(mcxSymbolMargins(c), kAllMargins);
     }
 }
 
@@ -428,44 +418,44 @@ TEST(McxSpanRun, AnOptionPositionIsNotScanned) {
                 " (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE,"
                 " SECURITYNAME, TRN_QTY, TRADESTATUS) VALUES"
                 " ('2010-01-05', 'MCX', 'A', 'OPTFUT', 'GOLD', '2010-02-19', 0, 'CE', 'GOLD10FEBCE', 50, '11')");
-    addRisk(c, {.symbol = "GOLD", .expDate = kFeb, .scenario = scenarios(-700, 100)});
-    addRisk(c, {.symbol = "GOLD", .indexType = "OPT", .expDate = kFeb, .scenario = scenarios(500, 0), .callPut = "C"});
+    addMcxRisk(c, {.symbol = "GOLD", .expDate = kFeb, .scenario = mcxScenarios(-700, 100)});
+    addMcxRisk(c, {.symbol = "GOLD", .indexType = "OPT", .expDate = kFeb, .scenario = mcxScenarios(500, 0), .callPut = "C"});
     ASSERT_FALSE(calculate(c, {}, false).refused());
-    EXPECT_EQ(symbolMargins(c), QStringList{"2010-01-05 A GOLD 0.00 0.00 -"});
+    EXPECT_EQ(mcxSymbolMargins(c), QStringList{"2010-01-05 A GOLD 0.00 0.00 -"});
 }
 
 TEST(McxSpanRun, WithoutPostingOrForOneClient) {
     test::TestCompany c;
-    addDay(c);
-    addMargins(c);
+    addMcxDay(c);
+    addMcxMargins(c);
     const QStringList before = postingRows(c);
     ASSERT_FALSE(calculate(c, {}, false).refused());
-    EXPECT_EQ(symbolMargins(c), kAllMargins);
+    EXPECT_EQ(mcxSymbolMargins(c), kAllMargins);
     EXPECT_EQ(postingRows(c), before) << "no posting rows asked for: the day's margins untouched";
 
     QStringList asked;
     ASSERT_FALSE(calculate(c, "B", true, true, &asked).refused());
     EXPECT_EQ(asked, (QStringList{"The margins of MCX for 05-01-2010 hold 1 RS13 rows, which this calculation replaces"
                                   " with SH13 rows. Replace them?"}));
-    EXPECT_EQ(openContracts(c), kAllContracts.mid(3, 3)) << "the work tables hold the one client alone";
-    EXPECT_EQ(symbolMargins(c), kAllMargins.mid(2, 3));
+    EXPECT_EQ(mcxOpenContracts(c), kAllContracts.mid(3, 3)) << "the work tables hold the one client alone";
+    EXPECT_EQ(mcxSymbolMargins(c), kAllMargins.mid(2, 3));
     EXPECT_EQ(postingRows(c), (QStringList{"2010-01-04 MCX MG13 A 4.00", "2010-01-05 MCX MG13 A 1.00",
                                            "2010-01-05 MCX SH13 B 1900.00 0.00 1900.00 1900.00",
                                            "2010-01-05 NCDEX MG13 A 5.00"}));
 
     // A near expiry scans February apart and leaves it out of the spread: A's GOLD is 2400 + 1400.
-    ASSERT_FALSE(calculate(c, "A", false, std::nullopt, nullptr, kAsOn, "190210").refused());
-    EXPECT_EQ(symbolMargins(c).first(), "2010-01-05 A GOLD 3800.00 0.00 2850.00");
+    ASSERT_FALSE(calculate(c, "A", false, std::nullopt, nullptr, kMcxAsOn, "190210").refused());
+    EXPECT_EQ(mcxSymbolMargins(c).first(), "2010-01-05 A GOLD 3800.00 0.00 2850.00");
 }
 
 TEST(McxSpanRun, RefusalsWriteNothing) {
     test::TestCompany c;
-    addDay(c);
-    addMargins(c);
+    addMcxDay(c);
+    addMcxMargins(c);
     ASSERT_FALSE(calculate(c, {}, false).refused());
-    const auto snapshot = [&] { return openContracts(c) + symbolMargins(c) + postingRows(c); };
+    const auto snapshot = [&] { return mcxOpenContracts(c) + mcxSymbolMargins(c) + postingRows(c); };
     const QStringList before = snapshot();
-    const std::pair<QString, QString> badDates[] = {{"", ""}, {"31-02-2010", ""}, {"tomorrow", ""}, {kAsOn, "30-02-2010"}};
+    const std::pair<QString, QString> badDates[] = {{"", ""}, {"31-02-2010", ""}, {"tomorrow", ""}, {kMcxAsOn, "30-02-2010"}};
     for (const auto& [date, near] : badDates) {
         const auto done = calculate(c, {}, true, std::nullopt, nullptr, date, near);
         ASSERT_TRUE(done.refused()) << date.toStdString();
@@ -503,12 +493,12 @@ TEST(McxSpanRun, RefusalsWriteNothing) {
 
 TEST(McxSpanRun, AFailureAfterAnyStepLeavesEveryTableAsBefore) {
     test::TestCompany c;
-    addDay(c);
-    addMargins(c);
+    addMcxDay(c);
+    addMcxMargins(c);
     ASSERT_FALSE(calculate(c, "A", false).refused());
     c.db().exec("CREATE FUNCTION " + c.owner() + ".fail_step() RETURNS trigger LANGUAGE plpgsql AS"
                 " $$BEGIN RAISE EXCEPTION 'step failed'; END$$");
-    const auto snapshot = [&] { return openContracts(c) + QStringList{"|"} + symbolMargins(c) + QStringList{"|"} + postingRows(c); };
+    const auto snapshot = [&] { return mcxOpenContracts(c) + QStringList{"|"} + mcxSymbolMargins(c) + QStringList{"|"} + postingRows(c); };
     const QStringList before = snapshot();
     const std::pair<const char*, const char*> steps[] = {
         {"NETPOS", "DELETE"},       {"SYMBOLMARGIN", "DELETE"}, {"NETPOS", "INSERT"},   {"SYMBOLMARGIN", "INSERT"},
@@ -561,11 +551,11 @@ TEST(McxSpanRun, InMemoryEqualsTheOneClientOperationsOnAGeneratedDay) {
     const QDate months[] = {kFeb, kMar, kApr};
     for (int s = 0; s < symbols.size(); ++s) {
         for (int m = 0; m < 3; ++m) {
-            addRisk(c, {.symbol = symbols[s], .expDate = months[m], .scenario = scenarios(-300 + 37 * s - 11 * m, 41 + 3 * m)});
+            addMcxRisk(c, {.symbol = symbols[s], .expDate = months[m], .scenario = mcxScenarios(-300 + 37 * s - 11 * m, 41 + 3 * m)});
             // An older day's row that the latest one replaces.
-            addRisk(c, {.symbol = symbols[s], .expDate = months[m], .scenario = scenarios(9999, 0), .wdate = QDate(2010, 1, 4)});
+            addMcxRisk(c, {.symbol = symbols[s], .expDate = months[m], .scenario = mcxScenarios(9999, 0), .wdate = QDate(2010, 1, 4)});
         }
-        addRisk(c, {.symbol = symbols[s], .instrumentType = "S", .spread = QString::number(100 + 17.5 * s)});
+        addMcxRisk(c, {.symbol = symbols[s], .instrumentType = "S", .spread = QString::number(100 + 17.5 * s)});
         c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, MKTLOT)"
                     " SELECT 'MCX', $1::text || m, $1::text, $2::int FROM generate_series(0, 2) m",
                     {symbols[s], 1 + s % 3 * 4});
@@ -593,12 +583,12 @@ TEST(McxSpanRun, InMemoryEqualsTheOneClientOperationsOnAGeneratedDay) {
     };
     for (const QString& near : {QString(), QString("19-02-2010")}) {
         SCOPED_TRACE(near.toStdString());
-        ASSERT_FALSE(calculate(c, {}, false, std::nullopt, nullptr, kAsOn, near).refused());
+        ASSERT_FALSE(calculate(c, {}, false, std::nullopt, nullptr, kMcxAsOn, near).refused());
         const QStringList inMemory = state();
         ASSERT_GT(c.db().scalar("SELECT count(*) FROM " + c.table("NETPOS") + " WHERE BEN_FLAG = 'Y'").toInt(), 0);
         ASSERT_GT(c.db().scalar("SELECT count(*) FROM " + c.table("NETPOS") + " WHERE MGN_QTY <> 0").toInt(), 0);
         ASSERT_GT(c.db().scalar("SELECT count(*) FROM " + c.table("SYMBOLMARGIN") + " WHERE SPAN > 0").toInt(), 100);
-        runByOperations(c, kDay, QDate::fromString(near, "dd-MM-yyyy"));
+        runByOperations(c, kMcxDay, QDate::fromString(near, "dd-MM-yyyy"));
         EXPECT_EQ(state(), inMemory);
     }
 }
@@ -622,26 +612,26 @@ TEST(McxSpanRun, TheExampleSeedCalculates) {
 
 TEST(McxSpanReport, ShowAndTheReportInBothModes) {
     test::TestCompany c;
-    addDay(c);
+    addMcxDay(c);
     ASSERT_FALSE(calculate(c, {}, false).refused());
     const auto text = [&](bool bySymbol) {
-        return report::renderText(report::paginate(margins::SpanMarginRP(kDay, margins::McxMarginLines(c.session(), kDay, bySymbol))));
+        return report::renderText(report::paginate(margins::SpanMarginRP(kMcxDay, margins::McxMarginLines(c.session(), kMcxDay, bySymbol))));
     };
     test::expectMatchesReference(text(false), "margins/fixtures/mcx_span_clientwise.txt");
     test::expectMatchesReference(text(true), "margins/fixtures/mcx_span_symbolwise.txt");
     // The MCX window's report takes the client-wise report's printer and sheet.
-    EXPECT_EQ(margins::SpanMarginRP(kDay, margins::McxMarginLines(c.session(), kDay, true)).layout.print.paperMillimetres,
+    EXPECT_EQ(margins::SpanMarginRP(kMcxDay, margins::McxMarginLines(c.session(), kMcxDay, true)).layout.print.paperMillimetres,
               QSizeF(350, 330));
 }
 
 TEST(McxSpanWindow, CalculateShowViewAndPrint) {
     test::TestCompany c;
-    addDay(c);
+    addMcxDay(c);
     SPAN_MCX window(c.session());
     EXPECT_EQ(window.windowTitle(), "Span Calculation ( MCX )");
     auto* grid = window.findChild<EditGrid*>("FGrid1");
     ASSERT_TRUE(window.findChild<QRadioButton*>("Option1")->isChecked());
-    window.findChild<QLineEdit*>("Text1")->setText(kAsOn);
+    window.findChild<QLineEdit*>("Text1")->setText(kMcxAsOn);
     window.findChild<QCheckBox*>("Check1")->setChecked(true);
     window.findChild<QPushButton*>("Command3")->click();
     const auto gridLines = [&] {

@@ -11,8 +11,8 @@ using margins::SpanDates;
 using margins::SpanNewWork;
 using test::TestCompany;
 
-const QDate kAsOn(2024, 1, 1);
-const SpanDates kNoNear{.asOn = kAsOn, .nearExpiry = {}};
+const QDate kNcdexSpanAsOn(2024, 1, 1);
+const SpanDates kNoNear{.asOn = kNcdexSpanAsOn, .nearExpiry = {}};
 
 QString shown(const Decimal& d) { return d.toExactText(); }
 
@@ -52,7 +52,7 @@ TEST_P(NcdexSpanSpread, ChargesTheRateOnTheSmallerSideRoundedToWholeUnits) {
     if (QString(k.rate) != "") spreadRate("CHANA", k.rate);
     rows_.param(rows_.ncdexTable(), {.symbol = "CHANA", .indexType = "FUT", .instrumentType = "S", .spread = "100",
                                      .wdate = "2024-01-05"});  // a later day's file
-    const SpanDates dates{.asOn = kAsOn, .nearExpiry = k.nearIsFirst ? QDate(2024, 1, 20) : QDate()};
+    const SpanDates dates{.asOn = kNcdexSpanAsOn, .nearExpiry = k.nearIsFirst ? QDate(2024, 1, 20) : QDate()};
     EXPECT_EQ(shown(work_.INTRA_NCDEX("CL1", "CHANA", dates)).toStdString(), k.expected);
 }
 
@@ -86,7 +86,7 @@ TEST_F(NcdexSpan, ANearExpiryKeepsItsLossApartFromTheOtherMonthsGain) {
     future("CL1", "JEERA", "2024-02-20", "-10");
     EXPECT_EQ(shown(work_.scan_NCDEX("CL1", "JEERA", kNoNear)).toStdString(), "0");
     EXPECT_FALSE(work_.SOMFlag);
-    const SpanDates near{.asOn = kAsOn, .nearExpiry = QDate(2024, 1, 20)};
+    const SpanDates near{.asOn = kNcdexSpanAsOn, .nearExpiry = QDate(2024, 1, 20)};
     EXPECT_EQ(shown(work_.scan_NCDEX("CL1", "JEERA", near)).toStdString(), "50");
     EXPECT_FALSE(work_.SOMFlag);  // the far month's worst is 0 (a gain in scenario 1 only), not below 0
 }
@@ -146,7 +146,7 @@ TEST_F(NcdexSpan, TheTradesSpreadChargeWeighsOptionsByTheirDelta) {
     rows_.trade("CL1", "SOYA", "OPTFUT", "2024-02-20", "-2", "PE", "100");  // -1 by its delta
     // Long 5 against short 4: 2 x 4.
     EXPECT_EQ(shown(work_.INTRA("CL1", "SOYA", kNoNear)).toStdString(), "8");
-    EXPECT_EQ(shown(work_.INTRA("CL1", "SOYA", {.asOn = kAsOn, .nearExpiry = QDate(2024, 1, 20)})).toStdString(), "0");
+    EXPECT_EQ(shown(work_.INTRA("CL1", "SOYA", {.asOn = kNcdexSpanAsOn, .nearExpiry = QDate(2024, 1, 20)})).toStdString(), "0");
     EXPECT_EQ(shown(work_.INTRA("CL2", "SOYA", kNoNear)).toStdString(), "0");
 }
 

@@ -97,4 +97,20 @@ struct SpanRows {
     }
 };
 
+// The first column of the statement's rows, as text.
+inline QStringList lines(TestCompany& c, const QString& sql) {
+    QStringList out;
+    for (const Row& r : c.db().rows(sql)) out << r.text(0);
+    return out;
+}
+
+// The company's margin posting rows (FOMARGIN), one line each, in order.
+inline QStringList postingRows(TestCompany& c) {
+    return lines(c, "SELECT concat_ws(' ', WDATE, EXCHANGE, COALESCE(FILETYPE, '-'), CLIENTCD, MARGIN, MTMVALUE, INITMARGIN,"
+                    " TOTALMGN) FROM " + c.table("FOMARGIN") + " ORDER BY 1");
+}
+
+// A margin file of the fixtures folder.
+inline QString marginFixture(const QString& name) { return QString(TARVEX_TESTS_DIR) + "/margins/fixtures/" + name; }
+
 }  // namespace tarvex::test

@@ -20,17 +20,17 @@ namespace {
 
 using test::insertRow;
 
-constexpr int kScenarios = 16;
+constexpr int kSymbolScenarios = 16;
 
-Decimal dec(const QString& text) { return Decimal::fromText(text); }
-Decimal dec(long long value) { return Decimal::fromInteger(value); }
+Decimal symbolDec(const QString& text) { return Decimal::fromText(text); }
+Decimal symbolDec(long long value) { return Decimal::fromInteger(value); }
 
 using Random = test::SeededRandom;
 
 struct Futures {
     QString symbol{};
     QDate expDate{};
-    std::array<std::optional<Decimal>, kScenarios> scenario{};
+    std::array<std::optional<Decimal>, kSymbolScenarios> scenario{};
 };
 
 struct Market {
@@ -39,31 +39,31 @@ struct Market {
     std::map<QString, std::map<int, Decimal>> multipliers;  // symbol, month: of the one contract of the month
 };
 
-const QStringList kSymbols{"ALU", "COPPER", "GOLD", "LEAD", "NICKEL", "SILVER", "ZINC"};
+const QStringList kSymbolSymbols{"ALU", "COPPER", "GOLD", "LEAD", "NICKEL", "SILVER", "ZINC"};
 const std::vector<QDate> kMonths{QDate(2010, 2, 1), QDate(2010, 3, 1), QDate(2010, 4, 1)};
 
 Market generate(Random& r) {
     Market m;
-    for (const QString& symbol : kSymbols) {
+    for (const QString& symbol : kSymbolSymbols) {
         // A round price and scenario values in five paise: the span percentage then often ends in a half.
         const bool round = r.chance(40);
         for (const QDate& month : kMonths) {
             if (r.chance(80)) {
                 Futures f{.symbol = symbol, .expDate = month.addDays(r.pick(17, 19))};
                 const bool gap = r.chance(5);  // a scenario value left empty
-                for (int i = 0; i < kScenarios; ++i)
+                for (int i = 0; i < kSymbolScenarios; ++i)
                     if (!(gap && i == 7))
-                        f.scenario[size_t(i)] = round ? dec(r.pick(-20000, 20000)) * dec("0.05")
-                                                      : dec(r.pick(-400000, 400000)) * dec("0.0025");
+                        f.scenario[size_t(i)] = round ? symbolDec(r.pick(-20000, 20000)) * symbolDec("0.05")
+                                                      : symbolDec(r.pick(-400000, 400000)) * symbolDec("0.0025");
                 m.futures.push_back(f);
             }
             if (r.chance(85))
                 m.multipliers[symbol][month.month()] =
-                    QList<Decimal>{dec(1), dec(10), dec("0.5"), dec(100)}[r.pick(0, 3)];
+                    QList<Decimal>{symbolDec(1), symbolDec(10), symbolDec("0.5"), symbolDec(100)}[r.pick(0, 3)];
         }
-        if (r.chance(85)) m.prices[symbol] = round ? dec(1000) : dec(r.pick(100, 9999999)) * dec("0.01");
-        if (r.chance(85)) m.lots[symbol] = dec(QList<int>{1, 5, 10, 30, 100}[r.pick(0, 4)]);
-        m.percents[symbol] = QList<Decimal>{dec(5), dec("2.5"), dec("1.75"), dec("3.333")}[r.pick(0, 3)];
+        if (r.chance(85)) m.prices[symbol] = round ? symbolDec(1000) : symbolDec(r.pick(100, 9999999)) * symbolDec("0.01");
+        if (r.chance(85)) m.lots[symbol] = symbolDec(QList<int>{1, 5, 10, 30, 100}[r.pick(0, 4)]);
+        m.percents[symbol] = QList<Decimal>{symbolDec(5), symbolDec("2.5"), symbolDec("1.75"), symbolDec("3.333")}[r.pick(0, 3)];
     }
     return m;
 }
@@ -72,7 +72,7 @@ void store(test::TestCompany& c, const Market& m, const QString& exchange) {
     const QString table = exchange == "MCX" ? c.table("REPCAT$_PARAM_FILE_MCX") : QString("system.REPCAT$_PARAM_FILE");
     QStringList columns{"SYMBOL", "INDEXTYPE", "INSTRUMENT_TYPE", "EXPDATE", "PRICE", "WDATE"};
     QStringList values{"$1", "$2", "$3", "$4", "$5", "$6"};
-    for (int i = 1; i <= kScenarios; ++i) {
+    for (int i = 1; i <= kSymbolScenarios; ++i) {
         columns << QString("PARA%1").arg(i, 2, 10, QChar('0'));
         values << QString("$%1").arg(i + 6);
     }
@@ -84,7 +84,7 @@ void store(test::TestCompany& c, const Market& m, const QString& exchange) {
     }
     for (const auto& [symbol, price] : m.prices) {
         QVariantList params{symbol, "OPT", "C", QVariant(), price.toSqlText(), QDate(2010, 1, 5)};
-        for (int i = 0; i < kScenarios; ++i) params << QVariant();
+        for (int i = 0; i < kSymbolScenarios; ++i) params << QVariant();
         c.db().exec(insert, params);
     }
     for (const auto& [symbol, months] : m.multipliers)
@@ -96,7 +96,7 @@ void store(test::TestCompany& c, const Market& m, const QString& exchange) {
                        {"EXPIRYDATE", QDate(2010, month, 20)},
                        {"COMULTIPLIER", multiplier.toSqlText()}});
     if (exchange != "MCX") return;  // the lot sizes and percentages serve both exchanges
-    for (const QString& symbol : kSymbols)
+    for (const QString& symbol : kSymbolSymbols)
         insertRow(c, "COMTMPER",
                   {{"INSTRUMENT", symbol},
                    {"LOTSIZE", m.lots.count(symbol) ? QVariant(m.lots.at(symbol).toSqlText()) : QVariant()},
@@ -113,7 +113,7 @@ Decimal quotient(const Decimal& a, const Decimal& b) {
 // The rows of the exchange: per symbol with a price, a lot size and a contract in the futures row's month, the
 // scenario sums of a lot over the futures rows (for MCX those of the near expiry only).
 QStringList expectedRows(const Market& m, bool mcx, const QDate& near) {
-    std::map<QString, std::array<std::optional<Decimal>, kScenarios>> sums;
+    std::map<QString, std::array<std::optional<Decimal>, kSymbolScenarios>> sums;
     std::map<QString, Decimal> multiplier;
     std::map<QString, bool> gap;
     for (const Futures& f : m.futures) {
@@ -128,7 +128,7 @@ QStringList expectedRows(const Market& m, bool mcx, const QDate& near) {
         const QString key = f.symbol + "|" + mult.toExactText();
         multiplier[key] = mult;
         auto& s = sums[key];
-        for (int i = 0; i < kScenarios; ++i)
+        for (int i = 0; i < kSymbolScenarios; ++i)
             if (f.scenario[size_t(i)])
                 s[size_t(i)] = s[size_t(i)].value_or(Decimal()) + m.lots.at(f.symbol) * *f.scenario[size_t(i)];
     }
@@ -146,7 +146,7 @@ QStringList expectedRows(const Market& m, bool mcx, const QDate& near) {
         }
         const Decimal span = empty ? Decimal() : *worst;
         const Decimal lotValue = price * lot * mult;
-        const Decimal spanPercent = (quotient(span, lotValue) * dec(100)).rounded(2, RoundingMode::HalfEven);
+        const Decimal spanPercent = (quotient(span, lotValue) * symbolDec(100)).rounded(2, RoundingMode::HalfEven);
         QStringList cells{symbol,     mcx ? near.toString("dd-MM-yyyy") : QString(),
                           fine(lot),  fine(price),
                           fine(span), spanPercent.toText(2)};
@@ -154,7 +154,7 @@ QStringList expectedRows(const Market& m, bool mcx, const QDate& near) {
             cells << fine(quotient(span, lot));
         } else {
             const Decimal x = m.percents.at(symbol);
-            const Decimal exposure = quotient(x * lotValue, dec(100)).rounded(2, RoundingMode::HalfEven);
+            const Decimal exposure = quotient(x * lotValue, symbolDec(100)).rounded(2, RoundingMode::HalfEven);
             cells << exposure.toText(2) << fine(x) << fine(x + spanPercent) << fine(span + exposure)
                   << fine(quotient(span + exposure, lot));
         }
