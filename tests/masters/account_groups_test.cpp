@@ -37,7 +37,7 @@ int groupRowCount(test::TestCompany& c) {
     return c.db().scalar("SELECT count(*) FROM " + c.table("GROUPMAST")).toInt();
 }
 
-void addAccount(test::TestCompany& c, const QString& code, const QString& main, const QString& sub) {
+void addGroupAccount(test::TestCompany& c, const QString& code, const QString& main, const QString& sub) {
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1)"
                 " VALUES ($1::text, $1::text, $2::text, $3::text)",
                 {code, main, sub});
@@ -116,8 +116,8 @@ TEST_F(AccountGroups, AddRefusesANameTheChartHoldsElsewhere) {
 TEST_F(AccountGroups, DeleteRefusesMainGroupsAndSubGroupsInUse) {
     ASSERT_EQ(AddSubGroup(s(), "Current Assets", "Deposits"), AddSubGroupResult::Added);
     ASSERT_EQ(AddSubGroup(s(), "Capital", "Partners"), AddSubGroupResult::Added);
-    addAccount(company, "BANK1", "Current Assets", "Bank Accounts");
-    addAccount(company, "ODD1", "Capital", "Deposits");  // the same name under another main group
+    addGroupAccount(company, "BANK1", "Current Assets", "Bank Accounts");
+    addGroupAccount(company, "ODD1", "Capital", "Deposits");  // the same name under another main group
     ASSERT_EQ(AddSubGroup(s(), "Current Assets", "Advances"), AddSubGroupResult::Added);
     // Client verification on: new clients wait in the pending table until released.
     company.db().exec("INSERT INTO " + company.table("PARTYMST_PENDING") +
@@ -240,7 +240,7 @@ TEST_F(AccountGroups, ThePickerHandsBackWhatTheClicksChose) {
 }
 
 TEST_F(AccountGroups, TransferWritesTheNewGroupsOnlyForAnAccount) {
-    addAccount(company, "CASH", "Current Assets", "Cash In Hand");
+    addGroupAccount(company, "CASH", "Current Assets", "Cash In Hand");
     const auto groupsOf = [this](const QString& code) {
         const Row r = *company.db().firstRow("SELECT GROUPCODE, GROUPLEVEL1 FROM " + company.table("PARTYMST") +
                                                  " WHERE PAR_CODE = $1::text",
@@ -278,7 +278,7 @@ TEST_F(AccountGroups, ATransferAndADeletionOfItsSubGroupAtOnceLeaveNoAccountInAM
     for (const auto& k : cases) {
         SCOPED_TRACE(k.why);
         test::TestCompany c;
-        addAccount(c, "CASH", "Current Assets", "Cash In Hand");
+        addGroupAccount(c, "CASH", "Current Assets", "Cash In Hand");
         ASSERT_EQ(AddSubGroup(c.session(), "Current Assets", "Spare"), AddSubGroupResult::Added);
         test::lingerAfter(c, k.deletionFirst ? "GROUPMAST" : "PARTYMST", k.deletionFirst ? "DELETE" : "UPDATE");
         QStringList shown;
@@ -301,7 +301,7 @@ TEST_F(AccountGroups, ATransferAndADeletionOfItsSubGroupAtOnceLeaveNoAccountInAM
 }
 
 TEST_F(AccountGroups, TheTransferWindowTakesThePickersMainGroupWhenLeftWithExit) {
-    addAccount(company, "CASH", "Current Assets", "Cash In Hand");
+    addGroupAccount(company, "CASH", "Current Assets", "Cash In Hand");
     acgrouptransfer window(s());
     window.setText("Text1", "CASH");
     window.showgroup();

@@ -15,7 +15,7 @@
 namespace tarvex {
 namespace {
 
-void addAccount(test::TestCompany& c, const QString& code, const QString& name, const QString& main,
+void addPickerAccount(test::TestCompany& c, const QString& code, const QString& name, const QString& main,
                 const QString& sub, const QString& clientGroup = {}, const QString& dpid = {},
                 const QString& dpClient = {}) {
     c.db().exec("INSERT INTO " + c.table("PARTYMST") +
@@ -33,12 +33,12 @@ QStringList codes(const std::vector<QStringList>& rows, int column) {
 class AccountPickers : public ::testing::Test {
 protected:
     AccountPickers() {
-        addAccount(company, "SBI", "STATE BANK", "Current Assets", "Bank Accounts", "G2", "IN30", "1234");
-        addAccount(company, "CASH", "CASH IN HAND", "Current Assets", "Cash In Hand", "G1");
-        addAccount(company, "HDFC", "HDFC BANK", "Current Assets", "Bank Accounts", "G3");
-        addAccount(company, "QUOTE", "O'BRIEN & CO", "Expenditure", "", "G1");
-        addAccount(company, "NOGRP", "NO GROUP", "", "Bank Accounts");
-        addAccount(company, "C001", "CLIENT ONE", "Sundry Debtors/Creditors", "Sundry Debtors/Creditors", "G9", "",
+        addPickerAccount(company, "SBI", "STATE BANK", "Current Assets", "Bank Accounts", "G2", "IN30", "1234");
+        addPickerAccount(company, "CASH", "CASH IN HAND", "Current Assets", "Cash In Hand", "G1");
+        addPickerAccount(company, "HDFC", "HDFC BANK", "Current Assets", "Bank Accounts", "G3");
+        addPickerAccount(company, "QUOTE", "O'BRIEN & CO", "Expenditure", "", "G1");
+        addPickerAccount(company, "NOGRP", "NO GROUP", "", "Bank Accounts");
+        addPickerAccount(company, "C001", "CLIENT ONE", "Sundry Debtors/Creditors", "Sundry Debtors/Creditors", "G9", "",
                    "77");
     }
     Session& s() { return company.session(); }

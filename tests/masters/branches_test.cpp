@@ -22,7 +22,7 @@
 namespace tarvex {
 namespace {
 
-const QString kNull = "<null>";
+const QString kBranchNull = "<null>";
 using BranchRow = std::map<QString, QString>;
 
 const QStringList kBranchColumns{"CODE",          "NAME",         "MANAGER",          "ADD1",           "ADD2",
@@ -38,7 +38,7 @@ std::vector<BranchRow> branchRows(test::TestCompany& c, const QString& trimmedCo
                                     {trimmedCode})) {
         BranchRow row;
         for (const QString& column : kBranchColumns)
-            row[column] = r.isNull(column.toLower()) ? kNull : r.text(column.toLower());
+            row[column] = r.isNull(column.toLower()) ? kBranchNull : r.text(column.toLower());
         out.push_back(row);
     }
     return out;
@@ -46,7 +46,7 @@ std::vector<BranchRow> branchRows(test::TestCompany& c, const QString& trimmedCo
 
 int branchCount(test::TestCompany& c) { return c.db().scalar("SELECT count(*) FROM " + c.table("BRANCHMST")).toInt(); }
 
-void addAccount(test::TestCompany& c, const QString& code, const QString& branch = {}) {
+void addBranchAccount(test::TestCompany& c, const QString& code, const QString& branch = {}) {
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, BRANCHIND) VALUES ($1::text, $2::text,"
                 " $3::text)",
                 {code, "Account " + code, branch});
@@ -92,8 +92,8 @@ BranchForm fullForm() {
 class Branches : public ::testing::Test {
 protected:
     void SetUp() override {
-        addAccount(company, "STAMP");
-        addAccount(company, "INTRO");
+        addBranchAccount(company, "STAMP");
+        addBranchAccount(company, "INTRO");
     }
     Session& s() { return company.session(); }
     test::ScriptedUi& ui() { return company.ui(); }
@@ -107,9 +107,9 @@ TEST_F(Branches, NewBranchRowFollowsTheForm) {
     ASSERT_EQ(rows.size(), 1u);
     const BranchRow expected{
         {"CODE", "MUM"},           {"NAME", "MUMBAI"},        {"MANAGER", "R SHAH"},      {"ADD1", "1 MG ROAD"},
-        {"ADD2", "FORT"},          {"ADD3", kNull},           {"ADD4", "MUMBAI 1"},       {"PHNOS", "022 1234"},
-        {"EMAIL", "mum@firm.in"},  {"ACTIVE", "Y"},           {"PASSWORD", kNull},        {"CTCLTERMID", kNull},
-        {"CTCLBRANCHCODE", kNull}, {"BRGROUPCD", "GMCX"},     {"BRGROUPADMIN", "AMCX"},   {"BRGROUPCD_NCDEX", "gncdex"},
+        {"ADD2", "FORT"},          {"ADD3", kBranchNull},           {"ADD4", "MUMBAI 1"},       {"PHNOS", "022 1234"},
+        {"EMAIL", "mum@firm.in"},  {"ACTIVE", "Y"},           {"PASSWORD", kBranchNull},        {"CTCLTERMID", kBranchNull},
+        {"CTCLBRANCHCODE", kBranchNull}, {"BRGROUPCD", "GMCX"},     {"BRGROUPADMIN", "AMCX"},   {"BRGROUPCD_NCDEX", "gncdex"},
         {"BRGROUPADMIN_NCDEX", "ancdex"}, {"BRINTROCODE", "INTRO"}, {"BRINTROPER", "12.500000"},
         {"STAMPPAPERCODE", "STAMP"}, {"BRACOPENCHARGEYN", "Y"}, {"BRACOPENCHARGE", "250"}, {"NSETAX", "C"},
         {"STAX_NSETAX", "P"},      {"STAMPDT", "N"},          {"BRSTAMPDUTYPER", "0.005000000"},
@@ -137,7 +137,7 @@ TEST_F(Branches, UntouchedListsAndEmptyBoxesStoreNAndNull) {
         EXPECT_EQ(row.at(column), "N") << column;
     for (const char* column : {"NAME", "EMAIL", "BRINTROPER", "BRACOPENCHARGE", "BRSTAMPDUTYPER", "STAMP_MAX",
                                "PASSWORD", "BRINTROCODE", "STAMPPAPERCODE"})
-        EXPECT_EQ(row.at(column), kNull) << column;
+        EXPECT_EQ(row.at(column), kBranchNull) << column;
 }
 
 TEST_F(Branches, NumbersAreStoredAsTyped) {
@@ -146,7 +146,7 @@ TEST_F(Branches, NumbersAreStoredAsTyped) {
         const char* flag;
         QString stored;
     };
-    const std::vector<Case> cases{{" 75", "N", "75"}, {"1,250", "Y", "1250"}, {"", "N", kNull}};
+    const std::vector<Case> cases{{" 75", "N", "75"}, {"1,250", "Y", "1250"}, {"", "N", kBranchNull}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -354,7 +354,7 @@ TEST_F(Branches, ValueTheColumnCannotHoldChangesNothing) {
 
 TEST_F(Branches, DeleteIsRefusedWhileClientsUseTheBranch) {
     addOldBranch(company);
-    addAccount(company, "C1", "DL");
+    addBranchAccount(company, "C1", "DL");
     company.db().exec("INSERT INTO " + company.table("BRANCHMST_SUB") +
                       " (MAINCODE, SUBCODE, SUBNAME) VALUES ('DL', 'S1', 'KAROL BAGH')");
 
@@ -484,7 +484,7 @@ TEST_F(Branches, WindowShowsSavesAndDeletes) {
     EXPECT_EQ(name->text(), "NEW DELHI");
 
     ui().clear();
-    addAccount(company, "C1", "DL");
+    addBranchAccount(company, "C1", "DL");
     w.findChild<QPushButton*>("Command3")->click();
     EXPECT_EQ(ui().texts(), QStringList{"Client Exist for this Branch.Branch Deletion is cancelled"});
     EXPECT_EQ(code->text(), "DL ");

@@ -2,6 +2,7 @@
 #include "masters/holidays.h"
 #include "masters/margin_benefits.h"
 #include "masters/symbol_map.h"
+#include "support/day_text.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -12,9 +13,9 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
+using test::d;
 
-QDate d(const char* ddmmyyyy) { return QDate::fromString(ddmmyyyy, "dd-MM-yyyy"); }
+using test::TestCompany;
 
 QStringList tableRows(TestCompany& c, const QString& sql) {
     QStringList out;

@@ -1,6 +1,7 @@
 #include "masters/contract_rules.h"
 #include "masters/contracts.h"
 #include "platform/session.h"
+#include "support/day_text.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -12,9 +13,9 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
+using test::d;
 
-QDate d(const char* ddmmyyyy) { return QDate::fromString(ddmmyyyy, "dd-MM-yyyy"); }
+using test::TestCompany;
 
 TEST(ContractRules, NameIsTypeSymbolAndExpiryInUpperCase) {
     const struct {

@@ -3,6 +3,7 @@
 #include "masters/cruser_client_window.h"
 #include "masters/user_ids.h"
 #include "support/test_company.h"
+#include "support/typed_keys.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -55,13 +56,6 @@ QStringList filledRows(const QTableWidget* grid) {
     QStringList out = gridRows(grid);
     out.removeAll("||");
     return out;
-}
-
-void type(QWidget* box, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(box, &press);
-    }
 }
 
 class UserIdMappings : public ::testing::Test {
@@ -200,7 +194,7 @@ TEST_F(UserIdMappings, WindowListsChoosesSavesAndDeletes) {
     exchange->setCurrentText("NCDEX");
     EXPECT_EQ(grid->rowCount(), 21);
     exchange->setCurrentText("MCX");
-    type(search, "ab");
+    test::typeLetters(search, "ab");
     EXPECT_EQ(search->text(), "AB");
     EXPECT_EQ(filledRows(grid), QStringList{"AB1|ORG1|C1"});
     w.findChild<QRadioButton*>("Option2")->click();
@@ -213,14 +207,14 @@ TEST_F(UserIdMappings, WindowListsChoosesSavesAndDeletes) {
     EXPECT_EQ(user->text(), "XY");
 
     mapTo->clear();
-    type(mapTo, "c1");
+    test::typeLetters(mapTo, "c1");
     w.findChild<QPushButton*>("Command1")->click();
     EXPECT_EQ(ui().texts().last(), "Userid Details Saved Successfully");
     EXPECT_EQ((QStringList{user->text(), org->text(), mapTo->text()}), (QStringList{"", "", ""}));
     EXPECT_EQ(filledRows(grid), QStringList{"XY|AB7|C1"});
 
     // A refused save keeps the boxes.
-    type(user, "U9");
+    test::typeLetters(user, "U9");
     w.findChild<QPushButton*>("Command1")->click();
     EXPECT_EQ(ui().texts().last(), "Org Client Code is Misssing");
     EXPECT_EQ(user->text(), "U9");

@@ -5,6 +5,8 @@
 #include "platform/program_folder.h"
 #include "platform/report/text_renderer.h"
 #include "support/golden_file.h"
+#include "support/std_text.h"
+#include "support/temp_files.h"
 #include "support/test_company.h"
 
 #include <QDir>
@@ -19,12 +21,7 @@
 namespace tarvex {
 namespace {
 
-std::string str(const QString& s) { return s.toStdString(); }
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readFile;
 
 class UserIdReportTest : public ::testing::Test {
 protected:

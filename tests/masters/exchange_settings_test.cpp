@@ -18,19 +18,19 @@ namespace {
 
 using test::TestCompany;
 
-const QString kNull = "<null>";
+const QString kSettingsNull = "<null>";
 
 // One column of a table's first row (PARA: the row of the exchange), NULL shown as <null>.
 QString paraValue(TestCompany& c, const QString& exchange, const QString& column) {
     const auto row = c.db().firstRow("SELECT " + column + "::text AS v FROM " + c.table("PARA") +
                                          " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
                                      {exchange});
-    return !row ? QString("<no row>") : row->isNull("v") ? kNull : row->text("v");
+    return !row ? QString("<no row>") : row->isNull("v") ? kSettingsNull : row->text("v");
 }
 
 QString switchValue(TestCompany& c, const QString& column) {
     const auto row = c.db().firstRow("SELECT " + column + "::text AS v FROM " + c.table("PARAMETERS") + " LIMIT 1");
-    return !row ? QString("<no row>") : row->isNull("v") ? kNull : row->text("v");
+    return !row ? QString("<no row>") : row->isNull("v") ? kSettingsNull : row->text("v");
 }
 
 // Every row of both tables, as the database writes a record.
@@ -82,8 +82,8 @@ TEST(ExchangeSettingsSave, WritesTheChosenRowEveryRowAndTheSwitches) {
     EXPECT_EQ(paraValue(c, "MCX", "MARCODE"), "C");
     EXPECT_EQ(paraValue(c, "MCX", "CONTLINE"), "40");
     // The other exchange keeps its own settings and takes the firm-wide ones.
-    EXPECT_EQ(paraValue(c, "NCDEX", "PHNOS"), kNull);
-    EXPECT_EQ(paraValue(c, "NCDEX", "DATABLOCKDATE"), kNull);
+    EXPECT_EQ(paraValue(c, "NCDEX", "PHNOS"), kSettingsNull);
+    EXPECT_EQ(paraValue(c, "NCDEX", "DATABLOCKDATE"), kSettingsNull);
     EXPECT_EQ(paraValue(c, "NCDEX", "CONTLINE"), "30");
     for (const QString exchange : {"MCX", "NCDEX"}) {
         EXPECT_EQ(paraValue(c, exchange, "DEFAULTEXCHANGE"), "NCDEX") << exchange.toStdString();

@@ -2,6 +2,7 @@
 
 #include "common/data_lock.h"
 #include "support/company_rows.h"
+#include "support/day_text.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,9 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
+using test::d;
 
-QDate d(const char* ddmmyyyy) { return QDate::fromString(ddmmyyyy, "dd-MM-yyyy"); }
+using test::TestCompany;
 
 // GOLD of MCX expiring 05-02-2025 in every table that holds an expiry, beside rows the change must not touch:
 // another symbol, another exchange, another expiry.

@@ -1,5 +1,6 @@
 #include "masters/holidays.h"
 #include "masters/working_days.h"
+#include "support/day_text.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,9 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
+using test::d;
 
-QDate d(const char* ddmmyyyy) { return QDate::fromString(ddmmyyyy, "dd-MM-yyyy"); }
+using test::TestCompany;
 
 void addHoliday(TestCompany& c, const QVariant& exchange, const char* date) {
     c.db().exec("INSERT INTO " + c.table("HOLIDAY") + " (EXCHANGE, HDATE) VALUES ($1::text, $2::date)",

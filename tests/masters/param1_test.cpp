@@ -2,6 +2,7 @@
 #include "masters/exchange_settings.h"
 
 #include "support/test_company.h"
+#include "support/typed_keys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,14 +36,14 @@ std::string paraRows(TestCompany& c) {
     return out.join("\n").toStdString();
 }
 
-QString paraValue(TestCompany& c, const QString& exchange, const QString& column) {
+QString param1Value(TestCompany& c, const QString& exchange, const QString& column) {
     const auto row = c.db().firstRow("SELECT " + column + "::text AS v FROM " + c.table("PARA") +
                                          " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
                                      {exchange});
     return !row ? QString("<no row>") : row->isNull("v") ? QString("<null>") : row->text("v");
 }
 
-ParamValues shown(TestCompany& c, const QString& exchange) {
+ParamValues param1Shown(TestCompany& c, const QString& exchange) {
     ParamValues v = LoadExchangeSettings(c.session(), exchange).value();
     const ParamValues switches = LoadFirmSwitches(c.session()).value();
     v.texts.insert(switches.texts);
@@ -50,7 +51,7 @@ ParamValues shown(TestCompany& c, const QString& exchange) {
     return v;
 }
 
-void addAccount(TestCompany& c, const QString& code) {
+void addParamAccount(TestCompany& c, const QString& code) {
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1::text, 'Account opening')",
                 {code});
 }
@@ -164,8 +165,8 @@ TEST(Param1Checks, RefuseInTheirOrderWithTheirMessagesAndWriteNothing) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         TestCompany c;
-        addAccount(c, "AC01");
-        ParamValues v = shown(c, "MCX");
+        addParamAccount(c, "AC01");
+        ParamValues v = param1Shown(c, "MCX");
         v.texts["Text2"] = "written only when saved";
         k.edit(v);
         const std::string before = paraRows(c);
@@ -177,7 +178,7 @@ TEST(Param1Checks, RefuseInTheirOrderWithTheirMessagesAndWriteNothing) {
         if (k.message.isEmpty()) {
             EXPECT_TRUE(outcome.saved);
             EXPECT_EQ(m.text, "Parameters successfully updated");
-            EXPECT_EQ(paraValue(c, "MCX", "PHNOS"), "written only when saved");
+            EXPECT_EQ(param1Value(c, "MCX", "PHNOS"), "written only when saved");
             continue;
         }
         EXPECT_FALSE(outcome.saved);
@@ -190,14 +191,6 @@ TEST(Param1Checks, RefuseInTheirOrderWithTheirMessagesAndWriteNothing) {
 }
 
 // Types into a box as a person would, through its key handler.
-void type(QWidget* box, const QString& text) {
-    for (const QChar ch : text) {
-        // Qt's key codes of printable ASCII are the upper-case characters.
-        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(box, &press);
-    }
-}
-
 template <typename W>
 W* control(QWidget& window, const char* name) {
     W* w = window.findChild<W*>(name);
@@ -251,7 +244,7 @@ TEST_F(Param1Window, OpensOnTheExchangeInUseAndShowsEachChosenExchangeWhole) {
 TEST_F(Param1Window, ShowsWhatWasSavedWhenOpenedAgain) {
     {
         auto w = open();
-        type(control<QLineEdit>(*w, "Text5"), "tm01");
+        test::typeLetters(control<QLineEdit>(*w, "Text5"), "tm01");
         control<QLineEdit>(*w, "Text9")->setText("NCDEX");
         control<QLineEdit>(*w, "Text51")->setText("Interest charged");
         control<QLineEdit>(*w, "DataBlockDate")->setText("10-10-2024");
@@ -260,7 +253,7 @@ TEST_F(Param1Window, ShowsWhatWasSavedWhenOpenedAgain) {
         control<QComboBox>(*w, "Combo15")->setEditText("C");
         control<QComboBox>(*w, "Combo16")->setCurrentText("N");
         control<QComboBox>(*w, "Combo9")->setEditText("Y");
-        type(control<QLineEdit>(*w, "Text53"), "logo.bmp");
+        test::typeLetters(control<QLineEdit>(*w, "Text53"), "logo.bmp");
         auto* picker = control<DateBox>(*w, "DTPicker5");
         picker->setText("150824");
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
@@ -318,7 +311,7 @@ TEST_F(Param1Window, KeepsAStoredValueThatIsNotInItsList) {
     auto w = open();
     EXPECT_EQ(control<QComboBox>(*w, "Combo7")->currentText(), "y");
     w->Command1->click();
-    EXPECT_EQ(paraValue(c, "MCX", "VOUCHERFLAG"), "y");
+    EXPECT_EQ(param1Value(c, "MCX", "VOUCHERFLAG"), "y");
     // Another exchange's row does not inherit the odd value.
     w->Combo4->setCurrentText("NCDEX");
     EXPECT_EQ(control<QComboBox>(*w, "Combo7")->currentText(), "N");
@@ -334,7 +327,7 @@ TEST_F(Param1Window, RefusedAccountBringsTheFourthTabForward) {
     EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Code!"});
     EXPECT_EQ(w->SSTab1->currentIndex(), 3);
     EXPECT_EQ(w->focusWidget(), control<QLineEdit>(*w, "ACOPENCHARGECODE"));
-    EXPECT_EQ(paraValue(c, "MCX", "ACOPENCHARGECODE"), "<null>");
+    EXPECT_EQ(param1Value(c, "MCX", "ACOPENCHARGECODE"), "<null>");
 }
 
 TEST_F(Param1Window, ShowsTheReportMessageWindowAndClosesOnExit) {

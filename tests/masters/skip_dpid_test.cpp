@@ -2,6 +2,7 @@
 #include "masters/skip_dpid_window.h"
 #include "masters/user_ids.h"
 #include "support/test_company.h"
+#include "support/typed_keys.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,13 +38,6 @@ QStringList gridRows(const QTableWidget* grid) {
         out << cells.join('|');
     }
     return out;
-}
-
-void type(QWidget* box, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(box, &press);
-    }
 }
 
 class SkipDpIds : public ::testing::Test {
@@ -163,7 +157,7 @@ TEST_F(SkipDpIds, ListHoldsTheEntriesOfTheTypeWithOneEmptyRowPastTheLast) {
     EXPECT_EQ(headings, (QStringList{"DP Type", "DP ID", "Client ID", "A/c No"}));
     EXPECT_EQ(grid->rowCount(), 9);
     EXPECT_EQ(gridRows(grid).first(), "|NOTYPE|C|A");  // an empty DP Type lists the entries without one
-    type(dpType, "cdsl");
+    test::typeLetters(dpType, "cdsl");
     EXPECT_EQ(dpType->text(), "CDSL");
     EXPECT_EQ(grid->rowCount(), 13);
     EXPECT_EQ(gridRows(grid).first(), "CDSL|ID01|C|A");
@@ -181,7 +175,7 @@ TEST_F(SkipDpIds, WindowCopiesClickedRowsSavesAndDeletes) {
         return out.join('|');
     };
     EXPECT_EQ(shown(), "|||");
-    type(boxes[0], "CDSL");
+    test::typeLetters(boxes[0], "CDSL");
     emit grid->cellClicked(0, 2);
     EXPECT_EQ(shown(), "CDSL|12010600|00001234|A1");
     emit grid->cellClicked(4, 0);

@@ -2,6 +2,7 @@
 #include "masters/states_window.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
+#include "support/typed_keys.h"
 #include "support/workstations.h"
 
 #include <QAction>
@@ -36,11 +37,6 @@ Pairs sorted(const std::vector<StateListRow>& rows) {
     for (const StateListRow& r : rows) out.emplace_back(r.code, r.name);
     std::sort(out.begin(), out.end());
     return out;
-}
-
-void focusOut(QWidget* w) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &out);
 }
 
 class States : public ::testing::Test {
@@ -120,10 +116,10 @@ TEST_F(States, WindowLoadsSavesAndRefreshes) {
 
     emit code->textEdited("mh");
     EXPECT_EQ(code->text(), "MH");
-    focusOut(code);
+    test::focusOut(code);
     EXPECT_EQ(name->text(), "MAHARASHTRA");
     code->setText("KA");
-    focusOut(code);
+    test::focusOut(code);
     EXPECT_EQ(name->text(), "");
 
     emit name->textEdited("karnataka");

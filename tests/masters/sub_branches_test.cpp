@@ -5,6 +5,7 @@
 #include "platform/password_hash.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
+#include "support/typed_keys.h"
 #include "support/workstations.h"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@
 namespace tarvex {
 namespace {
 
-const QString kNull = "<null>";
+const QString kSubBranchNull = "<null>";
 using SubRow = std::map<QString, QString>;
 
 std::vector<SubRow> subRows(test::TestCompany& c, const QString& main, const QString& sub) {
@@ -34,7 +35,7 @@ std::vector<SubRow> subRows(test::TestCompany& c, const QString& main, const QSt
         SubRow row;
         for (const char* column : {"maincode", "subcode", "subname", "manager", "add1", "add2", "add3", "add4",
                                    "phnos", "password", "mail", "active", "liveuserid", "webuserid"})
-            row[QString(column).toUpper()] = r.isNull(column) ? kNull : r.text(column);
+            row[QString(column).toUpper()] = r.isNull(column) ? kSubBranchNull : r.text(column);
         out.push_back(row);
     }
     return out;
@@ -52,7 +53,7 @@ void addSub(test::TestCompany& c, const QVariant& main, const QVariant& sub, con
                 {main, sub, name, active, password});
 }
 
-SubBranchForm form(const QString& main, const QString& sub, const QString& name) {
+SubBranchForm subBranchForm(const QString& main, const QString& sub, const QString& name) {
     SubBranchForm f;
     f.branchCode = main;
     f.subCode = sub;
@@ -76,7 +77,7 @@ protected:
 };
 
 TEST_F(SubBranches, SaveInsertsThenUpdatesTheRowOfTheTwoCodes) {
-    SubBranchForm f = form("DL", "KB", "KAROL BAGH");
+    SubBranchForm f = subBranchForm("DL", "KB", "KAROL BAGH");
     f.manager = "A KUMAR";
     f.add1 = "12 MAIN RD";
     f.phnos = "011 555";
@@ -92,9 +93,9 @@ TEST_F(SubBranches, SaveInsertsThenUpdatesTheRowOfTheTwoCodes) {
     EXPECT_GE(passwordWidth(company), kSubBranchPasswordWidth);
     rows[0].erase("PASSWORD");
     EXPECT_EQ(rows[0], (SubRow{{"MAINCODE", "DL"}, {"SUBCODE", "KB"}, {"SUBNAME", "KAROL BAGH"},
-                               {"MANAGER", "A KUMAR"}, {"ADD1", "12 MAIN RD"}, {"ADD2", kNull}, {"ADD3", kNull},
-                               {"ADD4", kNull}, {"PHNOS", "011 555"}, {"MAIL", "kb@firm.in"}, {"ACTIVE", "Y"},
-                               {"LIVEUSERID", kNull}, {"WEBUSERID", kNull}}));
+                               {"MANAGER", "A KUMAR"}, {"ADD1", "12 MAIN RD"}, {"ADD2", kSubBranchNull}, {"ADD3", kSubBranchNull},
+                               {"ADD4", kSubBranchNull}, {"PHNOS", "011 555"}, {"MAIL", "kb@firm.in"}, {"ACTIVE", "Y"},
+                               {"LIVEUSERID", kSubBranchNull}, {"WEBUSERID", kSubBranchNull}}));
 
     // No password typed: the stored one stays, never the code.
     f.name = "KAROL BAGH WEST";
@@ -105,14 +106,14 @@ TEST_F(SubBranches, SaveInsertsThenUpdatesTheRowOfTheTwoCodes) {
     rows = subRows(company, "DL", "KB");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("SUBNAME"), "KAROL BAGH WEST");
-    EXPECT_EQ(rows[0].at("MANAGER"), kNull);
+    EXPECT_EQ(rows[0].at("MANAGER"), kSubBranchNull);
     EXPECT_EQ(rows[0].at("ACTIVE"), "N");
     EXPECT_EQ(rows[0].at("PASSWORD"), hash);
     EXPECT_FALSE(passwordMatches(hash, "KB"));
 
     // The same sub-branch code under another branch is a row of its own, without a password.
-    EXPECT_EQ(SaveSubBranch(s(), form("MUM", "KB", "KANDIVALI")), SaveSubBranchResult::Inserted);
-    EXPECT_EQ(subRows(company, "MUM", "KB").at(0).at("PASSWORD"), kNull);
+    EXPECT_EQ(SaveSubBranch(s(), subBranchForm("MUM", "KB", "KANDIVALI")), SaveSubBranchResult::Inserted);
+    EXPECT_EQ(subRows(company, "MUM", "KB").at(0).at("PASSWORD"), kSubBranchNull);
     EXPECT_EQ(subCount(company), 2);
 
     ASSERT_EQ(ui().messages.size(), 3u);
@@ -126,7 +127,7 @@ TEST_F(SubBranches, SaveInsertsThenUpdatesTheRowOfTheTwoCodes) {
 
 TEST_F(SubBranches, ClearTextPasswordIsHashedAtTheNextSave) {
     addSub(company, "DL", "CP", "CONNAUGHT", "Y", "CP");
-    EXPECT_EQ(SaveSubBranch(s(), form("DL", "CP", "CONNAUGHT PLACE")), SaveSubBranchResult::Updated);
+    EXPECT_EQ(SaveSubBranch(s(), subBranchForm("DL", "CP", "CONNAUGHT PLACE")), SaveSubBranchResult::Updated);
     const QString stored = subRows(company, "DL", "CP").at(0).at("PASSWORD");
     EXPECT_TRUE(isHashedPassword(stored));
     EXPECT_TRUE(passwordMatches(stored, "CP"));
@@ -134,20 +135,20 @@ TEST_F(SubBranches, ClearTextPasswordIsHashedAtTheNextSave) {
 
 TEST_F(SubBranches, SaveWithoutCodesOrNameWritesNothing) {
     struct Case {
-        SubBranchForm form;
+        SubBranchForm subBranchForm;
         SaveSubBranchResult result;
         QStringList messages;
     };
     const std::vector<Case> cases{
-        {form("", "KB", "X"), SaveSubBranchResult::Ignored, {}},
-        {form("DL", "", "X"), SaveSubBranchResult::Ignored, {}},
-        {form("DL", "  ", "X"), SaveSubBranchResult::Ignored, {}},
-        {form("", "", ""), SaveSubBranchResult::Ignored, {}},
-        {form("DL", "KB", ""), SaveSubBranchResult::Refused, {"Please Specify the Sub Branch Name"}},
+        {subBranchForm("", "KB", "X"), SaveSubBranchResult::Ignored, {}},
+        {subBranchForm("DL", "", "X"), SaveSubBranchResult::Ignored, {}},
+        {subBranchForm("DL", "  ", "X"), SaveSubBranchResult::Ignored, {}},
+        {subBranchForm("", "", ""), SaveSubBranchResult::Ignored, {}},
+        {subBranchForm("DL", "KB", ""), SaveSubBranchResult::Refused, {"Please Specify the Sub Branch Name"}},
     };
     for (const Case& c : cases) {
         ui().clear();
-        EXPECT_EQ(SaveSubBranch(s(), c.form), c.result);
+        EXPECT_EQ(SaveSubBranch(s(), c.subBranchForm), c.result);
         EXPECT_EQ(ui().texts(), c.messages);
     }
     EXPECT_EQ(ui().messages.at(0).caption, "Validate");
@@ -157,7 +158,7 @@ TEST_F(SubBranches, SaveWithoutCodesOrNameWritesNothing) {
 
 TEST_F(SubBranches, LookUpFillsFromTheRowOrLeavesTheFormAlone) {
     addSub(company, "DL", "KB", "KAROL BAGH", QVariant());
-    SubBranchForm f = form("DL", "KB", "TYPED");
+    SubBranchForm f = subBranchForm("DL", "KB", "TYPED");
     f.active = "Y";
     f.password = "typed";
     f.manager = "SOMEONE";
@@ -167,10 +168,10 @@ TEST_F(SubBranches, LookUpFillsFromTheRowOrLeavesTheFormAlone) {
     EXPECT_EQ(f.active, "Y");  // a null ACTIVE leaves the list as it was
     EXPECT_EQ(f.password, "typed");
 
-    SubBranchForm missing = form("DL", "ZZ", "ON SCREEN");
+    SubBranchForm missing = subBranchForm("DL", "ZZ", "ON SCREEN");
     EXPECT_FALSE(ShowSubBranchData(s(), missing));
     EXPECT_EQ(missing.name, "ON SCREEN");
-    SubBranchForm emptySub = form("DL", "", "ON SCREEN");
+    SubBranchForm emptySub = subBranchForm("DL", "", "ON SCREEN");
     EXPECT_FALSE(ShowSubBranchData(s(), emptySub));
 }
 
@@ -213,11 +214,6 @@ TEST_F(SubBranches, ListIsOfTheBranchByNameAndSearchesCaseSensitively) {
     EXPECT_EQ(pairs(SubBranchList(s(), "", "O'K")), (Pairs{{"OK", "O'KAY NAGAR"}}));
 }
 
-void focusOut(QWidget* w) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &out);
-}
-
 int clickRowOfCode(QDialog& d, const QString& code) {
     auto* grid = d.findChild<QTableWidget*>("grid");
     for (int r = 0; r < grid->rowCount(); ++r)
@@ -241,9 +237,9 @@ TEST_F(SubBranches, WindowLooksUpSavesAndDeletes) {
 
     emit main->textEdited("dl");
     EXPECT_EQ(main->text(), "DL");
-    focusOut(main);
+    test::focusOut(main);
     sub->setText("KB");
-    focusOut(sub);
+    test::focusOut(sub);
     EXPECT_EQ(name->text(), "KAROL BAGH");
     EXPECT_EQ(enable->currentText(), "Y");
 
@@ -339,7 +335,7 @@ TEST_F(SubBranches, WorkstationsSavingOneNewCodeAtOnceStoreItOnce) {
     constexpr int kCodes = 12;
     const std::vector<std::string> failures =
         test::runOnWorkstationsAtOnce(company, kWorkstations, "sub-branches", [](Session& ws, int) {
-            for (int i = 0; i < kCodes; ++i) SaveSubBranch(ws, form("MUM", QString("K%1").arg(i), "KANDIVALI"));
+            for (int i = 0; i < kCodes; ++i) SaveSubBranch(ws, subBranchForm("MUM", QString("K%1").arg(i), "KANDIVALI"));
         });
     ASSERT_TRUE(failures.empty()) << failures.front();
     EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table("BRANCHMST_SUB")).toInt(), kCodes);

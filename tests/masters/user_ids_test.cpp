@@ -5,6 +5,7 @@
 #include "masters/useridhelp_window.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
+#include "support/typed_keys.h"
 #include "support/workstations.h"
 
 #include <QAction>
@@ -41,7 +42,7 @@ QStringList storedRows(test::TestCompany& c) {
     return out;
 }
 
-void addAccount(test::TestCompany& c, const QString& code, const QString& name) {
+void addUserAccount(test::TestCompany& c, const QString& code, const QString& name) {
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1::text, $2::text)",
                 {code, name});
 }
@@ -57,7 +58,7 @@ void addRow(test::TestCompany& c, const QString& row) {
                 values);
 }
 
-UserIdForm form(const QString& exchange, const QString& code, const QString& ctcl = {}, const QString& client = {},
+UserIdForm userIdForm(const QString& exchange, const QString& code, const QString& ctcl = {}, const QString& client = {},
                 const QString& pro = {}, const QString& idName = {}) {
     UserIdForm f;
     f.exchange = exchange;
@@ -76,24 +77,12 @@ QStringList listCodes(const std::vector<UserIdListRow>& rows) {
     return out;
 }
 
-void type(QWidget* box, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(box, &press);
-    }
-}
-
-void leave(QWidget* box) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(box, &out);
-}
-
 class UserIds : public ::testing::Test {
 protected:
     void SetUp() override {
-        addAccount(company, "C1", "FIRST CLIENT");
-        addAccount(company, "C2", "SECOND CLIENT");
-        addAccount(company, "PRO1", "OWN ACCOUNT");
+        addUserAccount(company, "C1", "FIRST CLIENT");
+        addUserAccount(company, "C2", "SECOND CLIENT");
+        addUserAccount(company, "PRO1", "OWN ACCOUNT");
         s().exchange = "MCX";
     }
     Session& s() { return company.session(); }
@@ -106,26 +95,26 @@ TEST_F(UserIds, EachRecordTypeStoresItsOwnColumns) {
     const struct {
         const char* what;
         UserIdType type;
-        UserIdForm form;
+        UserIdForm userIdForm;
         QString row;
     } cases[] = {
         {"terminal user id, codes trimmed, name and CTCL id as typed", UserIdType::BranchId,
-         form("MCX", "  T101 ", " 4000123 ", " C1 ", "PRO1 ", " Desk 1"), "T101|C1|N|PRO1|MCX|~| Desk 1| 4000123 "},
-        {"terminal user id with every optional box empty", UserIdType::BranchId, form("MCX", "T102"),
+         userIdForm("MCX", "  T101 ", " 4000123 ", " C1 ", "PRO1 ", " Desk 1"), "T101|C1|N|PRO1|MCX|~| Desk 1| 4000123 "},
+        {"terminal user id with every optional box empty", UserIdType::BranchId, userIdForm("MCX", "T102"),
          "T102|~|N|~|MCX|~|~|~"},
         {"valid branch keeps nothing but its code", UserIdType::ValidBranch,
-         form("MCX", "BR7", "X1", "C1", "PRO1", "N"), "BR7|~|N|~|MCX|A|~|~"},
-        {"client code prefix with both accounts", UserIdType::Prefix, form("NCDEX", "AB", "X1", "C1", "PRO1", "N"),
+         userIdForm("MCX", "BR7", "X1", "C1", "PRO1", "N"), "BR7|~|N|~|MCX|A|~|~"},
+        {"client code prefix with both accounts", UserIdType::Prefix, userIdForm("NCDEX", "AB", "X1", "C1", "PRO1", "N"),
          "AB|C1|N|PRO1|NCDEX|P|~|~"},
-        {"valid client code", UserIdType::ValidPrefix, form("MCX", "CL9", {}, "C1"), "CL9|~|N|~|MCX|V|~|~"},
+        {"valid client code", UserIdType::ValidPrefix, userIdForm("MCX", "CL9", {}, "C1"), "CL9|~|N|~|MCX|V|~|~"},
         {"margin prefix takes whatever the pro box holds", UserIdType::MarginPrefix,
-         form("MCX", "MG", {}, "C2", "PRO1"), "MG|C2|N|PRO1|MCX|M|~|~"},
+         userIdForm("MCX", "MG", {}, "C2", "PRO1"), "MG|C2|N|PRO1|MCX|M|~|~"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clearTable();
         ui().clear();
-        EXPECT_EQ(SaveUserId(s(), c.type, c.form), SaveUserIdResult::Inserted);
+        EXPECT_EQ(SaveUserId(s(), c.type, c.userIdForm), SaveUserIdResult::Inserted);
         EXPECT_EQ(storedRows(company), QStringList{c.row});
         ASSERT_EQ(ui().messages.size(), 1u);
         EXPECT_EQ(ui().messages[0].text, "Successfully Updated");
@@ -135,18 +124,18 @@ TEST_F(UserIds, EachRecordTypeStoresItsOwnColumns) {
 }
 
 TEST_F(UserIds, TerminalUserIdIsOneRowPerCtclIdAndARowWithout) {
-    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, form("MCX", "T1", {}, "C1", {}, "FLOOR")),
+    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, userIdForm("MCX", "T1", {}, "C1", {}, "FLOOR")),
               SaveUserIdResult::Inserted);
-    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, form("MCX", "T1", "CT9", {}, "PRO1")), SaveUserIdResult::Inserted);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, userIdForm("MCX", "T1", "CT9", {}, "PRO1")), SaveUserIdResult::Inserted);
     EXPECT_EQ(storedRows(company), (QStringList{"T1|C1|N|~|MCX|~|FLOOR|~", "T1|~|N|PRO1|MCX|~|~|CT9"}));
 
     // With "CTCL Id" empty only the row without one changes; blanks around the code find it all the same.
-    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, form("MCX", "  T1  ", {}, "C2", "PRO1", {})),
+    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, userIdForm("MCX", "  T1  ", {}, "C2", "PRO1", {})),
               SaveUserIdResult::Updated);
     EXPECT_EQ(storedRows(company), (QStringList{"T1|C2|N|PRO1|MCX|~|~|~", "T1|~|N|PRO1|MCX|~|~|CT9"}));
 
     // The same user id in another exchange is a row of its own.
-    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, form("NCDEX", "T1", {}, "C1")), SaveUserIdResult::Inserted);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, userIdForm("NCDEX", "T1", {}, "C1")), SaveUserIdResult::Inserted);
     EXPECT_EQ(storedRows(company).size(), 3);
 }
 
@@ -155,10 +144,10 @@ TEST_F(UserIds, SavingAgainChangesOnlyWhatTheTypeWrites) {
     addRow(company, "MG|C1|N|PRO1|MCX|M");
     addRow(company, "BR|~|N|~|MCX|A");
     addRow(company, "CL|~|N|~|MCX|V");
-    EXPECT_EQ(SaveUserId(s(), UserIdType::Prefix, form("MCX", "AB", {}, "C2", {})), SaveUserIdResult::Updated);
-    EXPECT_EQ(SaveUserId(s(), UserIdType::MarginPrefix, form("MCX", "MG", {}, "C2", {})), SaveUserIdResult::Updated);
-    EXPECT_EQ(SaveUserId(s(), UserIdType::ValidBranch, form("MCX", "BR")), SaveUserIdResult::AlreadyListed);
-    EXPECT_EQ(SaveUserId(s(), UserIdType::ValidPrefix, form("MCX", " CL ")), SaveUserIdResult::AlreadyListed);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::Prefix, userIdForm("MCX", "AB", {}, "C2", {})), SaveUserIdResult::Updated);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::MarginPrefix, userIdForm("MCX", "MG", {}, "C2", {})), SaveUserIdResult::Updated);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::ValidBranch, userIdForm("MCX", "BR")), SaveUserIdResult::AlreadyListed);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::ValidPrefix, userIdForm("MCX", " CL ")), SaveUserIdResult::AlreadyListed);
     EXPECT_EQ(storedRows(company), (QStringList{"AB|C2|N|~|MCX|P|~|~", "BR|~|N|~|MCX|A|~|~", "CL|~|N|~|MCX|V|~|~",
                                                 "MG|C2|N|PRO1|MCX|M|~|~"}));
     // A valid code already listed writes nothing, and no box claims it did.
@@ -167,7 +156,7 @@ TEST_F(UserIds, SavingAgainChangesOnlyWhatTheTypeWrites) {
 }
 
 TEST_F(UserIds, SaveWithoutExchangeOrCodeDoesNothing) {
-    for (const UserIdForm& f : {form({}, "T1", {}, "C1"), form("MCX", {}, {}, "C1"), form("MCX", "   ", "X", "C1")}) {
+    for (const UserIdForm& f : {userIdForm({}, "T1", {}, "C1"), userIdForm("MCX", {}, {}, "C1"), userIdForm("MCX", "   ", "X", "C1")}) {
         for (UserIdType t : {UserIdType::BranchId, UserIdType::ValidBranch, UserIdType::Prefix, UserIdType::ValidPrefix,
                              UserIdType::MarginPrefix}) {
             EXPECT_EQ(SaveUserId(s(), t, f), SaveUserIdResult::Ignored);
@@ -179,8 +168,8 @@ TEST_F(UserIds, SaveWithoutExchangeOrCodeDoesNothing) {
 }
 
 TEST_F(UserIds, ValueLongerThanItsColumnIsRefusedAndNothingIsWritten) {
-    for (const UserIdForm& f : {form("MCX", "T1234567890"), form("MCX", "T1", QString(26, 'X')),
-                                form("MCX", "T1", {}, {}, {}, "NAME-ELEVEN")}) {
+    for (const UserIdForm& f : {userIdForm("MCX", "T1234567890"), userIdForm("MCX", "T1", QString(26, 'X')),
+                                userIdForm("MCX", "T1", {}, {}, {}, "NAME-ELEVEN")}) {
         EXPECT_THROW(SaveUserId(s(), UserIdType::BranchId, f), DbError);
     }
     EXPECT_TRUE(storedRows(company).empty());
@@ -195,7 +184,7 @@ TEST_F(UserIds, LookUpFillsTheBoxesItsRecordTypeShows) {
     addRow(company, "MG|C2|N|PRO1|MCX|M");
     addRow(company, "BR|C1|N|PRO1|MCX|A");
     const UserIdForm typed = [] {
-        UserIdForm f = form("MCX", "", "", "OLD", "OLDPRO", "OLDNAME");
+        UserIdForm f = userIdForm("MCX", "", "", "OLD", "OLDPRO", "OLDNAME");
         f.clientName = "OLD NAME";
         return f;
     }();
@@ -253,27 +242,27 @@ TEST_F(UserIds, DeleteRemovesOnlyTheRowsTheBoxesName) {
     const struct {
         const char* what;
         UserIdType type;
-        UserIdForm form;
+        UserIdForm userIdForm;
         QStringList removed;
     } cases[] = {
-        {"accounts empty: the row without CTCL id, whatever its accounts", UserIdType::BranchId, form("MCX", "T1"),
+        {"accounts empty: the row without CTCL id, whatever its accounts", UserIdType::BranchId, userIdForm("MCX", "T1"),
          {all[0]}},
-        {"the CTCL id's row", UserIdType::BranchId, form("MCX", " T1 ", " X2 "), {all[2]}},
-        {"a filled account narrows", UserIdType::BranchId, form("MCX", "T1", "X1", "C2"), {}},
-        {"account and pro code both match", UserIdType::BranchId, form("MCX", "T1", "X1", " C1", "PRO1 "), {all[1]}},
-        {"pro code narrows", UserIdType::BranchId, form("MCX", "T1", {}, {}, "PRO9"), {}},
-        {"another exchange", UserIdType::BranchId, form("NCDEX", "T1"), {all[3]}},
-        {"valid branch", UserIdType::ValidBranch, form("MCX", "T1", "X1", "C9"), {all[4]}},
-        {"valid prefix", UserIdType::ValidPrefix, form("MCX", "T1"), {all[5]}},
-        {"client code prefix", UserIdType::Prefix, form("MCX", "T1"), {all[6]}},
-        {"margin prefix", UserIdType::MarginPrefix, form("MCX", "T1"), {all[7]}},
-        {"empty code", UserIdType::BranchId, form("MCX", ""), {}},
+        {"the CTCL id's row", UserIdType::BranchId, userIdForm("MCX", " T1 ", " X2 "), {all[2]}},
+        {"a filled account narrows", UserIdType::BranchId, userIdForm("MCX", "T1", "X1", "C2"), {}},
+        {"account and pro code both match", UserIdType::BranchId, userIdForm("MCX", "T1", "X1", " C1", "PRO1 "), {all[1]}},
+        {"pro code narrows", UserIdType::BranchId, userIdForm("MCX", "T1", {}, {}, "PRO9"), {}},
+        {"another exchange", UserIdType::BranchId, userIdForm("NCDEX", "T1"), {all[3]}},
+        {"valid branch", UserIdType::ValidBranch, userIdForm("MCX", "T1", "X1", "C9"), {all[4]}},
+        {"valid prefix", UserIdType::ValidPrefix, userIdForm("MCX", "T1"), {all[5]}},
+        {"client code prefix", UserIdType::Prefix, userIdForm("MCX", "T1"), {all[6]}},
+        {"margin prefix", UserIdType::MarginPrefix, userIdForm("MCX", "T1"), {all[7]}},
+        {"empty code", UserIdType::BranchId, userIdForm("MCX", ""), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clearTable();
         for (const QString& r : all) addRow(company, r);
-        EXPECT_EQ(DeleteUserId(s(), c.type, c.form), c.removed.size());
+        EXPECT_EQ(DeleteUserId(s(), c.type, c.userIdForm), c.removed.size());
         QStringList left = all;
         for (const QString& r : c.removed) left.removeOne(r);
         left.sort();
@@ -365,7 +354,7 @@ TEST_F(UserIds, WindowOpensOnTheToolbarExchangeAndFollowsTheRecordType) {
 
     // Leaving the exchange box refreshes the list: with "Branch Id", every row of the exchange.
     w.findChild<QComboBox*>("Combo1")->setCurrentText("MCX");
-    leave(w.findChild<QComboBox*>("Combo1"));
+    test::focusOut(w.findChild<QComboBox*>("Combo1"));
     EXPECT_EQ(test::gridRows(fp), QStringList{"T2||C1||"});
 }
 
@@ -380,36 +369,36 @@ TEST_F(UserIds, WindowChecksSavesLooksUpAndDeletes) {
     auto* idName = w.findChild<QLineEdit*>("Text5");
     auto* fp = w.findChild<QTableWidget*>("fp");
 
-    type(code, " t7 ");
+    test::typeLetters(code, " t7 ");
     EXPECT_EQ(code->text(), " T7 ");
-    leave(code);
-    type(ctcl, "ab1");
+    test::focusOut(code);
+    test::typeLetters(ctcl, "ab1");
     EXPECT_EQ(ctcl->text(), "ab1");  // the CTCL id keeps its case
 
     // Leaving "A/C Code": empty clears the name, unknown is refused, known shows its name.
     name->setText("STALE");
-    leave(a);
+    test::focusOut(a);
     EXPECT_EQ(name->text(), "");
     EXPECT_TRUE(ui().messages.empty());
-    type(a, "zz");
-    leave(a);
+    test::typeLetters(a, "zz");
+    test::focusOut(a);
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_EQ(ui().messages[0].text, "Invalid Client Code");
     EXPECT_EQ(ui().messages[0].caption, "Information");
     EXPECT_EQ(ui().messages[0].icon, MsgIcon::Information);
     EXPECT_EQ(a->text(), "");
-    type(a, "c1");
-    leave(a);
+    test::typeLetters(a, "c1");
+    test::focusOut(a);
     EXPECT_EQ(name->text(), "FIRST CLIENT");
-    type(pro, "nope");
-    leave(pro);
+    test::typeLetters(pro, "nope");
+    test::focusOut(pro);
     EXPECT_EQ(ui().texts().last(), "Invalid Client Code");
     EXPECT_EQ(pro->text(), "");
     EXPECT_EQ(name->text(), "FIRST CLIENT");
-    type(pro, "pro1");
-    leave(pro);
+    test::typeLetters(pro, "pro1");
+    test::focusOut(pro);
     EXPECT_EQ(ui().messages.size(), 2u);
-    type(idName, "Desk");
+    test::typeLetters(idName, "Desk");
 
     w.findChild<QPushButton*>("Command2")->click();
     EXPECT_EQ(ui().texts().last(), "Successfully Updated");
@@ -421,7 +410,7 @@ TEST_F(UserIds, WindowChecksSavesLooksUpAndDeletes) {
     EXPECT_EQ(test::gridRows(fp), (QStringList{"BR||||A", "T7|ab1|C1|PRO1|"}));
 
     // Leaving the CTCL id looks the row up again.
-    leave(ctcl);
+    test::focusOut(ctcl);
     EXPECT_EQ((QStringList{a->text(), name->text(), pro->text(), idName->text()}),
               (QStringList{"C1", "FIRST CLIENT", "PRO1", "Desk"}));
 
@@ -449,23 +438,23 @@ TEST_F(UserIds, ASaveRefusesAnAccountCodeThatNoAccountHolds) {
     const struct {
         const char* what;
         UserIdType type;
-        UserIdForm form;
+        UserIdForm userIdForm;
         bool saved;
     } cases[] = {
-        {"terminal user id to no account", UserIdType::BranchId, form("MCX", "T1", {}, "ZZ"), false},
-        {"terminal user id's pro trades to no account", UserIdType::BranchId, form("MCX", "T1", "CT9", {}, "ZZ"), false},
-        {"client code prefix to no account", UserIdType::Prefix, form("MCX", "AB", {}, "ZZ", "PRO1"), false},
-        {"client code prefix's pro trades to no account", UserIdType::Prefix, form("MCX", "AB", {}, "C1", "ZZ"), false},
-        {"margin prefix to no account", UserIdType::MarginPrefix, form("MCX", "MG", {}, "ZZ"), false},
-        {"the margin prefix's disabled pro box is not read", UserIdType::MarginPrefix, form("MCX", "MG", {}, "C1", "ZZ"),
+        {"terminal user id to no account", UserIdType::BranchId, userIdForm("MCX", "T1", {}, "ZZ"), false},
+        {"terminal user id's pro trades to no account", UserIdType::BranchId, userIdForm("MCX", "T1", "CT9", {}, "ZZ"), false},
+        {"client code prefix to no account", UserIdType::Prefix, userIdForm("MCX", "AB", {}, "ZZ", "PRO1"), false},
+        {"client code prefix's pro trades to no account", UserIdType::Prefix, userIdForm("MCX", "AB", {}, "C1", "ZZ"), false},
+        {"margin prefix to no account", UserIdType::MarginPrefix, userIdForm("MCX", "MG", {}, "ZZ"), false},
+        {"the margin prefix's disabled pro box is not read", UserIdType::MarginPrefix, userIdForm("MCX", "MG", {}, "C1", "ZZ"),
          true},
-        {"a valid code names no account", UserIdType::ValidPrefix, form("MCX", "CL9", {}, "ZZ", "ZZ"), true},
+        {"a valid code names no account", UserIdType::ValidPrefix, userIdForm("MCX", "CL9", {}, "ZZ", "ZZ"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clearTable();
         ui().clear();
-        SaveUserId(s(), c.type, c.form);
+        SaveUserId(s(), c.type, c.userIdForm);
         EXPECT_EQ(storedRows(company).size(), c.saved ? 1 : 0);
         EXPECT_EQ(ui().texts(), QStringList{c.saved ? "Successfully Updated" : "Invalid Client Code"});
     }
@@ -476,9 +465,9 @@ TEST_F(UserIds, ASaveRefusesAnAccountCodeThatNoAccountHolds) {
     cruser w(s());
     auto* code = w.findChild<QLineEdit*>("Text1");
     auto* a = w.findChild<QLineEdit*>("Text2");
-    type(code, "t8");
-    leave(code);
-    type(a, "zz");
+    test::typeLetters(code, "t8");
+    test::focusOut(code);
+    test::typeLetters(a, "zz");
     for (QAction* action : w.findChildren<QAction*>())
         if (action->shortcut() == QKeySequence(Qt::Key_F9)) action->trigger();
     EXPECT_TRUE(storedRows(company).empty());
@@ -501,7 +490,7 @@ TEST_F(UserIds, AnAccountDeletedAsTheSaveHoldsItIsRefusedOnceTheSaveHasLetGo) {
         tx.commit();
     });
     deleted.get_future().wait();
-    const SaveUserIdResult result = SaveUserId(s(), UserIdType::BranchId, form("MCX", "T1", {}, "C2", "PRO1"));
+    const SaveUserIdResult result = SaveUserId(s(), UserIdType::BranchId, userIdForm("MCX", "T1", {}, "C2", "PRO1"));
     other.join();
     EXPECT_EQ(result, SaveUserIdResult::Refused);
     EXPECT_EQ(ui().texts(), QStringList{"Invalid Client Code"});
