@@ -2,6 +2,7 @@
 #include "common/logo_window.h"
 
 #include "common/db_helpers.h"
+#include "support/std_text.h"
 #include "support/test_company.h"
 
 #include <QBuffer>
@@ -20,8 +21,6 @@
 
 namespace tarvex {
 namespace {
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 QByteArray pngBytes(QRgb colour, int width) {
     QImage image(width, 3, QImage::Format_RGB32);

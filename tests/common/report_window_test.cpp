@@ -4,6 +4,7 @@
 #include "common/report_window.h"
 #include "platform/report/text_renderer.h"
 #include "support/golden_file.h"
+#include "support/std_text.h"
 #include "support/test_company.h"
 
 #include <QApplication>
@@ -25,8 +26,6 @@
 
 namespace tarvex {
 namespace {
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 TEST(FrmMG13Resize, FollowsTheWindowOnlyPastItsMargins) {
     const struct {

@@ -1,4 +1,5 @@
 #include "platform/decimal.h"
+#include "support/std_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@ namespace {
 
 using M = RoundingMode;
 
-std::string str(const QString& s) { return s.toStdString(); }
 Decimal d(const char* text) { return Decimal::fromText(QString::fromLatin1(text)); }
 std::string exact(const Decimal& value) { return str(value.toExactText()); }
 

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "platform/mail_port.h"
+#include "support/env_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +12,7 @@
 namespace tarvex {
 namespace {
 
-struct EnvGuard {
-    QByteArray name;
-    QByteArray old;
-    bool had;
-    explicit EnvGuard(const char* n) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {}
-    ~EnvGuard() {
-        if (had)
-            qputenv(name.constData(), old);
-        else
-            qunsetenv(name.constData());
-    }
-};
+using test::EnvGuard;
 
 QByteArray readAll(const QString& path) {
     QFile file(path);

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
+#include "support/env_guard.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,19 +17,7 @@
 namespace tarvex {
 namespace {
 
-// Puts an environment variable back as it was when the test ends.
-struct EnvGuard {
-    QByteArray name;
-    QByteArray old;
-    bool had;
-    explicit EnvGuard(const char* n) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {}
-    ~EnvGuard() {
-        if (had)
-            qputenv(name.constData(), old);
-        else
-            qunsetenv(name.constData());
-    }
-};
+using test::EnvGuard;
 
 void writeScript(const QString& path, const QByteArray& body, bool executable = true) {
     QFile file(path);

@@ -9,6 +9,7 @@
 #include "platform/report/xlsx_renderer.h"
 #include "platform/spreadsheet.h"
 #include "support/scripted_ui.h"
+#include "support/std_text.h"
 #include "support/test_company.h"
 #include "support/workstation_locale.h"
 
@@ -31,8 +32,6 @@
 
 namespace tarvex::report {
 namespace {
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 TEST(ReportNumbers, GroupsPlainAndIndian) {
     struct Case {

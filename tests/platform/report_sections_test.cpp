@@ -1,5 +1,6 @@
 #include "platform/report/report_sections.h"
 #include "platform/report/text_renderer.h"
+#include "support/std_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,6 @@
 
 namespace tarvex::report {
 namespace {
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 // One side of a balance sheet: head, account, amount, sorted by head.
 ReportTable side(const std::vector<std::array<const char*, 3>>& rows) {

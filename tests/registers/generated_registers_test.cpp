@@ -12,6 +12,7 @@
 #include "platform/decimal.h"
 #include "platform/report/text_renderer.h"
 #include "support/books_check.h"
+#include "support/decimals.h"
 #include "support/posting_answers.h"
 #include "support/row_lists.h"
 #include "support/seeded_random.h"
@@ -41,7 +42,6 @@ const QString kFosEntry = "F&OSTM";
 
 Decimal D(const QString& t) { return Decimal::fromText(t); }
 Decimal D(long long v) { return Decimal::fromInteger(v); }
-Decimal cents(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
 QString dmy(const QDate& d) { return d.toString("dd-MM-yyyy"); }
 // A figure as the comparison writes it: exact, no trailing zeros.
 QString num(const Decimal& d) { return d.toExactText(); }
