@@ -9,6 +9,7 @@
 #include "positions/net_position_actual_window.h"
 #include "positions/net_position_book.h"
 #include "support/golden_file.h"
+#include "support/std_text.h"
 #include "support/stored_twice.h"
 #include "support/test_company.h"
 
@@ -36,7 +37,6 @@ using positions::ActualLeg;
 using positions::ActualOptions;
 using test::TestCompany;
 
-std::string str(const QString& s) { return s.toStdString(); }
 Decimal d(const char* text) { return Decimal::fromText(text); }
 
 // A leg of `qty` (negative sold) at a trade price and a net price.

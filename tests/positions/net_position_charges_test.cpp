@@ -12,6 +12,8 @@
 #include "positions/net_position_book.h"
 #include "positions/net_position_charges.h"
 #include "positions/net_position_charges_window.h"
+#include "support/std_text.h"
+#include "support/temp_files.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,12 +37,7 @@ using positions::ChargesOptions;
 using positions::IndexType;
 using test::TestCompany;
 
-std::string str(const QString& s) { return s.toStdString(); }
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readFile;
 
 // GOLDMAR (future, multiplier 10) closes at 105 on 11-03-2026; GOLDOPT (one name for its strikes 100 and 110,
 // calls) at 7 and 3; SILVFEB expired on 05-03-2026 and has no price. The service tax is 12.36 % from

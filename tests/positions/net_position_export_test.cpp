@@ -4,6 +4,8 @@
 #include "positions/net_position_book.h"
 #include "positions/net_position_export.h"
 #include "positions/net_position_window.h"
+#include "support/std_text.h"
+#include "support/temp_files.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,12 +28,7 @@ using positions::DateSelection;
 using positions::NetPositionOptions;
 using test::TestCompany;
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-std::string str(const QString& s) { return s.toStdString(); }
+using test::readFile;
 
 // The files under a folder, by their paths relative to it, sorted.
 QStringList filesUnder(const QString& folder) {

@@ -12,6 +12,8 @@
 #include "positions/net_position_book.h"
 #include "positions/net_position_lots.h"
 #include "positions/net_position_lots_window.h"
+#include "support/std_text.h"
+#include "support/temp_files.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,12 +34,7 @@ using positions::DateSelection;
 using positions::NetPositionOptions;
 using test::TestCompany;
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-std::string str(const QString& s) { return s.toStdString(); }
+using test::readFile;
 
 const QStringList kFigures{"CODE",     "purqty", "saleqty", "net_qty", "pur_value", "sale_value", "net_value",
                            "AVGRATE",  "mtm",    "brok",    "stax",    "turnover",  "stamp",      "turnper",

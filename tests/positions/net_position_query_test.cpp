@@ -47,12 +47,12 @@ protected:
     TestCompany company;
 };
 
-const QStringList kFigures{"CODE", "symbol", "EXPIRYDATE", "optiontype", "purqty", "pur_value", "saleqty",
+const QStringList kQueryFigures{"CODE", "symbol", "EXPIRYDATE", "optiontype", "purqty", "pur_value", "saleqty",
                            "sale_value", "net_qty", "avgrate", "net_value", "close_rate", "mtm", "brok", "stax",
                            "turnover", "stamp", "expo", "totalmgn"};
 
 TEST_F(NetPositionQuery, AsOnDateRowsMatchTheFiguresWorkedOutByHand) {
-    EXPECT_EQ(rows(test::openingOptions(), kFigures),
+    EXPECT_EQ(rows(test::openingOptions(), kQueryFigures),
               (QStringList{
                   // Two factors of one currency future: two rows.
                   "C001|EURINR|27-03-2026|FX|1.00|109200.00|0.00|0.00|1.00|91.00|-109200.00|91.50|599.00|0.00|0.00|"
@@ -383,7 +383,7 @@ TEST_F(NetPositionQuery, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture) 
         {"as on date", test::openingOptions()}, {"auto BF", autoBf}, {"auto BF of all exchanges", autoBfAll},
         {"1st BF and last CF", carried}};
     const auto shown = [&](const NetPositionOptions& o) {
-        QStringList all = rows(o, kFigures);
+        QStringList all = rows(o, kQueryFigures);
         all.sort();
         return all.join("\n").toStdString();
     };
@@ -499,8 +499,8 @@ TEST_F(NetPositionQuery, AClientStoredTwiceInTheMasterIsOnePosition) {
     bf.setFirstBf(true);
     bf.setLastCf(true);
     const auto figures = [&] {
-        return (rows(test::openingOptions(), kFigures) + rows(test::openingOptions(), kFigures, true) +
-                rows(bf, kFigures) + rangeRows(rangeWithTaxes(), kRange))
+        return (rows(test::openingOptions(), kQueryFigures) + rows(test::openingOptions(), kQueryFigures, true) +
+                rows(bf, kQueryFigures) + rangeRows(rangeWithTaxes(), kRange))
             .join("\n")
             .toStdString();
     };

@@ -5,6 +5,7 @@
 #include "positions/net_position_firm_summary.h"
 #include "positions/net_position_summary.h"
 #include "positions/net_position_summary_window.h"
+#include "support/std_text.h"
 #include "support/test_company.h"
 #include "support/workbook_part.h"
 
@@ -28,8 +29,6 @@ namespace {
 using positions::SummaryKind;
 using positions::SummaryOptions;
 using test::TestCompany;
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 // MCX (clearing account MCXCLR) and NCDEX (NCDCLR), each with its mirror legs. A001 of branch B1 and B001
 // without a branch, both of group G1; Y001 and Z999 have no account. GOLDMAR closes at 105 on 11-03-2026, the GOLDOPT

@@ -32,12 +32,12 @@ namespace {
 using test::TestCompany;
 using test::Columns;
 
-const QDate kDay{2024, 6, 10};
+const QDate kPortfolioDay{2024, 6, 10};
 
 void insert(TestCompany& c, const QString& table, const Columns& columns) { test::insertRow(c, table, columns); }
 
 void trade(TestCompany& c, const QString& client, const QString& symbol, const QString& qty, const Columns& more = {}) {
-    Columns row = {{"TRADE_DATE", kDay.addDays(-1)}, {"EXCHANGE", "MCX"},      {"CLIENTCODE", client},
+    Columns row = {{"TRADE_DATE", kPortfolioDay.addDays(-1)}, {"EXCHANGE", "MCX"},      {"CLIENTCODE", client},
                    {"ORGCLIENTID", client},           {"SYMBOL", symbol},      {"EXPIRYDATE", QDate(2024, 7, 5)},
                    {"SECURITYNAME", "FUT" + symbol},  {"TRN_QTY", qty},        {"MULTIPLIER", "10"},
                    {"TRADESTATUS", "11"}};
@@ -53,7 +53,7 @@ void trade(TestCompany& c, const QString& client, const QString& symbol, const Q
 }
 
 void price(TestCompany& c, const QString& contract, const QString& close, const QString& exchange = "MCX") {
-    insert(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", exchange}, {"CONTNAME", contract}, {"CLOSPRICE", close}});
+    insert(c, "CODAILYPRICE", {{"WDATE", kPortfolioDay}, {"EXCHANGE", exchange}, {"CONTNAME", contract}, {"CLOSPRICE", close}});
 }
 
 // A001 (no branch, so "HO") long 3 lots and short 1 of GOLD, flat in SILVER; B001 of branch BR1 in COPPER, which
@@ -84,7 +84,7 @@ void makeBook(TestCompany& c) {
 positions::PortfolioOptions optionsOf() {
     positions::PortfolioOptions o;
     o.exchange = "MCX";
-    o.onDate = o.priceDate = kDay.toString("dd-MM-yyyy");
+    o.onDate = o.priceDate = kPortfolioDay.toString("dd-MM-yyyy");
     return o;
 }
 
@@ -129,7 +129,7 @@ TEST(PortfolioReport, ListsTheOpenPositionsAsTheBoxesChoose) {
     headOffice.branch = "HO";
     EXPECT_EQ(reportRows(c, headOffice).size(), 1);
     positions::PortfolioOptions unpriced = o;
-    unpriced.priceDate = kDay.addDays(1).toString("dd-MM-yyyy");
+    unpriced.priceDate = kPortfolioDay.addDays(1).toString("dd-MM-yyyy");
     EXPECT_EQ(reportRows(c, unpriced).first(), "HO|Head Office|A001|Alpha|GOLD|2.00|0.00|0.00");
     positions::PortfolioOptions noPriceDate = o;
     noPriceDate.priceDate.clear();
@@ -226,7 +226,7 @@ TEST(PortfolioReport, AnOptionTakesThePriceOfItsOwnStrike) {
     makeBook(c);
     trade(c, "A001", "GOLDOPT", "10", {{"STRIKEPRICE", "100"}, {"OPTIONTYPE", "CE"}});
     for (const auto& [strike, close] : {std::pair{"100", "6"}, std::pair{"110", "2"}})
-        insert(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
+        insert(c, "CODAILYPRICE", {{"WDATE", kPortfolioDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
                                    {"STRIKEPRICE", strike}, {"OPTIONTYPE", "CE"}, {"CLOSPRICE", close}});
     positions::PortfolioOptions o = optionsOf();
     o.clientFrom = o.clientTo = "A001";
@@ -247,7 +247,7 @@ TEST(PortfolioReport, AStrikeWithoutItsOwnPriceIsNotValuedAtAnothers) {
     makeBook(c);
     trade(c, "A001", "GOLDOPT", "10", {{"STRIKEPRICE", "120"}, {"OPTIONTYPE", "CE"}});
     for (const auto& [strike, close] : {std::pair{"100", "6"}, std::pair{"110", "2"}})
-        insert(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
+        insert(c, "CODAILYPRICE", {{"WDATE", kPortfolioDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
                                    {"STRIKEPRICE", strike}, {"OPTIONTYPE", "CE"}, {"CLOSPRICE", close}});
     for (const bool allExchange : {false, true}) {
         positions::PortfolioOptions o = optionsOf();
@@ -275,7 +275,7 @@ TEST(PortfolioExposureMargin, EachOptionSeriesIsItsOwnPosition) {
     trade(c, "A001", "GOLDOPT", "10", {{"STRIKEPRICE", "100"}, {"OPTIONTYPE", "CE"}});
     trade(c, "A001", "GOLDOPT", "-10", {{"STRIKEPRICE", "110"}, {"OPTIONTYPE", "PE"}});
     for (const auto& [strike, type] : {std::pair{"100", "CE"}, std::pair{"110", "PE"}})
-        insert(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
+        insert(c, "CODAILYPRICE", {{"WDATE", kPortfolioDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
                                    {"STRIKEPRICE", strike}, {"OPTIONTYPE", type}, {"CLOSPRICE", "6"}});
     insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"REGULAR_MARGIN", "10"}, {"DATEFROM", QDate(2024, 1, 1)},
                               {"DATETO", QDate(2024, 12, 31)}});
@@ -316,7 +316,7 @@ TEST(PortfolioReport, EachOptionSeriesIsItsOwnLine) {
     trade(c, "C001", "GOLDOPT", "10", {{"STRIKEPRICE", "100"}, {"OPTIONTYPE", "CE"}});
     trade(c, "C001", "GOLDOPT", "-10", {{"STRIKEPRICE", "110"}, {"OPTIONTYPE", "PE"}});
     for (const auto& [strike, type] : {std::pair{"100", "CE"}, std::pair{"110", "PE"}})
-        insert(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
+        insert(c, "CODAILYPRICE", {{"WDATE", kPortfolioDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
                                    {"STRIKEPRICE", strike}, {"OPTIONTYPE", type}, {"CLOSPRICE", "6"}});
     positions::PortfolioOptions o = optionsOf();
     o.clientFrom = o.clientTo = "C001";
@@ -445,11 +445,11 @@ TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
     makeBook(c);
     insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"REGULAR_MARGIN", "5"}, {"DATEFROM", QDate(2024, 1, 1)},
                               {"DATETO", QDate(2024, 12, 31)}});
-    insert(c, "FOMARGIN", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "A001"}, {"FILETYPE", "MG13"},
+    insert(c, "FOMARGIN", {{"WDATE", kPortfolioDay}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "A001"}, {"FILETYPE", "MG13"},
                            {"MARGIN", "7"}, {"TOTALMGN", "7"}});
-    insert(c, "FOMARGIN", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "GONE"}, {"FILETYPE", "RS13"},
+    insert(c, "FOMARGIN", {{"WDATE", kPortfolioDay}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "GONE"}, {"FILETYPE", "RS13"},
                            {"MARGIN", "9"}, {"TOTALMGN", "9"}});
-    insert(c, "FOMARGIN", {{"WDATE", kDay.addDays(-1)}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "OLD"}, {"FILETYPE", "RS13"},
+    insert(c, "FOMARGIN", {{"WDATE", kPortfolioDay.addDays(-1)}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "OLD"}, {"FILETYPE", "RS13"},
                            {"MARGIN", "3"}, {"TOTALMGN", "3"}});
     const QStringList expected = {"A001|MG13|7.00|7.00", "A001|RS13|5000.00|5000.00|0.00",
                                   "B001|RS13|5000.00|5000.00|0.00", "OLD|RS13|3.00|3.00"};
@@ -473,7 +473,7 @@ TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
     }
     // A date under the exchange's data lock, and a day a posting holds, are refused as every writer of the day
     // refuses them, and nothing changes.
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDay});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kPortfolioDay});
     const auto locked = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
     ASSERT_TRUE(locked.refused());
     EXPECT_EQ(locked.refusal().text, kDataLockedMessage);
@@ -483,7 +483,7 @@ TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
         Session posting(c.ui(), c.session().settings());
         posting.USER = c.session().USER;
         posting.con3 = c.openSecondConnection("posting");
-        const DayLock held(posting, DayUse::Posting, "MCX", kDay, kDay, "Margin Posting MG13");
+        const DayLock held(posting, DayUse::Posting, "MCX", kPortfolioDay, kPortfolioDay, "Margin Posting MG13");
         ASSERT_TRUE(held.held());
         const auto busy = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
         ASSERT_TRUE(busy.refused());
@@ -491,7 +491,7 @@ TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
     }
     // A day whose margin is posted: the posting debited these rows, so they stay as posted (its Delete Only
     // first, as the margin file import and the SPAN runs ask).
-    insert(c, "PARTYTRN", {{"PARTY_CD", "A001"}, {"WDATE", kDay}, {"VALUE_DATE", kDay}, {"EXCHANGE", "MCX"},
+    insert(c, "PARTYTRN", {{"PARTY_CD", "A001"}, {"WDATE", kPortfolioDay}, {"VALUE_DATE", kPortfolioDay}, {"EXCHANGE", "MCX"},
                            {"BILLNO", "COMarg"}, {"TRN_TYPE", "M"}, {"DEBIT", "5007"},
                            {"NARR", "MCX Daily Margin(MG13) 10-06-2024"}});
     c.db().exec("UPDATE " + c.table("CODAILYPRICE") + " SET CLOSPRICE = 600 WHERE CONTNAME = 'FUTGOLD' AND EXCHANGE = 'MCX'");
