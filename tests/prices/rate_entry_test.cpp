@@ -26,10 +26,10 @@ namespace {
 
 using namespace test;
 
-const char* kIsoDay = "2010-02-05";
+const char* kRateIsoDay = "2010-02-05";
 
-struct Window {
-    explicit Window(TestCompany& c) : w(c.session()) {
+struct RateWindow {
+    explicit RateWindow(TestCompany& c) : w(c.session()) {
         box("Text2")->setText("05-02-2010");
         grid = w.findChild<EditGrid*>("Grid1");
         factors = w.findChild<EditGrid*>("GRID2");
@@ -63,9 +63,9 @@ TEST(ClosingRateEntry, ShowAndSaveWorkOnTheTickedPriceTableOnly) {
         TestCompany c;
         seedPriceCompany(c);
         for (const char* table : {"CODAILYPRICE", "CODAILYPRICE1", "CODAILYPRICE2"})
-            addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", table == QString(t.table) ? "7" : "1",
+            addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", table == QString(t.table) ? "7" : "1",
                             table);
-        Window w(c);
+        RateWindow w(c);
         EXPECT_EQ(w.w.windowTitle(), "Closing Rate Entry");
         if (t.tick) w.check(t.tick)->setChecked(true);
         w.w.Show();
@@ -75,7 +75,7 @@ TEST(ClosingRateEntry, ShowAndSaveWorkOnTheTickedPriceTableOnly) {
         EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
         for (const char* table : {"CODAILYPRICE", "CODAILYPRICE1", "CODAILYPRICE2"}) {
             const QString saved = table == QString(t.table) ? "FUTCOM|2010-03-05|0.0000|FX|7.25000" : "|2010-03-05|0.0000|FX|1.00000";
-            EXPECT_EQ(closingRows(c, "MCX", kIsoDay, table), QStringList{"FUTCOMGOLD05MAR2010|" + saved}) << table;
+            EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay, table), QStringList{"FUTCOMGOLD05MAR2010|" + saved}) << table;
         }
     }
 }
@@ -83,7 +83,7 @@ TEST(ClosingRateEntry, ShowAndSaveWorkOnTheTickedPriceTableOnly) {
 TEST(ClosingRateEntry, TheFairPriceBoxesClearEachOther) {
     TestCompany c;
     seedPriceCompany(c);
-    Window w(c);
+    RateWindow w(c);
     w.check("Check2")->setChecked(true);
     w.check("Check3")->setChecked(true);
     EXPECT_FALSE(w.check("Check2")->isChecked());
@@ -102,7 +102,7 @@ TEST(ClosingRateEntry, TheGridKeepsABlankRowBelowTenRecordsOrMore) {
         for (int i = 0; i < t.records; ++i)
             addContract(c, "MCX", QString("FUTCOMS%1").arg(i, 2, 10, QChar('0')) + "05MAR2010",
                         QString("S%1").arg(i, 2, 10, QChar('0')), "2010-03-05");
-        Window w(c);
+        RateWindow w(c);
         w.w.Show();
         EXPECT_EQ(w.grid->rowCount(), t.rows) << t.records;
         EXPECT_EQ(w.rows().size(), t.records);
@@ -117,7 +117,7 @@ TEST(ClosingRateEntry, AllContractsListsTheStoredPricesElseTheOpenContracts) {
     addContract(c, "MCX", "FUTCOMDINREUR26FEB2010", "DINREUR", "2010-02-26", "1000");
     addContract(c, "MCX", "FUTCOMZINC29JAN2010", "ZINC", "2010-01-29");  // expired
     addContract(c, "NCDEX", "FUTCOMJEERA05MAR2010", "JEERA", "2010-03-05");
-    Window w(c);
+    RateWindow w(c);
     w.w.Show();
     EXPECT_EQ(w.rows(), (QStringList{"DINREUR|26-Feb-2010|0.0000|FX|0|FUTCOM", "GOLD|05-Mar-2010|0.0000|FX|0|FUTCOM"}));
     EXPECT_EQ(w.factors->text(0, 0), "DINREUR");
@@ -125,7 +125,7 @@ TEST(ClosingRateEntry, AllContractsListsTheStoredPricesElseTheOpenContracts) {
     EXPECT_EQ(w.factors->text(1, 0), "");
 
     // Once a price is stored, only stored prices are listed.
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
     w.w.Show();
     EXPECT_EQ(w.rows(), QStringList{"GOLD|05-Mar-2010|9.0000|FX|0|FUTCOM"});
 }
@@ -139,9 +139,9 @@ TEST(ClosingRateEntry, TradedContractsOnlyListsTradedAndCarriedContractsWithThei
     addTrade(c, {.contract = "FUTCOMDINREUR26FEB2010", .symbol = "DINREUR", .expiry = "2010-02-26"});
     addTrade(c, {.contract = "FUTCOMDINRGBP26FEB2010", .symbol = "DINRGBP", .expiry = "2010-02-26"});
     addContract(c, "MCX", "FUTCOMDINRGBP26FEB2010", "DINRGBP", "2010-02-26", "1000");
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "70");
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "70");
     c.db().exec("UPDATE " + c.table("CODAILYPRICE") + " SET PRICEUNIT = 89.6");
-    Window w(c);
+    RateWindow w(c);
     w.w.findChild<QRadioButton*>("Option1")->setChecked(true);
     w.w.Show();
     EXPECT_EQ(w.rows(), (QStringList{"DINREUR|26-Feb-2010|70.0000|FX|0|FUTCOM", "DINRGBP|26-Feb-2010|0.0000|FX|0|FUTCOM",
@@ -161,7 +161,7 @@ TEST(ClosingRateEntry, AContractListedTwiceGivesThePriceUnitOfTheRowEnteredLast)
         addContract(c, "MCX", "FUTCOMDINRGBP26FEB2010", "DINRGBP", "2010-02-26", unit);
     for (const bool traded : {true, false}) {
         SCOPED_TRACE(traded ? "traded contracts" : "all contracts");
-        Window w(c);
+        RateWindow w(c);
         w.w.findChild<QRadioButton*>("Option1")->setChecked(traded);
         w.w.Show();
         EXPECT_EQ(w.rows(), QStringList{"DINRGBP|26-Feb-2010|0.0000|FX|0|FUTCOM"});
@@ -172,10 +172,10 @@ TEST(ClosingRateEntry, AContractListedTwiceGivesThePriceUnitOfTheRowEnteredLast)
 TEST(ClosingRateEntry, SaveReplacesTheShownPricesAndSetsTheFactorsOfTheExchangeOnly) {
     TestCompany c;
     seedPriceCompany(c);
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "70");
-    addClosingPrice(c, "NCDEX", kIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "71");
-    Window w(c);
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "70");
+    addClosingPrice(c, "NCDEX", kRateIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "71");
+    RateWindow w(c);
     w.w.Show();
     ASSERT_EQ(w.rows().size(), 2);
     // GOLD's row is taken away; a new row is typed at the foot; the factor is changed.
@@ -185,7 +185,7 @@ TEST(ClosingRateEntry, SaveReplacesTheShownPricesAndSetsTheFactorsOfTheExchangeO
     for (int col = 0; col < 6; ++col) w.grid->setText(2, col, typed[col]);
     w.factors->setText(0, 1, "89.6");
     w.w.Save();
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay),
+    EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay),
               (QStringList{"FUTCOMDINREUR26FEB2010|FUTCOM|2010-02-26|0.0000|FX|70.00000",
                            "FUTCOMSILVER05MAR2010|futcom|2010-03-05|0.0000|FX|0.00000"}));
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(EXCHANGE || '=' || COALESCE(PRICEUNIT::text, ''), ',' ORDER BY EXCHANGE)"
@@ -200,18 +200,18 @@ TEST(ClosingRateEntry, SaveOfTheTradedListingKeepsThePricesItDoesNotShow) {
     seedPriceCompany(c);
     addTrade(c, {.contract = "FUTCOMGOLD05MAR2010", .symbol = "GOLD"});
     addTrade(c, {.contract = "FUTCOMZINC05MAR2010", .symbol = "ZINC", .status = "BF"});
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMZINC05MAR2010", "2010-03-05", "110.5");
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMZINC05MAR2010", "2010-03-05", "110.5");
     c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE,"
                 " OPTIONTYPE, CLOSPRICE) VALUES ('2010-02-05', 'MCX', 'FUTCOMGOLD05MAR2010', '2010-03-05', 100, 'CE', 4)");
-    Window w(c);
+    RateWindow w(c);
     w.w.findChild<QRadioButton*>("Option1")->setChecked(true);
     w.w.Show();
     ASSERT_EQ(w.rows(), QStringList{"GOLD|05-Mar-2010|9.0000|FX|0|FUTCOM"});
     w.grid->setText(0, 2, "9.5");
     w.w.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay),
+    EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay),
               (QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|9.50000",
                            "FUTCOMGOLD05MAR2010||2010-03-05|100.0000|CE|4.00000",
                            "FUTCOMZINC05MAR2010||2010-03-05|0.0000|FX|110.50000"}));
@@ -219,7 +219,7 @@ TEST(ClosingRateEntry, SaveOfTheTradedListingKeepsThePricesItDoesNotShow) {
     const QStringList typed{"ZINC", "05-Mar-2010", "111", "FX", "0", "FUTCOM"};
     for (int col = 0; col < 6; ++col) w.grid->setText(1, col, typed[col]);
     w.w.Save();
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay),
+    EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay),
               (QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|9.50000",
                            "FUTCOMGOLD05MAR2010||2010-03-05|100.0000|CE|4.00000",
                            "FUTCOMZINC05MAR2010|FUTCOM|2010-03-05|0.0000|FX|111.00000"}));
@@ -232,7 +232,7 @@ TEST(ClosingRateEntry, SaveOfTheTradedListingKeepsThePricesItDoesNotShow) {
     ASSERT_EQ(w.rows(), (QStringList{"GOLD|05-Mar-2010|9.5000|FX|0|FUTCOM", "SILVER|05-Mar-2010|5.0000|FX|0|FUTCOM"}));
     w.grid->setText(1, 2, "5.5");
     w.w.Save();
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay).filter("SILVER"),
+    EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay).filter("SILVER"),
               QStringList{"FUTCOMSILVER05MAR2010|FUTCOM|2010-03-05|0.0000|FX|5.50000"});
 }
 
@@ -242,19 +242,19 @@ TEST(ClosingRateEntry, TheTradedListingShowsAFuturesPriceTypedWithoutStrikeOrTyp
     TestCompany c;
     seedPriceCompany(c);
     addTrade(c, {.contract = "FUTCOMGOLD05MAR2010", .symbol = "GOLD"});
-    Window w(c);
+    RateWindow w(c);
     w.w.Show();
     const QStringList typed{"GOLD", "05-Mar-2010", "9.5", "", "", "FUTCOM"};
     const int row = static_cast<int>(w.rows().size());
     for (int col = 0; col < 6; ++col) w.grid->setText(row, col, typed[col]);
     w.w.Save();
     const QStringList saved{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05||9.50000"};  // no strike, no type
-    ASSERT_EQ(closingRows(c, "MCX", kIsoDay), saved);
+    ASSERT_EQ(closingRows(c, "MCX", kRateIsoDay), saved);
     w.w.findChild<QRadioButton*>("Option1")->setChecked(true);
     w.w.Show();
     EXPECT_EQ(w.rows(), QStringList{"GOLD|05-Mar-2010|9.5000|FX|0|FUTCOM"});
     w.w.Save();
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|9.50000"});
+    EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay), QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|9.50000"});
 }
 
 // A price the import stored to its fifth place is shown to it, so that a save of the listing, made for another
@@ -262,14 +262,14 @@ TEST(ClosingRateEntry, TheTradedListingShowsAFuturesPriceTypedWithoutStrikeOrTyp
 TEST(ClosingRateEntry, APriceOfFivePlacesIsShownAndSavedWhole) {
     TestCompany c;
     seedPriceCompany(c);
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "12.34568");
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMSILVER05MAR2010", "2010-03-05", "27000.5");
-    Window w(c);
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "12.34568");
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMSILVER05MAR2010", "2010-03-05", "27000.5");
+    RateWindow w(c);
     w.w.Show();
     EXPECT_EQ(w.rows(), (QStringList{"GOLD|05-Mar-2010|12.34568|FX|0|FUTCOM", "SILVER|05-Mar-2010|27000.5000|FX|0|FUTCOM"}));
     w.grid->setText(1, 2, "27001");
     w.w.Save();
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay),
+    EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay),
               (QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|12.34568",
                            "FUTCOMSILVER05MAR2010|FUTCOM|2010-03-05|0.0000|FX|27001.00000"}));
 }
@@ -278,13 +278,13 @@ TEST(ClosingRateEntry, APriceOfFivePlacesIsShownAndSavedWhole) {
 TEST(ClosingRateEntry, APriceBelowZeroIsSaved) {
     TestCompany c;
     seedPriceCompany(c);
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMCRUDEOIL05MAR2010", "2010-03-05", "1500");
-    Window w(c);
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMCRUDEOIL05MAR2010", "2010-03-05", "1500");
+    RateWindow w(c);
     w.w.Show();
     w.grid->setText(0, 2, "-2884");
     w.w.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMCRUDEOIL05MAR2010|FUTCOM|2010-03-05|0.0000|FX|-2884.00000"});
+    EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay), QStringList{"FUTCOMCRUDEOIL05MAR2010|FUTCOM|2010-03-05|0.0000|FX|-2884.00000"});
 }
 
 // An emptied factor empties the symbol's price unit, shown as 1 again; one that is no number refuses the save.
@@ -303,9 +303,9 @@ TEST(ClosingRateEntry, AnEmptyFactorEmptiesThePriceUnitAndOneThatIsNoNumberRefus
         SCOPED_TRACE(k.typed);
         TestCompany c;
         seedPriceCompany(c);
-        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "70");
+        addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "70");
         c.db().exec("UPDATE " + c.table("CODAILYPRICE") + " SET PRICEUNIT = 89.6");
-        Window w(c);
+        RateWindow w(c);
         w.w.Show();
         ASSERT_EQ(w.factors->text(0, 1), "89.6");
         w.factors->setText(0, 1, k.typed);
@@ -340,69 +340,69 @@ TEST(ClosingRateEntry, APriceThatIsNoNumberRefusesTheSave) {
         SCOPED_TRACE(k.typed);
         TestCompany c;
         seedPriceCompany(c);
-        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-        Window w(c);
+        addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        RateWindow w(c);
         w.w.Show();
         ASSERT_EQ(w.grid->text(0, 0), "GOLD");
         w.grid->setText(0, k.column, k.typed);
         c.ui().clear();
         w.w.Save();
         EXPECT_EQ(c.ui().texts(), QStringList{k.message});
-        EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
+        EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
     }
 }
 
 TEST(ClosingRateEntry, ASymbolInTheBoxNarrowsWhatSaveReplaces) {
     TestCompany c;
     seedPriceCompany(c);
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMZINC05MAR2010", "2010-03-05", "3");
-    Window w(c);
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMZINC05MAR2010", "2010-03-05", "3");
+    RateWindow w(c);
     w.box("Text1")->setText("GOLD");
     w.w.Show();
     EXPECT_EQ(w.rows(), QStringList{"GOLD|05-Mar-2010|9.0000|FX|0|FUTCOM"});
     w.grid->setText(0, 2, "10");
     w.w.Save();
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), (QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|10.00000",
+    EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay), (QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|10.00000",
                                                           "FUTCOMZINC05MAR2010||2010-03-05|0.0000|FX|3.00000"}));
 }
 
 TEST(ClosingRateEntry, SaveRefusesAfterABoxChangedSinceTheShow) {
-    const std::function<void(Window&)> changes[] = {
-        [](Window& w) { w.exchange()->setCurrentText("NCDEX"); },
-        [](Window& w) { w.box("Text2")->setText("06-02-2010"); },
-        [](Window& w) { w.box("Text1")->setText("GOLD"); },
-        [](Window& w) { w.check("Check2")->setChecked(true); },
+    const std::function<void(RateWindow&)> changes[] = {
+        [](RateWindow& w) { w.exchange()->setCurrentText("NCDEX"); },
+        [](RateWindow& w) { w.box("Text2")->setText("06-02-2010"); },
+        [](RateWindow& w) { w.box("Text1")->setText("GOLD"); },
+        [](RateWindow& w) { w.check("Check2")->setChecked(true); },
     };
     for (const auto& change : changes) {
         TestCompany c;
         seedPriceCompany(c);
-        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-        Window w(c);
+        addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        RateWindow w(c);
         w.w.Save();  // nothing shown yet
         w.w.Show();
         change(w);
         w.w.Save();
         EXPECT_EQ(c.ui().texts(), QStringList(2, "The exchange, date, symbol or price table changed since the last "
                                                  "Show. Press Show(F8) before saving."));
-        EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 1);
+        EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay).size(), 1);
     }
 }
 
 TEST(ClosingRateEntry, ALockedDateIsNeitherClearedNorSaved) {
     TestCompany c;
     seedPriceCompany(c);
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-    Window w(c);
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    RateWindow w(c);
     w.w.Show();
-    lockUpTo(c, "MCX", kIsoDay);
+    lockUpTo(c, "MCX", kRateIsoDay);
     w.grid->setText(0, 2, "1");
     w.w.Save();
     w.check("Check1")->setChecked(true);
     w.w.Show();
     EXPECT_EQ(c.ui().texts(), QStringList(2, "Data is Locked for this date! Contact ADMIN to Release Lock "));
     EXPECT_TRUE(w.check("Check1")->isChecked());
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
+    EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
 }
 
 struct DayWrite {
@@ -436,12 +436,12 @@ TEST(ClosingRateEntry, ALockDateSetAfterTheWindowsTestRefusesEverySaveAndRemoval
         SCOPED_TRACE(w.name);
         TestCompany c;
         seedPriceCompany(c);
-        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-        addSettlementPrice(c, "MCX", kIsoDay, "GOLD", "9");
-        const QStringList before = closingRows(c, "MCX", kIsoDay) + settlementRows(c, "MCX", kIsoDay);
-        lockUpTo(c, "MCX", kIsoDay);
+        addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        addSettlementPrice(c, "MCX", kRateIsoDay, "GOLD", "9");
+        const QStringList before = closingRows(c, "MCX", kRateIsoDay) + settlementRows(c, "MCX", kRateIsoDay);
+        lockUpTo(c, "MCX", kRateIsoDay);
         EXPECT_EQ(w.write(c.session()), kDataLockedMessage);
-        EXPECT_EQ(closingRows(c, "MCX", kIsoDay) + settlementRows(c, "MCX", kIsoDay), before);
+        EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay) + settlementRows(c, "MCX", kRateIsoDay), before);
     }
 }
 
@@ -463,14 +463,14 @@ TEST(ClosingRateEntry, ADayAnotherRunHoldsRefusesEverySaveAndRemoval) {
             SCOPED_TRACE(std::string(w.name) + " beside " + h.run);
             TestCompany c;
             seedPriceCompany(c);
-            addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-            addSettlementPrice(c, "MCX", kIsoDay, "GOLD", "9");
-            const QStringList before = closingRows(c, "MCX", kIsoDay) + settlementRows(c, "MCX", kIsoDay);
+            addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+            addSettlementPrice(c, "MCX", kRateIsoDay, "GOLD", "9");
+            const QStringList before = closingRows(c, "MCX", kRateIsoDay) + settlementRows(c, "MCX", kRateIsoDay);
             Session other = anotherWorkstation(c, "dealer", "other");
             const DayLock held(other, h.use, "MCX", key.day, key.day, h.run);
             ASSERT_TRUE(held.held());
             const QString refusal = w.write(c.session());
-            const QStringList after = closingRows(c, "MCX", kIsoDay) + settlementRows(c, "MCX", kIsoDay);
+            const QStringList after = closingRows(c, "MCX", kRateIsoDay) + settlementRows(c, "MCX", kRateIsoDay);
             if (h.refused) {
                 EXPECT_EQ(refusal, QString("Another run is using this day: %1 of MCX 05-02-2010 by dealer. Try again when"
                                            " it has ended.").arg(h.run));
@@ -507,18 +507,18 @@ TEST(ClosingRateEntry, PricesChangedElsewhereAfterTheShowRefuseTheSave) {
         SCOPED_TRACE(e.name);
         TestCompany c;
         seedPriceCompany(c);
-        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMZINC05MAR2010", "2010-03-05", "3");
-        Window w(c);
+        addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMZINC05MAR2010", "2010-03-05", "3");
+        RateWindow w(c);
         w.w.Show();
         Session other = anotherWorkstation(c, "ADMIN", "other");
         e.write(other);
-        const QStringList theirs = closingRows(c, "MCX", kIsoDay);
+        const QStringList theirs = closingRows(c, "MCX", kRateIsoDay);
         w.grid->setText(1, 2, "4");
         w.w.Save();
         EXPECT_EQ(c.ui().texts(), QStringList{"The day's prices were changed on another workstation after they were"
                                               " shown here. Nothing was saved. Press Show(F8) and make the change again."});
-        EXPECT_EQ(closingRows(c, "MCX", kIsoDay), theirs);
+        EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay), theirs);
 
         w.w.Show();
         const int zinc = static_cast<int>(w.rows().size()) - 1;
@@ -530,7 +530,7 @@ TEST(ClosingRateEntry, PricesChangedElsewhereAfterTheShowRefuseTheSave) {
         EXPECT_EQ(c.ui().texts().mid(1), QStringList(2, "Closing Rates Successfully Updated!"));
         QStringList expected = theirs;
         expected.last() = "FUTCOMZINC05MAR2010|FUTCOM|2010-03-05|0.0000|FX|5.00000";
-        EXPECT_EQ(closingRows(c, "MCX", kIsoDay), expected);
+        EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay), expected);
     }
 }
 
@@ -538,15 +538,15 @@ TEST(ClosingRateEntry, RemoveClosingPriceClearsTheDayOnceAndListsTheOpenContract
     TestCompany c;
     seedPriceCompany(c);
     addContract(c, "MCX", "FUTCOMZINC05MAR2010", "ZINC", "2010-03-05");
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-    addClosingPrice(c, "NCDEX", kIsoDay, "FUTCOMJEERA05MAR2010", "2010-03-05", "9");
-    Window w(c);
+    addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    addClosingPrice(c, "NCDEX", kRateIsoDay, "FUTCOMJEERA05MAR2010", "2010-03-05", "9");
+    RateWindow w(c);
     w.box("Text1")->setText("GOLD");  // does not narrow the removal
     w.check("Check1")->setChecked(true);
     w.w.Show();
     EXPECT_FALSE(w.check("Check1")->isChecked());
-    EXPECT_TRUE(closingRows(c, "MCX", kIsoDay).isEmpty());
-    EXPECT_EQ(closingRows(c, "NCDEX", kIsoDay).size(), 1);
+    EXPECT_TRUE(closingRows(c, "MCX", kRateIsoDay).isEmpty());
+    EXPECT_EQ(closingRows(c, "NCDEX", kRateIsoDay).size(), 1);
     w.box("Text1")->clear();
     w.w.Show();
     EXPECT_EQ(w.rows(), QStringList{"ZINC|05-Mar-2010|0.0000|FX|0|FUTCOM"});
@@ -562,14 +562,14 @@ TEST(ClosingRateEntry, ARowThatCannotNameItsContractRefusesTheSave) {
     for (const auto& t : cases) {
         TestCompany c;
         seedPriceCompany(c);
-        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
-        Window w(c);
+        addClosingPrice(c, "MCX", kRateIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        RateWindow w(c);
         w.w.Show();
         const QStringList typed{"SILVER", t.expiry, "1", "FX", "0", t.instrument};
         for (int col = 0; col < 6; ++col) w.grid->setText(1, col, typed[col]);
         w.w.Save();
         EXPECT_EQ(c.ui().texts(), QStringList{t.message});
-        EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
+        EXPECT_EQ(closingRows(c, "MCX", kRateIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
     }
 }
 
@@ -578,7 +578,7 @@ TEST(ClosingRateEntry, ThePickerButtonPutsTheChosenSymbolInTheBox) {
     seedPriceCompany(c);
     addContract(c, "MCX", "FUTCOMGOLD05MAR2010", "GOLD", "2010-03-05", "1");
     addContract(c, "NCDEX", "FUTCOMJEERA20FEB2010", "JEERA", "2010-02-20", "1");
-    Window w(c);
+    RateWindow w(c);
     auto* button = w.w.findChild<QPushButton*>("Command4");
     QStringList listed;
     c.ui().onModal("symbolhelp", [&](QDialog& d) {
@@ -601,7 +601,7 @@ TEST(ClosingRateEntry, ThePickerButtonPutsTheChosenSymbolInTheBox) {
 TEST(ClosingRateEntry, ShowAndSaveRefuseAnEmptyOrWrongDate) {
     TestCompany c;
     seedPriceCompany(c);
-    Window w(c);
+    RateWindow w(c);
     w.box("Text2")->clear();
     w.w.Show();
     w.w.Save();
@@ -613,7 +613,7 @@ TEST(ClosingRateEntry, ShowAndSaveRefuseAnEmptyOrWrongDate) {
 TEST(ClosingRateEntry, FromAPriceCellTheCursorStaysInThePriceColumn) {
     TestCompany c;
     seedPriceCompany(c);
-    Window w(c);
+    RateWindow w(c);
     w.grid->show();
     const struct {
         int fromRow, toRow, toColumn;

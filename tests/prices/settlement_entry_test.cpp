@@ -18,10 +18,10 @@ namespace {
 
 using namespace test;
 
-const char* kIsoDay = "2010-02-05";
+const char* kSettlementIsoDay = "2010-02-05";
 
-struct Window {
-    explicit Window(TestCompany& c) : w(c.session()) {
+struct SettlementWindow {
+    explicit SettlementWindow(TestCompany& c) : w(c.session()) {
         w.findChild<QLineEdit*>("Text1")->setText("05-02-2010");
         grid = w.findChild<EditGrid*>("Grid1");
     }
@@ -37,18 +37,18 @@ struct Window {
 TEST(SettlementRateEntry, ListsTheStoredPricesElseTheSymbolsExpiringThatDay) {
     TestCompany c;
     seedPriceCompany(c);
-    addContract(c, "MCX", "FUTCOMGOLD05FEB2010", "GOLD", kIsoDay);
-    addContract(c, "MCX", "OPTCOMGOLD05FEB2010", "GOLD ", kIsoDay);
+    addContract(c, "MCX", "FUTCOMGOLD05FEB2010", "GOLD", kSettlementIsoDay);
+    addContract(c, "MCX", "OPTCOMGOLD05FEB2010", "GOLD ", kSettlementIsoDay);
     addContract(c, "MCX", "FUTCOMZINC05MAR2010", "ZINC", "2010-03-05");
-    addContract(c, "NCDEX", "FUTCOMJEERA05FEB2010", "JEERA", kIsoDay);
-    Window w(c);
+    addContract(c, "NCDEX", "FUTCOMJEERA05FEB2010", "JEERA", kSettlementIsoDay);
+    SettlementWindow w(c);
     EXPECT_EQ(w.w.windowTitle(), "Closing Rate Entry(On Expiry)");
     EXPECT_EQ(w.grid->rowCount(), 11);
     EXPECT_TRUE(w.grid->isLocked(0));
     w.w.Show();
     EXPECT_EQ(w.rows(), QStringList{"GOLD|0.0000"});
 
-    addSettlementPrice(c, "MCX", kIsoDay, "SILVER", "27000.5");
+    addSettlementPrice(c, "MCX", kSettlementIsoDay, "SILVER", "27000.5");
     w.w.Show();
     EXPECT_EQ(w.rows(), QStringList{"SILVER|27000.5000"});
 }
@@ -56,9 +56,9 @@ TEST(SettlementRateEntry, ListsTheStoredPricesElseTheSymbolsExpiringThatDay) {
 TEST(SettlementRateEntry, SaveReplacesTheDayAndNeverStoresABlankRow) {
     TestCompany c;
     seedPriceCompany(c);
-    addSettlementPrice(c, "MCX", kIsoDay, "SILVER", "1");
-    addSettlementPrice(c, "NCDEX", kIsoDay, "SILVER", "2");
-    Window w(c);
+    addSettlementPrice(c, "MCX", kSettlementIsoDay, "SILVER", "1");
+    addSettlementPrice(c, "NCDEX", kSettlementIsoDay, "SILVER", "2");
+    SettlementWindow w(c);
     w.w.Show();
     w.grid->setText(0, 1, " 27000.55 ");
     w.grid->appendRow({" GOLD ", "71650"});
@@ -67,67 +67,67 @@ TEST(SettlementRateEntry, SaveReplacesTheDayAndNeverStoresABlankRow) {
     w.grid->appendRow({"CRUDEOIL", "-2884"});
     w.w.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
-    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay),
+    EXPECT_EQ(settlementRows(c, "MCX", kSettlementIsoDay),
               (QStringList{"CRUDEOIL|-2884.0000", "GOLD|71650.0000", "SILVER|27000.5500"}));
-    EXPECT_EQ(settlementRows(c, "NCDEX", kIsoDay), QStringList{"SILVER|2.0000"});
+    EXPECT_EQ(settlementRows(c, "NCDEX", kSettlementIsoDay), QStringList{"SILVER|2.0000"});
 }
 
 TEST(SettlementRateEntry, RefusalsChangeNothing) {
     const struct {
         const char* name;
-        std::function<void(TestCompany&, Window&)> act;
+        std::function<void(TestCompany&, SettlementWindow&)> act;
         QString message;
     } cases[] = {
-        {"locked", [](TestCompany& c, Window& w) {
-             lockUpTo(c, "MCX", kIsoDay);
+        {"locked", [](TestCompany& c, SettlementWindow& w) {
+             lockUpTo(c, "MCX", kSettlementIsoDay);
              w.w.Save();
          }, "Data is Locked for this date! Contact ADMIN to Release Lock "},
-        {"locked removal", [](TestCompany& c, Window& w) {
-             lockUpTo(c, "MCX", kIsoDay);
+        {"locked removal", [](TestCompany& c, SettlementWindow& w) {
+             lockUpTo(c, "MCX", kSettlementIsoDay);
              w.w.findChild<QCheckBox*>("Check1")->setChecked(true);
              w.w.Show();
          }, "Data is Locked for this date! Contact ADMIN to Release Lock "},
-        {"a changed exchange", [](TestCompany&, Window& w) {
+        {"a changed exchange", [](TestCompany&, SettlementWindow& w) {
              w.w.findChild<QComboBox*>("Combo1")->setCurrentText("NCDEX");
              w.w.Save();
          }, "The exchange or date changed since the last Show. Press Show(F8) before saving."},
-        {"a symbol twice", [](TestCompany&, Window& w) {
+        {"a symbol twice", [](TestCompany&, SettlementWindow& w) {
              w.grid->appendRow({"SILVER", "3"});
              w.w.Save();
          }, "Symbol SILVER is listed twice. Nothing was saved."},
         // A rate is a plain number: the thousands separator or a letter would leave the price its first digits.
-        {"a thousands separator", [](TestCompany&, Window& w) {
+        {"a thousands separator", [](TestCompany&, SettlementWindow& w) {
              w.grid->setText(0, 1, "1,250.50");
              w.w.Save();
          }, "Row 1: the rate \"1,250.50\" of SILVER is no price. Nothing was saved."},
-        {"a letter", [](TestCompany&, Window& w) {
+        {"a letter", [](TestCompany&, SettlementWindow& w) {
              w.grid->appendRow({"GOLD", "12O5"});
              w.w.Save();
          }, "Row 2: the rate \"12O5\" of GOLD is no price. Nothing was saved."},
-        {"below zero, wider than the column", [](TestCompany&, Window& w) {
+        {"below zero, wider than the column", [](TestCompany&, SettlementWindow& w) {
              w.grid->setText(0, 1, "-123456789");
              w.w.Save();
          }, "Row 1: the rate \"-123456789\" of SILVER is no price. Nothing was saved."},
         // A symbol's rate left at the 0 it is listed with would settle its expiring positions at nothing: a short
         // put would pay its whole strike. Refused, the expiry posting finds the rate missing instead.
-        {"the rate left at 0", [](TestCompany&, Window& w) {
+        {"the rate left at 0", [](TestCompany&, SettlementWindow& w) {
              w.grid->setText(0, 1, "0.0000");
              w.w.Save();
          }, "Row 1: SILVER has no rate. Nothing was saved."},
-        {"an empty rate", [](TestCompany&, Window& w) {
+        {"an empty rate", [](TestCompany&, SettlementWindow& w) {
              w.grid->appendRow({"GOLD", " "});
              w.w.Save();
          }, "Row 2: GOLD has no rate. Nothing was saved."},
-        {"wider than the column", [](TestCompany&, Window& w) {
+        {"wider than the column", [](TestCompany&, SettlementWindow& w) {
              w.grid->setText(0, 1, "123456789");
              w.w.Save();
          }, "Row 1: the rate \"123456789\" of SILVER is no price. Nothing was saved."},
         // Finer than the four places the column keeps: it would settle at the rate rounded.
-        {"finer than the column", [](TestCompany&, Window& w) {
+        {"finer than the column", [](TestCompany&, SettlementWindow& w) {
              w.grid->setText(0, 1, "1250.12345");
              w.w.Save();
          }, "Row 1: the rate \"1250.12345\" of SILVER is no price. Nothing was saved."},
-        {"no date", [](TestCompany&, Window& w) {
+        {"no date", [](TestCompany&, SettlementWindow& w) {
              w.w.findChild<QLineEdit*>("Text1")->clear();
              w.w.Save();
          }, "Trade Date is Missing!"},
@@ -136,26 +136,26 @@ TEST(SettlementRateEntry, RefusalsChangeNothing) {
         SCOPED_TRACE(t.name);
         TestCompany c;
         seedPriceCompany(c);
-        addSettlementPrice(c, "MCX", kIsoDay, "SILVER", "1");
-        Window w(c);
+        addSettlementPrice(c, "MCX", kSettlementIsoDay, "SILVER", "1");
+        SettlementWindow w(c);
         w.w.Show();
         t.act(c, w);
         EXPECT_EQ(c.ui().texts(), QStringList{t.message});
-        EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), QStringList{"SILVER|1.0000"});
+        EXPECT_EQ(settlementRows(c, "MCX", kSettlementIsoDay), QStringList{"SILVER|1.0000"});
     }
 }
 
 TEST(SettlementRateEntry, RemoveClosingPriceClearsTheDayOnce) {
     TestCompany c;
     seedPriceCompany(c);
-    addContract(c, "MCX", "FUTCOMGOLD05FEB2010", "GOLD", kIsoDay);
-    addSettlementPrice(c, "MCX", kIsoDay, "SILVER", "1");
-    Window w(c);
+    addContract(c, "MCX", "FUTCOMGOLD05FEB2010", "GOLD", kSettlementIsoDay);
+    addSettlementPrice(c, "MCX", kSettlementIsoDay, "SILVER", "1");
+    SettlementWindow w(c);
     auto* remove = w.w.findChild<QCheckBox*>("Check1");
     remove->setChecked(true);
     w.w.Show();
     EXPECT_FALSE(remove->isChecked());
-    EXPECT_TRUE(settlementRows(c, "MCX", kIsoDay).isEmpty());
+    EXPECT_TRUE(settlementRows(c, "MCX", kSettlementIsoDay).isEmpty());
     EXPECT_EQ(w.rows(), QStringList{"GOLD|0.0000"});
 }
 
@@ -165,9 +165,9 @@ TEST(SettlementRateEntry, RemoveClosingPriceClearsTheDayOnce) {
 TEST(SettlementRateEntry, PricesChangedElsewhereAfterTheShowRefuseTheSave) {
     TestCompany c;
     seedPriceCompany(c);
-    addSettlementPrice(c, "MCX", kIsoDay, "GOLD", "71650");
-    addSettlementPrice(c, "MCX", kIsoDay, "ZINC", "100");
-    Window w(c);
+    addSettlementPrice(c, "MCX", kSettlementIsoDay, "GOLD", "71650");
+    addSettlementPrice(c, "MCX", kSettlementIsoDay, "ZINC", "100");
+    SettlementWindow w(c);
     w.w.Show();
     Session other = anotherWorkstation(c, "ADMIN", "other");
     SettlementList theirs = ListSettlementPrices(other, "MCX", QDate(2010, 2, 5));
@@ -178,7 +178,7 @@ TEST(SettlementRateEntry, PricesChangedElsewhereAfterTheShowRefuseTheSave) {
     w.w.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"The day's settlement prices were changed on another workstation after they"
                                           " were shown here. Nothing was saved. Press Show(F8) and make the change again."});
-    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|71700.0000", "ZINC|100.0000"}));
+    EXPECT_EQ(settlementRows(c, "MCX", kSettlementIsoDay), (QStringList{"GOLD|71700.0000", "ZINC|100.0000"}));
 
     w.w.Show();
     w.grid->setText(1, 1, "101");
@@ -186,13 +186,13 @@ TEST(SettlementRateEntry, PricesChangedElsewhereAfterTheShowRefuseTheSave) {
     w.grid->setText(1, 1, "102");
     w.w.Save();
     EXPECT_EQ(c.ui().texts().mid(1), QStringList(2, "Closing Rates Successfully Updated!"));
-    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|71700.0000", "ZINC|102.0000"}));
+    EXPECT_EQ(settlementRows(c, "MCX", kSettlementIsoDay), (QStringList{"GOLD|71700.0000", "ZINC|102.0000"}));
 }
 
 TEST(SettlementRateEntry, TheRateColumnShowsATypedNumberWithFourDecimals) {
     TestCompany c;
     seedPriceCompany(c);
-    Window w(c);
+    SettlementWindow w(c);
     w.grid->show();
     w.grid->resetRows(1);
     w.grid->setText(0, 0, "GOLD");
