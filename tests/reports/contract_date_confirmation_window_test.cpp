@@ -8,6 +8,8 @@
 #include "reports/confirmation_fixture.h"
 #include "support/golden_file.h"
 #include "support/smtp_test_server.h"
+#include "support/temp_files.h"
+#include "support/typed_keys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,19 +31,11 @@
 namespace tarvex {
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void leave(QWidget* box) {
-    QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &event);
-}
+using test::readFile;
 
 // A few legs on both exchanges and the window on their period.
-struct Window : test::ConfirmationDay {
-    Window() {
+struct DateWindow : test::ConfirmationDay {
+    DateWindow() {
         Db& db = company.db();
         db.exec("UPDATE " + s.table("PARA") + " SET STAXPER = 10");
         db.exec("UPDATE " + s.table("PARA") + " SET COMPANY = 'NCDEX Desk' WHERE EXCHANGE = 'NCDEX'");
@@ -65,7 +59,7 @@ struct Window : test::ConfirmationDay {
 };
 
 TEST(ContractDateConfirmationWindow, LoadsItsDefaultsAndChecksTheClientCodes) {
-    Window t;
+    DateWindow t;
     COCONF1& w = *t.w;
     COCONF1 fresh(t.s);
     EXPECT_EQ(fresh.DTP1->date(), QDate::currentDate());
@@ -76,16 +70,16 @@ TEST(ContractDateConfirmationWindow, LoadsItsDefaultsAndChecksTheClientCodes) {
     for (QCheckBox* box : {w.Check1, w.Check2, w.Check3, w.Check4}) EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
 
     w.DTP1->setDate(QDate(2024, 4, 2));
-    leave(w.DTP1);
+    test::focusOut(w.DTP1);
     EXPECT_EQ(w.DTP2->date(), QDate(2024, 4, 2)) << "leaving the From date copies it";
     w.Text1->setText("a001");
-    leave(w.Text1);
+    test::focusOut(w.Text1);
     EXPECT_EQ(w.Text1->text(), "A001");
     EXPECT_EQ(w.Text2->text(), "A001") << "a known From code fills the To box";
     for (QLineEdit* box : {w.Text1, w.Text2}) {
         t.company.ui().clear();
         box->setText("z999");
-        leave(box);
+        test::focusOut(box);
         EXPECT_EQ(t.company.ui().texts(), QStringList{"Invalid Client Code!"});
         EXPECT_EQ(t.company.ui().messages[0].caption, "Validate");
     }
@@ -93,7 +87,7 @@ TEST(ContractDateConfirmationWindow, LoadsItsDefaultsAndChecksTheClientCodes) {
 }
 
 TEST(ContractDateConfirmationWindow, ExportWritesEachExchangeUnderItsOwnHeadingAtTwelveCharactersAnInch) {
-    Window t;
+    DateWindow t;
     t.w->Combo1->setCurrentText("All");
     t.w->Check2->setChecked(true);
     t.w->Command6->click();
@@ -107,7 +101,7 @@ TEST(ContractDateConfirmationWindow, ExportWritesEachExchangeUnderItsOwnHeadingA
 }
 
 TEST(ContractDateConfirmationWindow, ViewEnlargesTheViewerWhenTheReportSizeIsMaximumAndTogglesBack) {
-    Window t;
+    DateWindow t;
     t.w->show();
     const QRect normal = t.w->crv->geometry();
     t.w->Command4->click();
@@ -128,7 +122,7 @@ TEST(ContractDateConfirmationWindow, ViewEnlargesTheViewerWhenTheReportSizeIsMax
 }
 
 TEST(ContractDateConfirmationWindow, DosPrintRunsThePrintScriptOnTheExportAndClosingRemovesTheOldFile) {
-    Window t;
+    DateWindow t;
     const QString script = QDir(programFolder()).filePath("print.sh");
     const QString printed = QDir(programFolder()).filePath("printed.txt");
     {
@@ -158,7 +152,7 @@ TEST(ContractDateConfirmationWindow, DosPrintRunsThePrintScriptOnTheExportAndClo
 
 // A period without trades writes no report.txt, prints nothing and says so, never that it was exported.
 TEST(ContractDateConfirmationWindow, ExportAndDosPrintOverNoTradeWriteNothing) {
-    Window t;
+    DateWindow t;
     t.w->DTP1->setDate(QDate(2024, 5, 1));
     t.w->DTP2->setDate(QDate(2024, 5, 1));
     const struct {
@@ -180,8 +174,8 @@ TEST(ContractDateConfirmationWindow, ExportAndDosPrintOverNoTradeWriteNothing) {
 // Mail settings in the first PARA row (MCX), another server in the second, and clients as the mail run sees them:
 // A001 and B002 on MCX, D004 only on NCDEX, C/3 with a "/" in its code, E005 with mail switched off, CM01 without
 // an address.
-struct Mailing : Window {
-    Mailing() {
+struct DateMailing : DateWindow {
+    DateMailing() {
         Db& db = company.db();
         db.exec("UPDATE " + s.table("PARA") + " SET SMTPSERVER = 'mail.firm.in:465', SMTPUSERID = 'desk@firm.in',"
                 " SMTPASSWORD = $1 WHERE EXCHANGE = 'MCX'",
@@ -218,7 +212,7 @@ TEST(ContractDateConfirmationMail, IncompleteSmtpDetailsStopTheRunBeforeAnything
     const char* cleared[] = {"SMTPUSERID", "SMTPASSWORD", "SMTPSERVER"};
     for (const char* column : cleared) {
         SCOPED_TRACE(column);
-        Mailing t;
+        DateMailing t;
         t.company.db().exec("UPDATE " + t.s.table("PARA") + " SET " + column + " = NULL WHERE EXCHANGE = 'MCX'");
         t.w->Command2->click();
         EXPECT_EQ(t.company.ui().texts(), QStringList{"SMTP Details are Incomplete!"});
@@ -226,7 +220,7 @@ TEST(ContractDateConfirmationMail, IncompleteSmtpDetailsStopTheRunBeforeAnything
         EXPECT_TRUE(t.signIns.isEmpty());
         EXPECT_FALSE(QFile::exists(programFile("TrdConf_A001.txt")));
     }
-    Mailing t;
+    DateMailing t;
     t.w->DTP1->setDate(QDate(2024, 5, 1));
     t.w->DTP2->setDate(QDate(2024, 5, 1));
     t.w->Command2->click();
@@ -235,7 +229,7 @@ TEST(ContractDateConfirmationMail, IncompleteSmtpDetailsStopTheRunBeforeAnything
 }
 
 TEST(ContractDateConfirmationMail, EachClientWhoTakesMailGetsItsConfirmationThroughTheFirstRowsServer) {
-    Mailing t;
+    DateMailing t;
     // A line break in the stored address would add a header: the client is skipped and named.
     t.company.db().exec("UPDATE " + t.s.table("PARTYMST") + " SET EMAILNO = E'b002@example.in\\r\\nBcc: x@evil.in'"
                         " WHERE PAR_CODE = 'B002'");
@@ -268,7 +262,7 @@ TEST(ContractDateConfirmationMail, TheMailServerRouteMailsEachClientOverVerified
         options.password = "Pw-7Qz!loopback";
         test::SmtpTestServer server(options);
         ASSERT_TRUE(server.listening());
-        Mailing t;
+        DateMailing t;
         t.company.db().exec("UPDATE " + t.s.table("PARA") + " SET SMTPSERVER = $1, SMTPUSERID = $2, SMTPASSWORD = $3"
                             " WHERE EXCHANGE = 'MCX'",
                             {server.server(), QString::fromLatin1(options.account),
@@ -298,7 +292,7 @@ TEST(ContractDateConfirmationMail, TheMailServerRouteMailsEachClientOverVerified
             EXPECT_EQ(texts[0].toStdString(), "2 mailed; not mailed: C/3 (no plain file name)");
         } else {
             EXPECT_TRUE(arrived.isEmpty());
-            EXPECT_TRUE(texts[0].startsWith("Mailing stopped at A001 (The certificate of the mail server " +
+            EXPECT_TRUE(texts[0].startsWith("DateMailing stopped at A001 (The certificate of the mail server " +
                                             server.server() + " was refused"))
                 << texts[0].toStdString();
             EXPECT_TRUE(texts[0].endsWith("mailed before it: none")) << texts[0].toStdString();
@@ -309,8 +303,8 @@ TEST(ContractDateConfirmationMail, TheMailServerRouteMailsEachClientOverVerified
 }
 
 // Takes every mail but the n-th.
-struct FailingPort : MailPort {
-    FailingPort(QString folder, int failing) : spool(std::move(folder)), failAt(failing) {}
+struct DateFailingPort : MailPort {
+    DateFailingPort(QString folder, int failing) : spool(std::move(folder)), failAt(failing) {}
     MailResult handOver(const MailItem& item) override {
         if (++count == failAt) return MailResult{false, "mail.firm.in:465 refused the sign-in"};
         return spool.handOver(item);
@@ -323,15 +317,15 @@ struct FailingPort : MailPort {
 TEST(ContractDateConfirmationMail, AFailedServerStopsTheRunARefusedMailDoesNot) {
     for (const bool serverFailed : {true, false}) {
         SCOPED_TRACE(serverFailed ? "server failed" : "recipient refused");
-        Mailing t;
+        DateMailing t;
         t.company.db().exec("DELETE FROM " + t.s.table("COTRNMAST") + " WHERE CLIENTCODE = 'C/3'");
-        FailingPort port(t.spool.path(), 2);
+        DateFailingPort port(t.spool.path(), 2);
         const reports::ConfMailRun run = reports::mailContractDateConfirmations(
             t.s, t.w->filters(), false, port, [&] { return serverFailed && port.count >= 2; });
         if (serverFailed) {
             EXPECT_EQ(t.mailed(), QStringList{"a001@example.in Trade Confirmation TrdConf_A001.txt"});
             EXPECT_EQ(run.message().toStdString(),
-                      "Mailing stopped at B002 (mail.firm.in:465 refused the sign-in); mailed before it: A001");
+                      "DateMailing stopped at B002 (mail.firm.in:465 refused the sign-in); mailed before it: A001");
         } else {
             EXPECT_EQ(t.mailed(), QStringList{"a001@example.in Trade Confirmation TrdConf_A001.txt"});
             EXPECT_EQ(run.message().toStdString(), "1 mailed; not mailed: B002 (mail.firm.in:465 refused the sign-in)");

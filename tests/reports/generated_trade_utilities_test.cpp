@@ -31,12 +31,12 @@ using namespace tarvex::trades;
 
 namespace {
 
-constexpr unsigned kSeed = 20261221;
-const QDate kFirst(2024, 6, 3);
+constexpr unsigned kUtilitiesSeed = 20261221;
+const QDate kUtilitiesFirst(2024, 6, 3);
 constexpr int kDays = 4;
 const QMap<QString, QString> kClearing{{"MCX", "CLR"}, {"NCDEX", "NCLR"}};
 
-struct Leg {
+struct UtilityLeg {
     QString exchange;
     QDate day;
     std::optional<QString> client;  // nullopt: NULL
@@ -60,7 +60,7 @@ Decimal num(const QString& text) { return Decimal::fromText(text); }
 Decimal mul(const Decimal& a, const Decimal& b) { return a * b; }
 
 // A row of the book as the snapshot reads it; the serial is left out (a mirror's comes from the sequence).
-QString snapshotOf(const Leg& l) {
+QString snapshotOf(const UtilityLeg& l) {
     return QStringList{l.exchange, l.day.toString(Qt::ISODate), opt(l.client), QString::number(l.tradeNo), l.symbol,
                        l.expiry.toString(Qt::ISODate), dec(l.qty), dec(l.price), dec(l.multiplier),
                        l.brok ? dec(*l.brok) : "~", dec(l.brokRound), opt(l.status), opt(l.posted), opt(l.impFlag),
@@ -69,7 +69,7 @@ QString snapshotOf(const Leg& l) {
         .join('|');
 }
 
-bool isTrade(const Leg& l) { return !(l.status && QStringList{"BF", "CF", "CL"}.contains(*l.status)); }
+bool isTrade(const UtilityLeg& l) { return !(l.status && QStringList{"BF", "CF", "CL"}.contains(*l.status)); }
 bool blank(const std::optional<QString>& t) { return !t || t->isEmpty(); }
 
 // Prices about the places the book keeps: whole, half and the last place on either side of a boundary; zero and
@@ -83,7 +83,7 @@ Decimal genPrice(SeededRandom& r) {
 }
 
 struct GeneratedBook {
-    std::vector<Leg> legs;
+    std::vector<UtilityLeg> legs;
     // Days posted whole, per exchange; one more day holds a single posted row among unposted ones.
     QMap<QString, QList<QDate>> postedDays;
 };
@@ -98,17 +98,17 @@ GeneratedBook generate(unsigned seed) {
     const std::vector<QString> users{"U1", "U2", "U3"};
     const std::vector<QString> multipliers{"1", "10", "100", "0.5", "0.25"};
     long long tradeNo = 1000;
-    book.postedDays["MCX"] = {kFirst};
-    book.postedDays["NCDEX"] = {kFirst.addDays(2)};
+    book.postedDays["MCX"] = {kUtilitiesFirst};
+    book.postedDays["NCDEX"] = {kUtilitiesFirst.addDays(2)};
     for (const QString& exchange : {QString("MCX"), QString("NCDEX")})
         for (int d = 0; d < kDays; ++d) {
-            const QDate day = kFirst.addDays(d);
+            const QDate day = kUtilitiesFirst.addDays(d);
             const bool posted = book.postedDays[exchange].contains(day);
             // The last day of MCX holds one posted row among its unposted ones.
             const bool onePosted = exchange == "MCX" && d == kDays - 1;
             const int trades = r.pick(15, 30);
             for (int t = 0; t < trades; ++t) {
-                Leg l;
+                UtilityLeg l;
                 l.exchange = exchange;
                 l.day = day;
                 const QString client = r.among(clients);
@@ -143,7 +143,7 @@ GeneratedBook generate(unsigned seed) {
                 else if (r.chance(30)) l.impFlag = QString("");
                 book.legs.push_back(l);
                 if (mirrored) {
-                    Leg m = l;
+                    UtilityLeg m = l;
                     m.client = kClearing[exchange];
                     m.qty = -l.qty;
                     m.brok = Decimal();
@@ -167,7 +167,7 @@ QString stored(int n) {
     return "CASE WHEN " + p + " = '<empty>' THEN '' ELSE " + p + " END";
 }
 
-void insertLeg(TestCompany& c, const Leg& l) {
+void insertLeg(TestCompany& c, const UtilityLeg& l) {
     c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
                     " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRADENO, TRN_QTY,"
                     " TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, BROKROUND, TRADESTATUS, POSTINGFLAG, IMP_FLAG, USERID,"
@@ -198,8 +198,8 @@ struct GeneratedTradeUtilities : ::testing::Test {
         for (const char* code : {"A1", "B2", "C3", "CLR", "NCLR"})
             c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1::text, 'Name ' || $1::text)",
                         {code});
-        book = generate(kSeed);
-        for (const Leg& l : book.legs) insertLeg(c, l);
+        book = generate(kUtilitiesSeed);
+        for (const UtilityLeg& l : book.legs) insertLeg(c, l);
     }
     QStringList snapshot() {
         QStringList out;
@@ -213,9 +213,9 @@ struct GeneratedTradeUtilities : ::testing::Test {
         out.sort();
         return out;
     }
-    static QStringList snapshotOf(const std::vector<Leg>& legs) {
+    static QStringList snapshotOf(const std::vector<UtilityLeg>& legs) {
         QStringList out;
-        for (const Leg& l : legs) out << ::snapshotOf(l);
+        for (const UtilityLeg& l : legs) out << ::snapshotOf(l);
         out.sort();
         return out;
     }
@@ -224,7 +224,7 @@ struct GeneratedTradeUtilities : ::testing::Test {
     }
 };
 
-std::string seedNote() { return "seed " + std::to_string(kSeed); }
+std::string seedNote() { return "seed " + std::to_string(kUtilitiesSeed); }
 
 // A list as rows of cells, numbers compared as numbers: "10.0000" is 10.
 QString cellsOf(QStringList cells, const std::vector<int>& numeric) {
@@ -264,12 +264,12 @@ void expectSameRows(const QStringList& got, const QStringList& want, const std::
 TEST_F(GeneratedTradeUtilities, TheReconciliationListsEveryGroupWhoseQuantityTimesPriceIsNotZero) {
     for (const QString& exchange : kClearing.keys()) {
         // A range inside the book: its first and last days are in.
-        const QDate from = kFirst.addDays(1), to = kFirst.addDays(kDays - 1);
+        const QDate from = kUtilitiesFirst.addDays(1), to = kUtilitiesFirst.addDays(kDays - 1);
         QMap<QDate, Decimal> perDay;
         QMap<QPair<QDate, QString>, QMap<QPair<QString, QDate>, Decimal>> perSymbol;  // day -> symbol/expiry
         QMap<QPair<QDate, QString>, QMap<QPair<long long, QDate>, Decimal>> perTradeNo;
         QMap<QPair<QDate, QString>, QStringList> rowsOfSymbol;
-        for (const Leg& l : book.legs) {
+        for (const UtilityLeg& l : book.legs) {
             if (l.exchange != exchange) continue;
             const Decimal v = mul(l.qty, l.price);
             if (l.day >= from && l.day <= to) perDay[l.day] += v;
@@ -284,7 +284,7 @@ TEST_F(GeneratedTradeUtilities, TheReconciliationListsEveryGroupWhoseQuantityTim
         expectSameRows(listed(UnbalancedDates(c.session(), exchange, from, to), {1}), sorted(want),
                        ("unbalanced dates of " + exchange).toStdString());
         for (int d = 0; d < kDays; ++d) {
-            const QDate day = kFirst.addDays(d);
+            const QDate day = kUtilitiesFirst.addDays(d);
             want.clear();
             const auto symbols = perSymbol.value({day, exchange});
             for (auto it = symbols.cbegin(); it != symbols.cend(); ++it)
@@ -313,9 +313,9 @@ TEST_F(GeneratedTradeUtilities, TheReconciliationListsEveryGroupWhoseQuantityTim
 
 TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUserIdSummary) {
     for (const QString& exchange : kClearing.keys()) {
-        const QDate from = kFirst.addDays(1), to = kFirst.addDays(kDays - 1);
+        const QDate from = kUtilitiesFirst.addDays(1), to = kUtilitiesFirst.addDays(kDays - 1);
         QStringList wantBrok;
-        for (const Leg& l : book.legs)
+        for (const UtilityLeg& l : book.legs)
             if (l.exchange == exchange && l.day >= from && l.day <= to && l.status && isTrade(l) && !l.status->isEmpty() &&
                 (!l.brok || l.brok->isZero()) && l.client && QStringList{"A1", "B2", "C3"}.contains(*l.client))
                 wantBrok << QStringList{l.day.toString("dd-MM-yyyy"), *l.client, "Name " + *l.client, l.name,
@@ -324,10 +324,10 @@ TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUs
                        ("trades without brokerage of " + exchange).toStdString());
 
         for (int d = 0; d < kDays; ++d) {
-            const QDate day = kFirst.addDays(d);
+            const QDate day = kUtilitiesFirst.addDays(d);
             QStringList want;
             // A code stored empty is as blank as none: trade files write either.
-            for (const Leg& l : book.legs)
+            for (const UtilityLeg& l : book.legs)
                 if (l.exchange == exchange && l.day == day && blank(l.client))
                     want << QStringList{opt(l.userId), l.orgClient, QString::number(l.tradeNo),
                                         l.name, dec(l.qty), dec(l.price), "10:00:00"}.join('|');
@@ -351,7 +351,7 @@ TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUs
                 };
                 QMap<QPair<QString, QString>, Sums> groups;
                 const auto add = [](std::optional<Decimal>& sum, const Decimal& v) { sum = sum.value_or(Decimal()) + v; };
-                for (const Leg& l : book.legs) {
+                for (const UtilityLeg& l : book.legs) {
                     if (l.exchange != exchange || l.day < from || l.day > to) continue;
                     if (!l.status || l.status->isEmpty() || *l.status == "BF" || *l.status == "CF") continue;
                     if (!includeCl && *l.status == "CL") continue;
@@ -418,17 +418,17 @@ TEST_F(GeneratedTradeUtilities, TheListsOfTradesWithoutClientOrBrokerageAndTheUs
 // Each exchange and day in turn: a posted day has nothing left to mirror, a locked day is refused whole, the rest
 // get their mirrors under the clearing code, and a second run finds nothing.
 TEST_F(GeneratedTradeUtilities, TheReverseSaudaMirrorsExactlyTheUntransferredTradesOfTheDay) {
-    std::vector<Leg> want = book.legs;
+    std::vector<UtilityLeg> want = book.legs;
     // MCX is locked up to its second day: its first two days are refused.
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kFirst.addDays(1)});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kUtilitiesFirst.addDays(1)});
     for (const QString& exchange : kClearing.keys())
         for (int d = 0; d < kDays; ++d) {
-            const QDate day = kFirst.addDays(d);
+            const QDate day = kUtilitiesFirst.addDays(d);
             const QString where = exchange + " " + day.toString(Qt::ISODate);
             const QStringList before = snapshot();
             const Outcome<UtilityDone> run = GenerateReverseSauda(c.session(), exchange, day.toString("dd-MM-yyyy"));
             const bool locked = exchange == "MCX" && d <= 1;
-            const auto untransferred = [&](const Leg& l) {
+            const auto untransferred = [&](const UtilityLeg& l) {
                 return l.exchange == exchange && l.day == day && blank(l.impFlag) && blank(l.posted);
             };
             if (locked) {
@@ -444,11 +444,11 @@ TEST_F(GeneratedTradeUtilities, TheReverseSaudaMirrorsExactlyTheUntransferredTra
                 continue;
             }
             ASSERT_FALSE(run.refused()) << where.toStdString() << ": " << run.refusal().text.toStdString();
-            std::vector<Leg> mirrors;
-            for (Leg& l : want) {
+            std::vector<UtilityLeg> mirrors;
+            for (UtilityLeg& l : want) {
                 // A row without a status is an ordinary trade: only posting's own rows are no trades of the day.
                 if (!untransferred(l) || !isTrade(l)) continue;
-                Leg m = l;
+                UtilityLeg m = l;
                 m.client = kClearing[exchange];
                 m.qty = -l.qty;
                 m.brok = Decimal();
@@ -479,19 +479,19 @@ TEST_F(GeneratedTradeUtilities, TheReverseSaudaMirrorsExactlyTheUntransferredTra
 // Each exchange and day: a posted day, or one posted row of it, refuses the whole day; otherwise one user's or
 // every user's trades leave the book, the rows posting generates stay.
 TEST_F(GeneratedTradeUtilities, TheTransactionDeletionTakesTheDaysTradesOrRefusesTheDayWhole) {
-    std::vector<Leg> want = book.legs;
+    std::vector<UtilityLeg> want = book.legs;
     for (const QString& exchange : kClearing.keys())
         for (int d = 0; d < kDays; ++d) {
-            const QDate day = kFirst.addDays(d);
+            const QDate day = kUtilitiesFirst.addDays(d);
             for (const QString& user : {QString("U1"), QString()}) {
                 const QString where = exchange + " " + day.toString(Qt::ISODate) + (user.isEmpty() ? "" : " " + user);
                 const QStringList before = snapshot();
                 const Outcome<UtilityDone> run =
                     DeleteTransactions(c.session(), {exchange, day.toString("dd-MM-yyyy"), user}, yes());
-                const auto ofTheDay = [&](const Leg& l) { return l.exchange == exchange && l.day == day; };
+                const auto ofTheDay = [&](const UtilityLeg& l) { return l.exchange == exchange && l.day == day; };
                 const bool posted = std::any_of(want.begin(), want.end(),
-                                                [&](const Leg& l) { return ofTheDay(l) && l.posted == QString("Y"); });
-                const auto goes = [&](const Leg& l) {
+                                                [&](const UtilityLeg& l) { return ofTheDay(l) && l.posted == QString("Y"); });
+                const auto goes = [&](const UtilityLeg& l) {
                     return ofTheDay(l) && isTrade(l) && (user.isEmpty() || l.userId == user);
                 };
                 if (posted) {
@@ -516,8 +516,8 @@ TEST_F(GeneratedTradeUtilities, TheTransactionDeletionTakesTheDaysTradesOrRefuse
 
 // Contract notes of each exchange and day, deleted from a day on: the later days go, the other exchange's stay.
 TEST_F(GeneratedTradeUtilities, TheContractNoteDeletionTakesTheExchangesNotesFromTheDateOn) {
-    SeededRandom r(kSeed + 1);
-    const QDate from = kFirst.addDays(2);
+    SeededRandom r(kUtilitiesSeed + 1);
+    const QDate from = kUtilitiesFirst.addDays(2);
     QStringList want, gone;
     for (const QString& exchange : kClearing.keys())
         for (int d = 0; d < kDays + 2; ++d)
@@ -526,9 +526,9 @@ TEST_F(GeneratedTradeUtilities, TheContractNoteDeletionTakesTheExchangesNotesFro
                 // One note a client and day.
                 c.db().exec("INSERT INTO " + c.table("COPARTYCONT") + " (EXCHANGE, PARTY_CD, PDATE, CONTNO)"
                             " VALUES ($1::text, $4::text, $2::date, $3::text)",
-                            {exchange, kFirst.addDays(d), note, QStringList{"A1", "B2", "C3"}[n - 1]});
-                const QString row = exchange + "|" + kFirst.addDays(d).toString(Qt::ISODate) + "|" + note;
-                (exchange == "MCX" && kFirst.addDays(d) >= from ? gone : want) << row;
+                            {exchange, kUtilitiesFirst.addDays(d), note, QStringList{"A1", "B2", "C3"}[n - 1]});
+                const QString row = exchange + "|" + kUtilitiesFirst.addDays(d).toString(Qt::ISODate) + "|" + note;
+                (exchange == "MCX" && kUtilitiesFirst.addDays(d) >= from ? gone : want) << row;
             }
     const auto notes = [&] {
         QStringList out;
@@ -546,8 +546,8 @@ TEST_F(GeneratedTradeUtilities, TheContractNoteDeletionTakesTheExchangesNotesFro
     }
     expectSameRows(notes(), sorted(want), "contract notes after the deletion from " + from.toString(Qt::ISODate).toStdString());
     // Locked on the date: nothing goes.
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kFirst});
-    const Outcome<UtilityDone> locked = DeleteContractNotes(c.session(), "NCDEX", kFirst.toString("dd-MM-yyyy"));
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kUtilitiesFirst});
+    const Outcome<UtilityDone> locked = DeleteContractNotes(c.session(), "NCDEX", kUtilitiesFirst.toString("dd-MM-yyyy"));
     ASSERT_TRUE(locked.refused());
     EXPECT_EQ(locked.refusal().text, kDataLockedMessage);
     expectSameRows(notes(), sorted(want), "contract notes after a locked deletion");
@@ -556,7 +556,7 @@ TEST_F(GeneratedTradeUtilities, TheContractNoteDeletionTakesTheExchangesNotesFro
 // Another workstation posts a day: every utility that writes that day's trades, notes or deliveries is refused at
 // once, naming the run, and leaves every table as it was; the same run on the day after goes through.
 TEST_F(GeneratedTradeUtilities, EveryWriterOfADayAnotherWorkstationPostsIsRefusedAndChangesNothing) {
-    const QDate day = kFirst.addDays(1);
+    const QDate day = kUtilitiesFirst.addDays(1);
     const QString dayText = day.toString("dd-MM-yyyy");
     c.db().exec("INSERT INTO " + c.table("COPARTYCONT") + " (EXCHANGE, PARTY_CD, PDATE, CONTNO) VALUES ('MCX', 'A1',"
                 " $1::date, 'N1')", {day});
@@ -571,7 +571,7 @@ TEST_F(GeneratedTradeUtilities, EveryWriterOfADayAnotherWorkstationPostsIsRefuse
     };
     // An expiry of the day's MCX trades, rectified only on MCX's rows.
     std::optional<QDate> expiry;
-    for (const Leg& l : book.legs)
+    for (const UtilityLeg& l : book.legs)
         if (l.exchange == "MCX" && l.day == day) expiry = l.expiry;
     ASSERT_TRUE(expiry);
     c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET EXPIRYDATE = EXPIRYDATE + 1 WHERE EXCHANGE <> 'MCX'"
@@ -615,13 +615,13 @@ TEST_F(GeneratedTradeUtilities, EveryWriterOfADayAnotherWorkstationPostsIsRefuse
 // Each day, a few rectifications of a listed expiry, contract name or both: every row of the day that carries the
 // chosen value, of every exchange, takes the new one; a change that would touch a billed row is refused whole.
 TEST_F(GeneratedTradeUtilities, RectifyingRewritesEveryRowOfTheDayWithTheChosenValueOrRefusesABilledOne) {
-    SeededRandom r(kSeed + 2);
-    std::vector<Leg> want = book.legs;
+    SeededRandom r(kUtilitiesSeed + 2);
+    std::vector<UtilityLeg> want = book.legs;
     for (int d = 0; d < kDays; ++d) {
-        const QDate day = kFirst.addDays(d);
+        const QDate day = kUtilitiesFirst.addDays(d);
         for (int attempt = 0; attempt < 4; ++attempt) {
             QStringList pairs;
-            for (const Leg& l : want)
+            for (const UtilityLeg& l : want)
                 if (l.day == day) pairs << l.expiry.toString(Qt::ISODate) + "|" + l.name;
             pairs.removeDuplicates();
             pairs.sort();
@@ -641,20 +641,20 @@ TEST_F(GeneratedTradeUtilities, RectifyingRewritesEveryRowOfTheDayWithTheChosenV
                                      .rectifiedExpiry = newExpiry.isValid() ? newExpiry.toString("dd-MM-yyyy") : QString(),
                                      .rectifiedContract = newName};
             const bool expiryChanges = newExpiry.isValid() && newExpiry != expiry;
-            const auto changed = [&](const Leg& l) {
+            const auto changed = [&](const UtilityLeg& l) {
                 return l.day == day && ((expiryChanges && l.expiry == expiry) || (!newName.isEmpty() && l.name == name));
             };
             const QString where = day.toString(Qt::ISODate) + " " + expiry.toString(Qt::ISODate) + " " + name;
             const QStringList before = snapshot();
             const Outcome<UtilityDone> run = RectifyDetails(c.session(), rect);
-            if (std::any_of(want.begin(), want.end(), [&](const Leg& l) { return changed(l) && l.posted == QString("Y"); })) {
+            if (std::any_of(want.begin(), want.end(), [&](const UtilityLeg& l) { return changed(l) && l.posted == QString("Y"); })) {
                 ASSERT_TRUE(run.refused()) << where.toStdString();
                 EXPECT_EQ(snapshot(), before) << "a refused rectification leaves the book " << where.toStdString();
                 continue;
             }
             ASSERT_FALSE(run.refused()) << where.toStdString() << ": " << run.refusal().text.toStdString();
             // Each value is matched on its own: the expiry's rows are chosen before the names are rewritten.
-            for (Leg& l : want) {
+            for (UtilityLeg& l : want) {
                 const bool expiryRow = l.day == day && expiryChanges && l.expiry == expiry;
                 const bool nameRow = l.day == day && !newName.isEmpty() && l.name == name;
                 if (expiryRow) l.expiry = newExpiry;

@@ -25,15 +25,15 @@ namespace {
 using reports::OpenPositionContent;
 using test::TestCompany;
 
-const QDate kDay(2024, 12, 2);
+const QDate kPositionDay(2024, 12, 2);
 
-struct Leg {
+struct PositionLeg {
     QString client{"C1"}, contract{"FUTCOMGOLD31DEC2024"}, symbol{"GOLD"}, qty{"10"}, status{"11"};
-    QDate expiry{2024, 12, 31}, day{kDay};
+    QDate expiry{2024, 12, 31}, day{kPositionDay};
     QString multiplier{"100"};
 };
 
-void addLeg(TestCompany& c, const Leg& l) {
+void addLeg(TestCompany& c, const PositionLeg& l) {
     c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
                     " (EXCHANGE, CLIENTCODE, SECURITYNAME, SYMBOL, EXPIRYDATE, TRN_QTY, TRADEPRICE, TRADESTATUS,"
                     " TRADE_DATE, MULTIPLIER, MULTI1)"
@@ -45,13 +45,10 @@ void addPrice(TestCompany& c, const QString& exchange, const QString& contract, 
               const QString& price) {
     c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") +
                     " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, CLOSPRICE) VALUES ($1, $2, $3, $4, $5::numeric)",
-                {kDay, exchange, contract, expiry, price});
+                {kPositionDay, exchange, contract, expiry, price});
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readFile;
 
 // The file's UTF-16 text after its byte-order mark, read to its length: the bytes end in no 16-bit terminator.
 QString fileText(const QByteArray& bytes) {
@@ -70,25 +67,25 @@ protected:
         addLeg(c, {.qty = "99", .status = "BF"});
         addLeg(c, {.qty = "98", .status = "CF"});
         addLeg(c, {.qty = "97", .status = ""});
-        addLeg(c, {.qty = "96", .day = kDay.addDays(1)});
+        addLeg(c, {.qty = "96", .day = kPositionDay.addDays(1)});
         addLeg(c, {.contract = "FUTCOMGOLD31JAN2025", .qty = "-4", .expiry = {2025, 1, 31}});
         addLeg(c, {.client = "C2", .qty = "3"});
         addLeg(c, {.client = "C2", .qty = "-3"});
         addLeg(c, {.client = "C2", .contract = "FUTCOMSILVER31DEC2024", .symbol = "SILVER", .qty = "2"});
         // Expiring on the day still counts; its price of half a paisa rounds to the even digit.
         addLeg(c, {.client = "C2", .contract = "FUTCOMZINC02DEC2024", .symbol = "ZINC", .qty = "1",
-                   .expiry = kDay, .multiplier = "1"});
+                   .expiry = kPositionDay, .multiplier = "1"});
         addPrice(c, "MCX", "FUTCOMGOLD31DEC2024", {2024, 12, 31}, "72500.125");
         addPrice(c, "NCDEX", "FUTCOMGOLD31DEC2024", {2024, 12, 31}, "1");  // another exchange's price
         addPrice(c, "MCX", "FUTCOMGOLD31JAN2025", {2025, 1, 31}, "73000");
-        addPrice(c, "MCX", "FUTCOMZINC02DEC2024", kDay, "250.125");
+        addPrice(c, "MCX", "FUTCOMZINC02DEC2024", kPositionDay, "250.125");
         c.db().exec("INSERT INTO " + c.table("COBRANCHFILE") +
                     " (BRANCHCODE, CTCLID, PROCLIENT, EXCHANGE) VALUES ('U1', '111', 'C1', 'MCX'),"
                     " ('U2', NULL, 'C2', 'MCX'), ('U3', '333', 'NOACCT', 'MCX'), ('U4', '444', 'C1', 'NCDEX')");
     }
 
     reports::OpenPositionRequest request(OpenPositionContent content) {
-        return {.exchange = "MCX", .day = kDay, .path = folder.filePath("MCX_02122024"), .content = content};
+        return {.exchange = "MCX", .day = kPositionDay, .path = folder.filePath("MCX_02122024"), .content = content};
     }
 
     TestCompany c;
@@ -229,8 +226,8 @@ TEST_F(OpenPositionFile, BadPathsAreRefusedAndTheWindowResetsThePath) {
     OpenPositionExport window(c.session());
     auto* path = window.findChild<QLineEdit*>("Text3");
     path->setText("/somewhere/else");
-    window.findChild<QDateEdit*>("DTPicker1")->setDate(kDay);
-    EXPECT_EQ(path->text(), reports::openPositionDefaultPath(window.findChild<QComboBox*>("Combo1")->currentText(), kDay));
+    window.findChild<QDateEdit*>("DTPicker1")->setDate(kPositionDay);
+    EXPECT_EQ(path->text(), reports::openPositionDefaultPath(window.findChild<QComboBox*>("Combo1")->currentText(), kPositionDay));
     path->setText(folder.filePath("typed.csv"));
     window.findChild<QComboBox*>("Combo1")->setCurrentText("MCX");
     window.findChild<QRadioButton*>("Option3")->setChecked(true);
@@ -255,7 +252,7 @@ TEST_F(OpenPositionFile, AnOptionLegTakesThePriceOfItsOwnStrikeOnce) {
     for (const auto& p : prices)
         c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE,"
                     " OPTIONTYPE, CLOSPRICE) VALUES ($1, 'MCX', $2, DATE '2024-12-31', $3::numeric, $4, $5::numeric)",
-                    {kDay, QString(p[0]), QString(p[1]), QString(p[2]), QString(p[3])});
+                    {kPositionDay, QString(p[0]), QString(p[1]), QString(p[2]), QString(p[3])});
     const QString text = fileText(reports::OpenPositionFile(c.session(), request(OpenPositionContent::ActualCode)));
     QStringList lines = text.split("\r\n", Qt::SkipEmptyParts).mid(2);
     lines.sort();
@@ -276,7 +273,7 @@ TEST_F(OpenPositionFile, EachOptionSeriesIsALineOfItsOwn) {
                     " WHERE TRN_QTY = $3::numeric", {QString(strike), QString(type), QString(qty)});
         c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE,"
                     " OPTIONTYPE, CLOSPRICE) VALUES ($1, 'MCX', $2, DATE '2024-12-31', $3::numeric, $4, 100)",
-                    {kDay, option, QString(strike), QString(type)});
+                    {kPositionDay, option, QString(strike), QString(type)});
     }
     const QString text = fileText(reports::OpenPositionFile(c.session(), request(OpenPositionContent::ActualCode)));
     QStringList lines = text.split("\r\n", Qt::SkipEmptyParts).mid(2);

@@ -28,14 +28,14 @@ namespace {
 
 const QDate kFrom(2024, 6, 3), kTo(2024, 6, 6);
 
-struct Leg {
+struct CheckLeg {
     QDate day = kFrom;
     QString client = "A1", qty = "10", price = "100", symbol = "GOLD";
     QDate expiry = QDate(2024, 7, 5);
     QString tradeNo = "1", status = "11", brok = "2", exchange = "MCX";
 };
 
-void addLeg(TestCompany& c, const Leg& l) {
+void addCheckLeg(TestCompany& c, const CheckLeg& l) {
     c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
                     " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRN_QTY, TRADEPRICE, TRADENO,"
                     " TRADESTATUS, TRN_BROK) VALUES ($1::date, $2::text, NULLIF($3::text, ''), $4::text, $5::date,"
@@ -45,11 +45,11 @@ void addLeg(TestCompany& c, const Leg& l) {
 }
 
 // A trade and its mirror under the clearing code.
-void addTrade(TestCompany& c, Leg l) {
-    addLeg(c, l);
+void addTrade(TestCompany& c, CheckLeg l) {
+    addCheckLeg(c, l);
     l.client = "CLR";
     l.qty = "-" + l.qty;
-    addLeg(c, l);
+    addCheckLeg(c, l);
 }
 
 QStringList joined(const CheckRows& rows) {
@@ -90,14 +90,14 @@ struct TradeChecks : ::testing::Test {
     void reconciliationBook() {
         addTrade(c, {.tradeNo = "1"});
         addTrade(c, {.expiry = QDate(2024, 8, 5), .tradeNo = "2"});
-        addLeg(c, {.tradeNo = "3"});                                      // mirror missing
-        addLeg(c, {.symbol = "SILVER", .tradeNo = "4"});                  // mirror missing
+        addCheckLeg(c, {.tradeNo = "3"});                                      // mirror missing
+        addCheckLeg(c, {.symbol = "SILVER", .tradeNo = "4"});                  // mirror missing
         addTrade(c, {.day = kFrom.addDays(1), .tradeNo = "5"});           // balanced: not listed
-        addLeg(c, {.day = kFrom.addDays(2), .qty = "10", .price = "100", .tradeNo = "6"});
-        addLeg(c, {.day = kFrom.addDays(2), .client = "CLR", .qty = "-10", .price = "100.01", .tradeNo = "6"});
-        addLeg(c, {.day = kTo, .qty = "5", .price = "50", .status = "BF"});  // every status counts
-        addLeg(c, {.day = kTo.addDays(1), .qty = "5"});                  // after the range
-        addLeg(c, {.exchange = "NCDEX"});
+        addCheckLeg(c, {.day = kFrom.addDays(2), .qty = "10", .price = "100", .tradeNo = "6"});
+        addCheckLeg(c, {.day = kFrom.addDays(2), .client = "CLR", .qty = "-10", .price = "100.01", .tradeNo = "6"});
+        addCheckLeg(c, {.day = kTo, .qty = "5", .price = "50", .status = "BF"});  // every status counts
+        addCheckLeg(c, {.day = kTo.addDays(1), .qty = "5"});                  // after the range
+        addCheckLeg(c, {.exchange = "NCDEX"});
     }
 };
 
@@ -188,20 +188,20 @@ TEST_F(TradeChecks, ADrillWhoseReadIsCancelledLeavesTheNextDrillWorking) {
 }
 
 TEST_F(TradeChecks, TradesWithoutBrokerageAreTheClientsOrdinaryAssignedAndExercisedRows) {
-    addLeg(c, {.tradeNo = "1", .brok = "0.01"});
-    addLeg(c, {.tradeNo = "2", .brok = ""});
-    addLeg(c, {.tradeNo = "3", .brok = "0"});
-    addLeg(c, {.qty = "-2", .tradeNo = "4", .status = "AS", .brok = "0"});
-    addLeg(c, {.client = "B2", .tradeNo = "5", .status = "EX", .brok = ""});
-    addLeg(c, {.tradeNo = "6", .status = "CL", .brok = "0"});
-    addLeg(c, {.tradeNo = "7", .status = "", .brok = "0"});
-    addLeg(c, {.client = "CLR", .tradeNo = "8", .brok = "0"});         // the clearing account's mirror
-    addLeg(c, {.client = "ZZ", .tradeNo = "9", .brok = "0"});          // no account
-    addLeg(c, {.client = "", .tradeNo = "10", .brok = "0"});
-    addLeg(c, {.day = kTo, .tradeNo = "11", .brok = "0"});
-    addLeg(c, {.day = kTo.addDays(1), .tradeNo = "12", .brok = "0"});  // after the range
-    addLeg(c, {.client = "CLR", .exchange = "NCDEX"});                  // no clearing code there: listed
-    addLeg(c, {.client = "CLR", .brok = "0", .exchange = "NCDEX"});
+    addCheckLeg(c, {.tradeNo = "1", .brok = "0.01"});
+    addCheckLeg(c, {.tradeNo = "2", .brok = ""});
+    addCheckLeg(c, {.tradeNo = "3", .brok = "0"});
+    addCheckLeg(c, {.qty = "-2", .tradeNo = "4", .status = "AS", .brok = "0"});
+    addCheckLeg(c, {.client = "B2", .tradeNo = "5", .status = "EX", .brok = ""});
+    addCheckLeg(c, {.tradeNo = "6", .status = "CL", .brok = "0"});
+    addCheckLeg(c, {.tradeNo = "7", .status = "", .brok = "0"});
+    addCheckLeg(c, {.client = "CLR", .tradeNo = "8", .brok = "0"});         // the clearing account's mirror
+    addCheckLeg(c, {.client = "ZZ", .tradeNo = "9", .brok = "0"});          // no account
+    addCheckLeg(c, {.client = "", .tradeNo = "10", .brok = "0"});
+    addCheckLeg(c, {.day = kTo, .tradeNo = "11", .brok = "0"});
+    addCheckLeg(c, {.day = kTo.addDays(1), .tradeNo = "12", .brok = "0"});  // after the range
+    addCheckLeg(c, {.client = "CLR", .exchange = "NCDEX"});                  // no clearing code there: listed
+    addCheckLeg(c, {.client = "CLR", .brok = "0", .exchange = "NCDEX"});
     EXPECT_EQ(joined(TradesWithoutBrokerage(c.session(), "MCX", kFrom, kTo)),
               (QStringList{"03-06-2024 A1 Name A1 FUTCOMGOLD 10.0000 100.0000",
                            "03-06-2024 A1 Name A1 FUTCOMGOLD 10.0000 100.0000",
@@ -220,8 +220,8 @@ TEST_F(TradeChecks, TradesWithoutBrokerageAreTheClientsOrdinaryAssignedAndExerci
 
 // An old company may hold a client's code twice in the master: each trade without brokerage is listed once.
 TEST_F(TradeChecks, TradesWithoutBrokerageListAClientStoredTwiceOnce) {
-    addLeg(c, {.tradeNo = "1", .brok = "0"});
-    addLeg(c, {.client = "B2", .tradeNo = "2", .brok = ""});
+    addCheckLeg(c, {.tradeNo = "1", .brok = "0"});
+    addCheckLeg(c, {.client = "B2", .tradeNo = "2", .brok = ""});
     const QStringList before = joined(TradesWithoutBrokerage(c.session(), "MCX", kFrom, kTo));
     ASSERT_EQ(before.size(), 2);
     test::storeAccountsTwice(c);
@@ -229,12 +229,12 @@ TEST_F(TradeChecks, TradesWithoutBrokerageListAClientStoredTwiceOnce) {
 }
 
 TEST_F(TradeChecks, BlankClientCodesStoredEitherWayAreListedAndExported) {
-    addLeg(c, {.client = "", .tradeNo = "11"});
-    addLeg(c, {.tradeNo = "12"});
+    addCheckLeg(c, {.client = "", .tradeNo = "11"});
+    addCheckLeg(c, {.tradeNo = "12"});
     c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET CLIENTCODE = '' WHERE TRADENO = 12");  // stored empty
-    addLeg(c, {.client = "ZZ", .tradeNo = "13"});  // no account, but a code: not listed
-    addLeg(c, {.day = kTo, .client = "", .tradeNo = "14"});
-    addLeg(c, {.client = "", .tradeNo = "15", .exchange = "NCDEX"});
+    addCheckLeg(c, {.client = "ZZ", .tradeNo = "13"});  // no account, but a code: not listed
+    addCheckLeg(c, {.day = kTo, .client = "", .tradeNo = "14"});
+    addCheckLeg(c, {.client = "", .tradeNo = "15", .exchange = "NCDEX"});
     const report::ReportTable rows = BlankClientTrades(c.session(), "MCX", kFrom);
     ASSERT_EQ(rows.rowCount(), 2);
     EXPECT_EQ(rows.row(0).at(2).toString(), "11");
@@ -253,7 +253,7 @@ TEST_F(TradeChecks, BlankClientCodesStoredEitherWayAreListedAndExported) {
 
 TEST_F(TradeChecks, TheUseridSummaryGridCarriesTheMultiplierTheReportDoesNot) {
     const auto leg = [&](const QString& user, const QString& qty, const QString& status) {
-        addLeg(c, {.qty = qty, .status = status});
+        addCheckLeg(c, {.qty = qty, .status = status});
         c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET USERID = $1::text, MULTIPLIER = 10 WHERE USERID IS NULL",
                     {user});
     };
@@ -283,8 +283,8 @@ TEST_F(TradeChecks, TheUseridSummaryGridCarriesTheMultiplierTheReportDoesNot) {
 // A close-out at a settlement below zero is turnover all the same: 4 bought at 100 and 5 closed out at -100, at a
 // multiplier of 10, turn over 4,000 + 5,000.
 TEST_F(TradeChecks, TheUseridSummaryTurnoverTakesACloseOutBelowZeroWithoutItsSign) {
-    addLeg(c, {.qty = "4"});
-    addLeg(c, {.qty = "-5", .price = "-100", .status = "CL"});
+    addCheckLeg(c, {.qty = "4"});
+    addCheckLeg(c, {.qty = "-5", .price = "-100", .status = "CL"});
     c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET USERID = 'U1', MULTIPLIER = 10");
     const report::Report r = confcumpostion(c.session(), {"MCX", kFrom, kTo, "", true});
     ASSERT_EQ(r.table.rowCount(), 1);
@@ -294,7 +294,7 @@ TEST_F(TradeChecks, TheUseridSummaryTurnoverTakesACloseOutBelowZeroWithoutItsSig
 // Three groups of a turnover of a half paisa each print 100.01: the report's total adds what they print.
 TEST_F(TradeChecks, TheUseridSummaryTotalAddsThePrintedTurnovers) {
     for (const char* user : {"U1", "U2", "U3"}) {
-        addLeg(c, {.qty = "1", .price = "100.005"});
+        addCheckLeg(c, {.qty = "1", .price = "100.005"});
         c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET USERID = $1::text, MULTIPLIER = 1 WHERE USERID IS NULL",
                     {QString(user)});
     }
@@ -307,7 +307,7 @@ TEST_F(TradeChecks, TheUseridSummaryTotalAddsThePrintedTurnovers) {
 
 // A date still in its box when an action runs is tested as leaving the box would, not read as no date at all.
 TEST_F(TradeChecks, TheUseridSummaryRefusesADateTheBoxStillHolds) {
-    addLeg(c, {});
+    addCheckLeg(c, {});
     TradeInfo w(c.session());
     w.dateBox("Text1")->setText("03-06-24");
     w.dateBox("Text2")->setText("06-06-2024");
@@ -325,7 +325,7 @@ TEST_F(TradeChecks, TheUseridSummaryRefusesADateTheBoxStillHolds) {
 // still holds no date when Show, Export or Dos Print runs, is refused instead.
 TEST_F(TradeChecks, TheChecksRefuseADateBoxThatHoldsNoDate) {
     reconciliationBook();
-    addLeg(c, {.client = "", .tradeNo = "21"});
+    addCheckLeg(c, {.client = "", .tradeNo = "21"});
     TrdRecon recon(c.session());
     WithoutBrok withoutBrok(c.session());
     nullclient blank(c.session());
@@ -361,8 +361,8 @@ TEST_F(TradeChecks, TheChecksRefuseADateBoxThatHoldsNoDate) {
 
 // The report of blank codes prints a trade's price to the places it is stored with, as the other trade lists do.
 TEST_F(TradeChecks, BlankClientCodesPrintTheWholePrice) {
-    addLeg(c, {.client = "", .price = "83.2525", .tradeNo = "31"});
-    addLeg(c, {.client = "", .price = "123456.5", .tradeNo = "32"});
+    addCheckLeg(c, {.client = "", .price = "83.2525", .tradeNo = "31"});
+    addCheckLeg(c, {.client = "", .price = "123456.5", .tradeNo = "32"});
     const QString text = QString::fromLatin1(report::renderText(report::paginate(rptnullclient(c.session(), "MCX", kFrom))));
     EXPECT_TRUE(text.contains(QRegularExpression(" 83\\.2525( |\r)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(" 123456\\.5000( |\r)"))) << text.toStdString();
@@ -372,7 +372,7 @@ TEST_F(TradeChecks, BlankClientCodesPrintTheWholePrice) {
 // quantity at the places it has, a whole one without places.
 TEST_F(TradeChecks, TheUseridSummaryAndBlankCodesPrintQuantitiesAtThePlacesTheyHave) {
     const auto leg = [&](const QString& client, const QString& qty, const QString& tradeNo) {
-        addLeg(c, {.client = client, .qty = qty, .tradeNo = tradeNo});
+        addCheckLeg(c, {.client = client, .qty = qty, .tradeNo = tradeNo});
         c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET USERID = 'U1', MULTIPLIER = 1 WHERE USERID IS NULL");
     };
     leg("A1", "7.5", "41");

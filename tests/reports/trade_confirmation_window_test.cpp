@@ -38,8 +38,8 @@ namespace tarvex {
 namespace {
 
 // Two clients of a few legs, and the window on their period.
-struct Window : test::ConfirmationDay {
-    Window() {
+struct ConfirmationWindow : test::ConfirmationDay {
+    ConfirmationWindow() {
         leg(1, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "10", "100.5", "0.25", "11", "D1");
         leg(2, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "-4", "101", "0.25", "BF");
         leg(3, "02-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "-4", "101", "0.25");
@@ -61,7 +61,7 @@ struct Window : test::ConfirmationDay {
 };
 
 TEST(TradeConfirmationWindow, ShowWritesAClientBlockPerClientAndTheTotalsOfTheRowsShown) {
-    Window t;
+    ConfirmationWindow t;
     t.w->Check1->setChecked(false);  // the BF leg counts as a trade
     t.w->Show();
     ASSERT_TRUE(t.company.ui().messages.empty()) << t.company.ui().texts().join("; ").toStdString();
@@ -117,7 +117,7 @@ TEST(TradeConfirmationWindow, ShowWritesAClientBlockPerClientAndTheTotalsOfTheRo
 // The grid is filled under a progress frame, a step a grid line. Cancelled part-way (inside the first client's
 // block), the grid shows what a selection without trades shows, nothing of the clients filled so far.
 TEST(TradeConfirmationWindow, ShowReportsItsProgressAndACancelledShowShowsNoClient) {
-    Window t;
+    ConfirmationWindow t;
     EditGrid* g = t.w->Grid1;
     t.w->Text1->setText("Z999");
     t.w->Text2->setText("Z999");
@@ -146,7 +146,7 @@ TEST(TradeConfirmationWindow, ShowReportsItsProgressAndACancelledShowShowsNoClie
 }
 
 TEST(TradeConfirmationWindow, TheSpreadsheetKeepsTheMergedTitlesAndTheNumbers) {
-    Window t;
+    ConfirmationWindow t;
     QStringList opened;
     const DesktopOpener before = setDesktopOpener([&](const QUrl& url) {
         opened << url.toLocalFile();
@@ -170,7 +170,7 @@ TEST(TradeConfirmationWindow, TheSpreadsheetKeepsTheMergedTitlesAndTheNumbers) {
 }
 
 TEST(TradeConfirmationWindow, BothLayoutsPrintTheChargesOncePerClient) {
-    Window t;
+    ConfirmationWindow t;
     t.w->Export();
     EXPECT_EQ(t.company.ui().texts(), QStringList{"Trade Confirmation Successfully Exported"});
     QFile byDate(reportTextPath());
@@ -207,7 +207,7 @@ TEST(TradeConfirmationWindow, BothLayoutsPrintTheChargesOncePerClient) {
 // The clearing code that could not be read is told as the database's error: the grid never lists the clearing
 // account's mirror legs as a client's.
 TEST(TradeConfirmationWindow, AFailingClearingCodeReadIsShownAsAnError) {
-    Window t;
+    ConfirmationWindow t;
     t.leg(7, "02-04-2024", "CM01", "FUTCOM GOLD 05JUN2024", "20", "99", "0");
     t.w->Check4->setChecked(false);  // the clearing account's legs left out
     t.company.db().exec("ALTER TABLE " + t.s.table("PARA") + " RENAME COLUMN COMCMID TO COMCMID_OLD");
@@ -218,7 +218,7 @@ TEST(TradeConfirmationWindow, AFailingClearingCodeReadIsShownAsAnError) {
 }
 
 TEST(TradeConfirmationWindow, MakeFolderWritesAFilePerClientAndNamesTheOnesItCannot) {
-    Window t;
+    ConfirmationWindow t;
     t.leg(7, "02-04-2024", "C/3", "FUTCOM GOLD 05JUN2024", "1", "99", "0.5");
     QTemporaryDir base;
     t.w->Text5->setText(base.path());
@@ -253,7 +253,7 @@ TEST(TradeConfirmationWindow, MakeFolderWritesAFilePerClientAndNamesTheOnesItCan
 }
 
 TEST(TradeConfirmationWindow, TheExchangeOpensLotsForMcxOnlyAndTheFromDateFillsTheTo) {
-    Window t;
+    ConfirmationWindow t;
     EXPECT_TRUE(t.w->Check5->isEnabled()) << "the preset MCX counts as a choice";
     t.w->Combo1->setCurrentText("NCDEX");
     emit t.w->Combo1->textActivated("NCDEX");
@@ -361,7 +361,7 @@ TEST(TradeConfirmationWindows, OpenFromTheToolbarAndTheirMenuItems) {
 // A date still in its box when an action runs is tested as leaving the box would: a two-digit year would reach
 // the statement as the year 24 and confirm every leg since, or none of an expiry.
 TEST(TradeConfirmationWindow, TheActionsRefuseADateTheBoxStillHolds) {
-    Window t;
+    ConfirmationWindow t;
     t.company.ui().onModal("FrmMG13", [](QDialog&) { return int(QDialog::Accepted); });
     const std::tuple<const char*, const char*, const char*> periods[] = {
         {"01-04-24", "03-04-2024", ""}, {"01-04-2024", "03-04-24", ""}, {"01-04-2024", "03-04-2024", "05-06-24"}};

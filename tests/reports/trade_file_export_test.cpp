@@ -59,11 +59,7 @@ void addContract(TestCompany& c, const QString& exchange, const QString& name, c
                 {exchange, name, lot});
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
+using test::readFile;
 
 // One day's book of three exchanges, with the rows the export must leave out beside the ones it writes.
 class TradeFileExport : public ::testing::Test {

@@ -28,7 +28,7 @@ namespace {
 
 using reports::RegisterFilter;
 
-struct Trade {
+struct RegisterTrade {
     int tradeNo = 0;
     QString client = "A1", contract = "FUTCOM GOLD 05JUN2024", qty = "500", price = "62000", status = "11";
     QString date = "03-06-2024", exchange = "MCX", time = "10:00:00";
@@ -62,7 +62,7 @@ struct TransactionRegisterBook : ::testing::Test {
                         {k[0], k[1], k[2]});
     }
 
-    void add(const Trade& t) {
+    void add(const RegisterTrade& t) {
         c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
                         " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, TRADENO, ORDERNO, TRADE_TIME, SYMBOL, EXPIRYDATE,"
                         " SECURITYNAME, TRN_QTY, TRADEPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS) VALUES ($1::numeric,"
@@ -100,7 +100,7 @@ struct TransactionRegisterBook : ::testing::Test {
     report::ReportTable rows() { return reports::transactionRegisterRows(s, filter); }
 };
 
-QString cell(const report::ReportTable& t, int row, const QString& column) {
+QString checkedCell(const report::ReportTable& t, int row, const QString& column) {
     const int index = t.columnIndex(column);
     EXPECT_GE(index, 0) << column.toStdString();
     return index < 0 ? QString() : t.row(row).at(index).toString();
@@ -108,12 +108,12 @@ QString cell(const report::ReportTable& t, int row, const QString& column) {
 
 QStringList tradeNumbers(const report::ReportTable& t) {
     QStringList out;
-    for (int r = 0; r < t.rowCount(); ++r) out << cell(t, r, "TRADENO");
+    for (int r = 0; r < t.rowCount(); ++r) out << checkedCell(t, r, "TRADENO");
     return out;
 }
 
 Decimal number(const report::ReportTable& t, int row, const QString& column) {
-    return Decimal::fromText(cell(t, row, column));
+    return Decimal::fromText(checkedCell(t, row, column));
 }
 
 TEST_F(TransactionRegisterBook, TheFiltersChooseTheTrades) {
@@ -165,24 +165,24 @@ TEST_F(TransactionRegisterBook, LotsOnMcxUnitsElsewhereAndTheValueWithoutTheMult
     const Expected expected[] = {{"5", "-31000000"}, {"-0.5", "3100500"}, {"", "-2130000"}, {"-2", "1300050"}};
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(cell(mcx, r, "TRN_QTY").isEmpty() ? QString() : number(mcx, r, "TRN_QTY").toExactText(),
+        EXPECT_EQ(checkedCell(mcx, r, "TRN_QTY").isEmpty() ? QString() : number(mcx, r, "TRN_QTY").toExactText(),
                   expected[r].lots);
         EXPECT_EQ(number(mcx, r, "VALUE"), Decimal::fromText(expected[r].value));
     }
     // The inputs on every row, the trade's own columns beside them.
     EXPECT_EQ(mcx.row(0).at(mcx.columnIndex("FDATE")).toDate(), QDate(2024, 6, 3));
     EXPECT_EQ(mcx.row(3).at(mcx.columnIndex("TDATE")).toDate(), QDate(2024, 6, 4));
-    EXPECT_EQ(cell(mcx, 3, "EXCHANGE1"), "MCX");
-    EXPECT_EQ(cell(mcx, 0, "PAR_NAME"), "Ravi Traders");
-    EXPECT_EQ(cell(mcx, 0, "ORDERNO"), "9001");
-    EXPECT_EQ(cell(mcx, 0, "TRADE_TIME"), "10:00:00");
+    EXPECT_EQ(checkedCell(mcx, 3, "EXCHANGE1"), "MCX");
+    EXPECT_EQ(checkedCell(mcx, 0, "PAR_NAME"), "Ravi Traders");
+    EXPECT_EQ(checkedCell(mcx, 0, "ORDERNO"), "9001");
+    EXPECT_EQ(checkedCell(mcx, 0, "TRADE_TIME"), "10:00:00");
 
     filter.exchange = "NCDEX";
     const report::ReportTable ncdex = rows();
     ASSERT_EQ(ncdex.rowCount(), 1);
     EXPECT_EQ(number(ncdex, 0, "TRN_QTY"), Decimal::fromText("500"));
     EXPECT_EQ(number(ncdex, 0, "VALUE"), Decimal::fromText("-31000000"));
-    EXPECT_EQ(cell(ncdex, 0, "EXCHANGE1"), "NCDEX");
+    EXPECT_EQ(checkedCell(ncdex, 0, "EXCHANGE1"), "NCDEX");
 }
 
 TEST_F(TransactionRegisterBook, TheExportedTextMatchesItsReference) {
