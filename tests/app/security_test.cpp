@@ -22,7 +22,7 @@
 namespace tarvex {
 namespace {
 
-void addUser(test::TestCompany& c, const QString& id, const QString& grade, const QString& password) {
+void addSecurityUser(test::TestCompany& c, const QString& id, const QString& grade, const QString& password) {
     c.db().exec("INSERT INTO " + c.table("USERFILE") +
                     " (USERID, RECORDID, PASSWRD, USERNAME) VALUES ($1::text, $2::text, $3::text, $1::text)",
                 {id, grade, password});
@@ -52,8 +52,8 @@ class Security : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureMenuRightsTable(s());
-        addUser(company, "CLERK", "01", hashPassword("Secret"));
-        addUser(company, "GUEST", "01", QString());
+        addSecurityUser(company, "CLERK", "01", hashPassword("Secret"));
+        addSecurityUser(company, "GUEST", "01", QString());
     }
     Session& s() { return company.session(); }
     test::ScriptedUi& ui() { return company.ui(); }
@@ -170,7 +170,7 @@ TEST_F(Security, CopyGivesTheToUserTheFromRights) {
     EXPECT_EQ(rightsOf(company, "CLERK"), clerk);
 
     // Nothing copied is never called a success.
-    addUser(company, "NEWBIE", "01", hashPassword("Secret"));
+    addSecurityUser(company, "NEWBIE", "01", hashPassword("Secret"));
     const struct {
         const char* from;
         const char* to;

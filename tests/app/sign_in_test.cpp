@@ -38,16 +38,16 @@
 namespace tarvex {
 namespace {
 
-void addUser(test::TestCompany& c, const QString& id, const QString& storedPassword, const QVariant& grade) {
+void addSignInUser(test::TestCompany& c, const QString& id, const QString& storedPassword, const QVariant& grade) {
     c.db().exec("INSERT INTO " + c.table("USERFILE") + " (USERID, PASSWRD, RECORDID) VALUES ($1, $2, $3)",
                 {id, storedPassword, grade});
 }
 
 TEST(SignIn, MatchesUpperCaseIdAndPassword) {
     test::TestCompany c;
-    addUser(c, "admin2", hashPassword("Pass1"), QString("00"));
-    addUser(c, "OLDUSER", "oldpass", QVariant());  // clear text and no grade, as an older schema left them
-    addUser(c, "NOPASS", "", QString("01"));
+    addSignInUser(c, "admin2", hashPassword("Pass1"), QString("00"));
+    addSignInUser(c, "OLDUSER", "oldpass", QVariant());  // clear text and no grade, as an older schema left them
+    addSignInUser(c, "NOPASS", "", QString("01"));
     struct Case {
         const char* id;
         const char* password;
@@ -73,7 +73,7 @@ TEST(SignIn, MatchesUpperCaseIdAndPassword) {
 // The first sign-in that proves a clear-text password of an older schema stores its hash; a wrong one leaves it.
 TEST(SignIn, AClearTextPasswordIsHashedAtTheFirstSignInThatMatchesIt) {
     test::TestCompany c;
-    addUser(c, "OLDUSER", "oldpass", QVariant());
+    addSignInUser(c, "OLDUSER", "oldpass", QVariant());
     const QString stored = "SELECT PASSWRD FROM " + c.table("USERFILE") + " WHERE USERID = 'OLDUSER'";
     EXPECT_FALSE(findSignInUser(c.session(), "OLDUSER", "WRONG"));
     EXPECT_EQ(c.db().scalarText(stored), "oldpass");
@@ -116,7 +116,7 @@ TEST(SignIn, TriesAtOnceFromTwoWorkstationsTakeTurns) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         test::TestCompany c;
-        addUser(c, "CLERK", hashPassword("SECRET"), "01");
+        addSignInUser(c, "CLERK", hashPassword("SECRET"), "01");
         // Four failures long past: the key may try now, and the next failure earns 8 seconds.
         c.db().exec("INSERT INTO " + c.table("SIGNIN_FAILURES") +
                         " VALUES ($1, 4, clock_timestamp() - interval '1 hour')",

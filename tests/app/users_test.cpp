@@ -47,7 +47,7 @@ int userCount(test::TestCompany& c) {
     return c.db().scalar("SELECT count(*) FROM " + c.table("USERFILE")).toInt();
 }
 
-void addUser(test::TestCompany& c, const QVariantList& values) {
+void addUserRow(test::TestCompany& c, const QVariantList& values) {
     c.db().exec("INSERT INTO " + c.table("USERFILE") +
                     " (USERID, RECORDID, PASSWRD, USERNAME, MULTILOGIN, MACHINEIP, UNLOCKVOU, GRPCODE,"
                     " MCXUNLOCKDAYS, NCDEXUNLOCKDAYS) VALUES ($1::text, $2::text, $3::text, $4::text, $5::text,"
@@ -57,7 +57,7 @@ void addUser(test::TestCompany& c, const QVariantList& values) {
 
 // An ordinary user as an older schema left it: the password still in the clear.
 void addClerk(test::TestCompany& c) {
-    addUser(c, {"CLERK", "01", "old", "Ravi", "Y", "ab.cd", "3", "Capital Account", "4", "6"});
+    addUserRow(c, {"CLERK", "01", "old", "Ravi", "Y", "ab.cd", "3", "Capital Account", "4", "6"});
 }
 
 void addRights(test::TestCompany& c, const QString& user, const QString& caption, const QString& rights) {
@@ -328,9 +328,9 @@ TEST_F(Users, AUserChangedOnAnotherWorkstationAfterTheLookUpIsNotSavedOver) {
 
 TEST_F(Users, LookUpFillsTheFormAndANewNameClearsIt) {
     addClerk(company);
-    addUser(company, {"PLAIN", "01", QString(), "Asha", QString(), QString(), QString(), QString(), QString(),
+    addUserRow(company, {"PLAIN", "01", QString(), "Asha", QString(), QString(), QString(), QString(), QString(),
                       QString()});
-    addUser(company, {"WIDE", "01", QString(), "Kiran", "N", QString(), "1", "ALL", QString(), QString()});
+    addUserRow(company, {"WIDE", "01", QString(), "Kiran", "N", QString(), "1", "ALL", QString(), QString()});
 
     UserForm f = form("clerk");
     f.password = "typed";
@@ -520,7 +520,7 @@ TEST_F(Users, DeleteRefusesTheSignedInUserAndTheLastAdministrator) {
     EXPECT_EQ(userCount(company), 2);
 
     // With a second administrator the first may go.
-    addUser(company, {"BOSS", "00", QString(), "Boss", QString(), QString(), QString(), QString(), QString(),
+    addUserRow(company, {"BOSS", "00", QString(), "Boss", QString(), QString(), QString(), QString(), QString(),
                       QString()});
     ui().clear();
     ui().answer(true);

@@ -258,7 +258,7 @@ struct Snapshot {
     std::map<QString, QStringList> rows;
 };
 
-QStringList rowsOf(TestCompany& c, const QString& table, const QStringList& expressions) {
+QStringList tableRows(TestCompany& c, const QString& table, const QStringList& expressions) {
     QStringList rows;
     for (const Row& r : c.db().rows("SELECT concat_ws(' | ', " + expressions.join(", ") + ") FROM " + c.table(table)))
         rows << r.text(0);
@@ -271,7 +271,7 @@ Snapshot snapshot(TestCompany& c) {
     for (const TableColumn& col : companyColumns(c))
         snap.columns[col.table] << (col.type.startsWith("numeric") ? "coalesce(trim_scale(" + col.column + ")::text, 'null')"
                                                                    : "coalesce(" + col.column + "::text, 'null')");
-    for (const auto& [table, expressions] : snap.columns) snap.rows[table] = rowsOf(c, table, expressions);
+    for (const auto& [table, expressions] : snap.columns) snap.rows[table] = tableRows(c, table, expressions);
     return snap;
 }
 
@@ -281,7 +281,7 @@ QStringList changedRows(TestCompany& c, const Snapshot& before) {
     for (const auto& [table, expressions] : before.columns) {
         QStringList now;
         try {
-            now = rowsOf(c, table, expressions);
+            now = tableRows(c, table, expressions);
         } catch (const DbError& e) {
             changes << table + ": " + e.text();
             continue;

@@ -15,7 +15,7 @@ const bool kUpgradeChild = registerChildRun("upgrade", [](Session& s) {
     schema::UpdateSchema(s, schema::WhenUpgrading::Wait);
 });
 
-QStringList rowsOf(TestCompany& c, const QString& sql) {
+QStringList stoppedRows(TestCompany& c, const QString& sql) {
     QStringList out;
     for (const Row& r : c.db().rows(sql)) out << r.text(0);
     return out;
@@ -112,7 +112,7 @@ TEST(UpgradeStopped, AStepStoppedPartWayIsDoneByTheNextRun) {
             ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         }
         schema::UpdateSchema(c.session(), schema::WhenUpgrading::Wait);
-        EXPECT_EQ(rowsOf(c, sql(k.check)).join(" / ").toStdString(), k.expected.join(" / ").toStdString())
+        EXPECT_EQ(stoppedRows(c, sql(k.check)).join(" / ").toStdString(), k.expected.join(" / ").toStdString())
             << c.ui().texts().join('\n').toStdString();
     }
 }
