@@ -29,7 +29,7 @@ void addVouchers(TestCompany& c) {
                 " ('MCX', 'BRV', DATE '2024-06-01', 'BRV1-0106', 'A001', 'Cheque received', 123456, NULL, 500.00, NULL)");
 }
 
-std::string lines(const ClientFinLedger& l) {
+std::string ledgerLines(const ClientFinLedger& l) {
     QStringList out;
     for (const ClientLedgerLine& x : l.lines)
         out << QStringList{x.date, x.billNo, x.debit.toText(2), x.credit.toText(2), x.balance.toText(2),
@@ -52,7 +52,7 @@ TEST(ClientFinancialLedger, ShowFinAgainstHandFigures) {
 
     const ClientFinLedger all = ShowFin(s, juneOf("A001"));
     EXPECT_EQ(all.openingText.toStdString(), "494.50") << "the Op.Balance line and the untyped bill before June";
-    EXPECT_EQ(lines(all),
+    EXPECT_EQ(ledgerLines(all),
               "01-06-2024 BRV1-0106 0.00 500.00 994.50 row opens cleared\n"
               "01-06-2024 DLYMTM0106 120.25 0.00 874.25 row opens -\n"
               "12-06-2024 F&OADMG 20.00 0.00 854.25 row - -\n"
@@ -146,7 +146,7 @@ TEST(ClientFinancialLedger, DateWiseSummaryOpensNothing) {
     ClientLedgerInputs in = juneOf("A001");
     in.selection = "Date Wise Summary";
     const ClientFinLedger l = ShowFin(c.session(), in);
-    EXPECT_EQ(lines(l),
+    EXPECT_EQ(ledgerLines(l),
               "01-06-2024  120.25 500.00 874.25 - - -\n"
               "12-06-2024  20.00 0.00 854.25 - - -\n"
               "15-06-2024  75.10 0.00 779.15 - - -\n"
@@ -226,7 +226,7 @@ TEST(ClientFinancialLedger, AVoucherNarratedLikeAnOpeningIsALineOfItsDay) {
                 " ('A003', '2024-06-15', '2024-06-15', 'Op.Bal transfer', 'JV4-1506', 300.00, 0, 'V', 'MCX')");
     const ClientFinLedger june = ShowFin(c.session(), juneOf("A003"));
     EXPECT_EQ(june.openingText.toStdString(), "7.77") << "the one receipt of May";
-    EXPECT_EQ(lines(june), "15-06-2024 JV4-1506 300.00 0.00 -292.23 row opens -");
+    EXPECT_EQ(ledgerLines(june), "15-06-2024 JV4-1506 300.00 0.00 -292.23 row opens -");
     EXPECT_EQ(june.closing.toText(2).toStdString(), "-292.23");
 }
 

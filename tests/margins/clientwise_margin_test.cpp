@@ -74,7 +74,7 @@ QStringList symbolMargins(test::TestCompany& c) {
     return lines(c, "SELECT concat_ws(' ', WDATE, CLIENTCD, SYMBOL, COALESCE(SPAN::text, '-'), MTMVALUE) FROM " +
                         c.table("SYMBOLMARGIN") + " ORDER BY 1");
 }
-Outcome<QString> calculate(test::TestCompany& c, const QString& client = {}, bool forPosting = true,
+Outcome<QString> calculateClientwise(test::TestCompany& c, const QString& client = {}, bool forPosting = true,
                            std::optional<bool> answer = std::nullopt, QStringList* asked = nullptr) {
     return margins::CalculateClientwiseMargin(
         c.session(), ClientwiseRequest{.exchange = "NCDEX", .asOnDate = kAsOn, .client = client, .forPosting = forPosting},
@@ -88,7 +88,7 @@ Outcome<QString> calculate(test::TestCompany& c, const QString& client = {}, boo
 TEST(ClientwiseMarginCalculate, StoresOpenContractsTheirMarginsAndOnePostingRowPerClient) {
     test::TestCompany c;
     addBook(c);
-    const auto done = calculate(c);
+    const auto done = calculateClientwise(c);
     ASSERT_FALSE(done.refused()) << done.refusal().text.toStdString();
     EXPECT_EQ(done.value(), "Margin Calculated Successfully");
     EXPECT_EQ(openContracts(c), (QStringList{"NCDEX A GOLD 2010-02-20 3 12", "NCDEX A GOLD 2010-03-20 -2 10",
@@ -158,7 +158,7 @@ TEST(ClientwiseMarginCalculate, ReplacesTheDaysRowsOfTheClientOrOfAllAfterAsking
         addBook(c);
         addMargins(c);
         QStringList asked;
-        const auto done = calculate(c, k.client, true, k.answer, &asked);
+        const auto done = calculateClientwise(c, k.client, true, k.answer, &asked);
         EXPECT_EQ(asked, k.question);
         EXPECT_EQ(done.refused(), k.answer == false);
         QStringList expected = k.dayRows;
@@ -187,7 +187,7 @@ TEST(ClientwiseMarginCalculate, RefusalsWriteNothing) {
     }
 
     // A client without an open position: nothing calculated, and the day's rows are not replaced by none.
-    const auto none = calculate(c, "NOSUCH", true, true);
+    const auto none = calculateClientwise(c, "NOSUCH", true, true);
     ASSERT_TRUE(none.refused());
     EXPECT_EQ(none.refusal().text, "No open position of NCDEX for NOSUCH on 05-01-2010: no margin was calculated.");
     EXPECT_EQ(postingRows(c), before);
@@ -200,7 +200,7 @@ TEST(ClientwiseMarginCalculate, RefusalsWriteNothing) {
     {
         Transaction running(other.con3);
         ASSERT_TRUE(margins::TakeMarginRunLock(other));
-        const auto done = calculate(c);
+        const auto done = calculateClientwise(c);
         ASSERT_TRUE(done.refused());
         EXPECT_EQ(done.refusal().text, margins::kMarginRunBusy);
     }
@@ -209,12 +209,12 @@ TEST(ClientwiseMarginCalculate, RefusalsWriteNothing) {
     // A posted day is never replaced; without posting rows the day's margins are not touched at all.
     c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, BILLNO, TRN_TYPE, NARR, DEBIT)"
                 " VALUES ('A', '2010-01-05', '2010-01-05', 'NCDEX', 'COMarg', 'M', 'Margin', 5)");
-    const auto posted = calculate(c);
+    const auto posted = calculateClientwise(c);
     ASSERT_TRUE(posted.refused());
     EXPECT_EQ(posted.refusal().text, "Margin Posted for this Date! Can't Delete Now!");
     EXPECT_TRUE(symbolMargins(c).isEmpty());
     EXPECT_EQ(postingRows(c), before);
-    EXPECT_FALSE(calculate(c, {}, false).refused());
+    EXPECT_FALSE(calculateClientwise(c, {}, false).refused());
     EXPECT_EQ(symbolMargins(c).size(), 4);
     EXPECT_EQ(postingRows(c), before);
 }
@@ -242,7 +242,7 @@ TEST(ClientwiseMarginCalculate, AFailureAfterAnyStepLeavesEveryTableAsBefore) {
         SCOPED_TRACE(std::string(event) + " " + table);
         c.db().exec(QString("CREATE TRIGGER fail_step AFTER %1 ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3.fail_step()")
                         .arg(event, c.table(table), c.owner()));
-        EXPECT_THROW(calculate(c, {}, true, true), DbError);
+        EXPECT_THROW(calculateClientwise(c, {}, true, true), DbError);
         c.db().exec("DROP TRIGGER fail_step ON " + c.table(table));
         EXPECT_EQ(snapshot(), before);
     }
@@ -251,7 +251,7 @@ TEST(ClientwiseMarginCalculate, AFailureAfterAnyStepLeavesEveryTableAsBefore) {
 TEST(ClientwiseMarginReport, BothModesAsTextPages) {
     test::TestCompany c;
     addBook(c);
-    ASSERT_FALSE(calculate(c).refused());
+    ASSERT_FALSE(calculateClientwise(c).refused());
     const QDate day(2010, 1, 5);
     const auto text = [&](bool bySymbol) {
         return report::renderText(report::paginate(
@@ -266,7 +266,7 @@ TEST(ClientwiseMarginReport, BothModesAsTextPages) {
 TEST(ClientwiseMarginReport, AClientStoredTwiceInTheMasterShowsOnce) {
     test::TestCompany c;
     addBook(c);
-    ASSERT_FALSE(calculate(c).refused());
+    ASSERT_FALSE(calculateClientwise(c).refused());
     const QDate day(2010, 1, 5);
     const auto shown = [&](bool bySymbol) {
         QStringList out;
@@ -298,7 +298,7 @@ TEST(ClientwiseMarginReport, ASymbolOfFifteenCharactersPrintsWhole) {
 TEST(ClientwiseMarginReport, TheReportIsLaidOnItsSheet) {
     test::TestCompany c;
     addBook(c);
-    ASSERT_FALSE(calculate(c).refused());
+    ASSERT_FALSE(calculateClientwise(c).refused());
     const QDate day(2010, 1, 5);
     for (const bool bySymbol : {false, true}) {
         SCOPED_TRACE(bySymbol ? "symbol-wise" : "client-wise");

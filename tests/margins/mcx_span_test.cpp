@@ -315,7 +315,7 @@ QStringList mcxSymbolMargins(test::TestCompany& c) {
     return lines(c, "SELECT concat_ws(' ', WDATE, CLIENTCD, SYMBOL, SPAN, MTMVALUE, COALESCE(SPAN_BEN::text, '-')) FROM " +
                         c.table("SYMBOLMARGIN") + " ORDER BY 1");
 }
-Outcome<QString> calculate(test::TestCompany& c, const QString& client = {}, bool forPosting = true,
+Outcome<QString> calculateMcx(test::TestCompany& c, const QString& client = {}, bool forPosting = true,
                            std::optional<bool> answer = std::nullopt, QStringList* asked = nullptr,
                            const QString& date = kMcxAsOn, const QString& near = {}) {
     return margins::CalculateMcxSpan(
@@ -339,7 +339,7 @@ TEST(McxSpanRun, StoresLotsMarginsBenefitsAndOnePostingRowPerClient) {
     addMcxDay(c);
     addMcxMargins(c);
     QStringList asked;
-    const auto done = calculate(c, {}, true, true, &asked);
+    const auto done = calculateMcx(c, {}, true, true, &asked);
     ASSERT_FALSE(done.refused()) << done.refusal().text.toStdString();
     EXPECT_EQ(done.value(), "Margin Calculated Successfully");
     EXPECT_EQ(asked, (QStringList{"The margins of MCX for 05-01-2010 hold 1 MG13, 1 RS13 rows, which this calculation"
@@ -377,7 +377,7 @@ TEST(McxSpanRun, AMasterRowStoredTwiceChangesNothing) {
         test::TestCompany c;
         addMcxDay(c);
         c.db().exec("INSERT INTO " + c.owner() + "." + k.table + " VALUES " + k.rows);
-        ASSERT_FALSE(calculate(c, {}, false).refused());
+        ASSERT_FALSE(calculateMcx(c, {}, false).refused());
         EXPECT_EQ(mcxOpenContracts(c), kAllContracts);
         EXPECT_EQ(mcxSymbolMargins(c), kAllMargins);
     }
@@ -420,7 +420,7 @@ TEST(McxSpanRun, AnOptionPositionIsNotScanned) {
                 " ('2010-01-05', 'MCX', 'A', 'OPTFUT', 'GOLD', '2010-02-19', 0, 'CE', 'GOLD10FEBCE', 50, '11')");
     addMcxRisk(c, {.symbol = "GOLD", .expDate = kFeb, .scenario = mcxScenarios(-700, 100)});
     addMcxRisk(c, {.symbol = "GOLD", .indexType = "OPT", .expDate = kFeb, .scenario = mcxScenarios(500, 0), .callPut = "C"});
-    ASSERT_FALSE(calculate(c, {}, false).refused());
+    ASSERT_FALSE(calculateMcx(c, {}, false).refused());
     EXPECT_EQ(mcxSymbolMargins(c), QStringList{"2010-01-05 A GOLD 0.00 0.00 -"});
 }
 
@@ -429,12 +429,12 @@ TEST(McxSpanRun, WithoutPostingOrForOneClient) {
     addMcxDay(c);
     addMcxMargins(c);
     const QStringList before = postingRows(c);
-    ASSERT_FALSE(calculate(c, {}, false).refused());
+    ASSERT_FALSE(calculateMcx(c, {}, false).refused());
     EXPECT_EQ(mcxSymbolMargins(c), kAllMargins);
     EXPECT_EQ(postingRows(c), before) << "no posting rows asked for: the day's margins untouched";
 
     QStringList asked;
-    ASSERT_FALSE(calculate(c, "B", true, true, &asked).refused());
+    ASSERT_FALSE(calculateMcx(c, "B", true, true, &asked).refused());
     EXPECT_EQ(asked, (QStringList{"The margins of MCX for 05-01-2010 hold 1 RS13 rows, which this calculation replaces"
                                   " with SH13 rows. Replace them?"}));
     EXPECT_EQ(mcxOpenContracts(c), kAllContracts.mid(3, 3)) << "the work tables hold the one client alone";
@@ -444,7 +444,7 @@ TEST(McxSpanRun, WithoutPostingOrForOneClient) {
                                            "2010-01-05 NCDEX MG13 A 5.00"}));
 
     // A near expiry scans February apart and leaves it out of the spread: A's GOLD is 2400 + 1400.
-    ASSERT_FALSE(calculate(c, "A", false, std::nullopt, nullptr, kMcxAsOn, "190210").refused());
+    ASSERT_FALSE(calculateMcx(c, "A", false, std::nullopt, nullptr, kMcxAsOn, "190210").refused());
     EXPECT_EQ(mcxSymbolMargins(c).first(), "2010-01-05 A GOLD 3800.00 0.00 2850.00");
 }
 
@@ -452,20 +452,20 @@ TEST(McxSpanRun, RefusalsWriteNothing) {
     test::TestCompany c;
     addMcxDay(c);
     addMcxMargins(c);
-    ASSERT_FALSE(calculate(c, {}, false).refused());
+    ASSERT_FALSE(calculateMcx(c, {}, false).refused());
     const auto snapshot = [&] { return mcxOpenContracts(c) + mcxSymbolMargins(c) + postingRows(c); };
     const QStringList before = snapshot();
     const std::pair<QString, QString> badDates[] = {{"", ""}, {"31-02-2010", ""}, {"tomorrow", ""}, {kMcxAsOn, "30-02-2010"}};
     for (const auto& [date, near] : badDates) {
-        const auto done = calculate(c, {}, true, std::nullopt, nullptr, date, near);
+        const auto done = calculateMcx(c, {}, true, std::nullopt, nullptr, date, near);
         ASSERT_TRUE(done.refused()) << date.toStdString();
         EXPECT_EQ(done.refusal().text, "Invalid Date");
         EXPECT_EQ(done.refusal().field, near.isEmpty() ? "Text1" : "Text4");
     }
-    EXPECT_TRUE(calculate(c, {}, true, false).refused()) << "No keeps the day's rows";
+    EXPECT_TRUE(calculateMcx(c, {}, true, false).refused()) << "No keeps the day's rows";
     EXPECT_EQ(snapshot(), before);
     // A client without an open position: nothing calculated, and the day's rows are not replaced by none.
-    const auto none = calculate(c, "NOSUCH", true, true);
+    const auto none = calculateMcx(c, "NOSUCH", true, true);
     ASSERT_TRUE(none.refused());
     EXPECT_EQ(none.refusal().text, "No open position of MCX for NOSUCH on 05-01-2010: no margin was calculated.");
     EXPECT_EQ(snapshot(), before);
@@ -477,7 +477,7 @@ TEST(McxSpanRun, RefusalsWriteNothing) {
     {
         Transaction running(other.con3);
         ASSERT_TRUE(margins::TakeMarginRunLock(other));
-        const auto done = calculate(c, {}, false);
+        const auto done = calculateMcx(c, {}, false);
         ASSERT_TRUE(done.refused());
         EXPECT_EQ(done.refusal().text, margins::kMarginRunBusy);
     }
@@ -485,7 +485,7 @@ TEST(McxSpanRun, RefusalsWriteNothing) {
 
     c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, BILLNO, TRN_TYPE, NARR, DEBIT)"
                 " VALUES ('A', '2010-01-05', '2010-01-05', 'MCX', 'COMarg', 'M', 'Margin', 5)");
-    const auto posted = calculate(c, {}, true);
+    const auto posted = calculateMcx(c, {}, true);
     ASSERT_TRUE(posted.refused());
     EXPECT_EQ(posted.refusal().text, "Margin Posted for this Date! Can't Delete Now!");
     EXPECT_EQ(snapshot(), before);
@@ -495,7 +495,7 @@ TEST(McxSpanRun, AFailureAfterAnyStepLeavesEveryTableAsBefore) {
     test::TestCompany c;
     addMcxDay(c);
     addMcxMargins(c);
-    ASSERT_FALSE(calculate(c, "A", false).refused());
+    ASSERT_FALSE(calculateMcx(c, "A", false).refused());
     c.db().exec("CREATE FUNCTION " + c.owner() + ".fail_step() RETURNS trigger LANGUAGE plpgsql AS"
                 " $$BEGIN RAISE EXCEPTION 'step failed'; END$$");
     const auto snapshot = [&] { return mcxOpenContracts(c) + QStringList{"|"} + mcxSymbolMargins(c) + QStringList{"|"} + postingRows(c); };
@@ -508,7 +508,7 @@ TEST(McxSpanRun, AFailureAfterAnyStepLeavesEveryTableAsBefore) {
         SCOPED_TRACE(std::string(event) + " " + table);
         c.db().exec(QString("CREATE TRIGGER fail_step AFTER %1 ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3.fail_step()")
                         .arg(event, c.table(table), c.owner()));
-        EXPECT_THROW(calculate(c, {}, true, true), DbError);
+        EXPECT_THROW(calculateMcx(c, {}, true, true), DbError);
         c.db().exec("DROP TRIGGER fail_step ON " + c.table(table));
         EXPECT_EQ(snapshot(), before);
     }
@@ -583,7 +583,7 @@ TEST(McxSpanRun, InMemoryEqualsTheOneClientOperationsOnAGeneratedDay) {
     };
     for (const QString& near : {QString(), QString("19-02-2010")}) {
         SCOPED_TRACE(near.toStdString());
-        ASSERT_FALSE(calculate(c, {}, false, std::nullopt, nullptr, kMcxAsOn, near).refused());
+        ASSERT_FALSE(calculateMcx(c, {}, false, std::nullopt, nullptr, kMcxAsOn, near).refused());
         const QStringList inMemory = state();
         ASSERT_GT(c.db().scalar("SELECT count(*) FROM " + c.table("NETPOS") + " WHERE BEN_FLAG = 'Y'").toInt(), 0);
         ASSERT_GT(c.db().scalar("SELECT count(*) FROM " + c.table("NETPOS") + " WHERE MGN_QTY <> 0").toInt(), 0);
@@ -604,7 +604,7 @@ TEST(McxSpanRun, TheExampleSeedCalculates) {
     for (int pass = 0; pass < 2; ++pass)
         for (const QString& statement : sql.split(QRegularExpression(";\\s*\n"), Qt::SkipEmptyParts))
             if (!statement.trimmed().isEmpty()) c.db().exec(statement);
-    ASSERT_FALSE(calculate(c, {}, true).refused());
+    ASSERT_FALSE(calculateMcx(c, {}, true).refused());
     EXPECT_EQ(postingRows(c), (QStringList{"2010-01-05 MCX SH13 MC1 460.00 0.00 460.00 460.00",
                                            "2010-01-05 MCX SH13 MC2 1900.00 0.00 1900.00 1900.00",
                                            "2010-01-05 MCX SH13 MC3 701.75 0.00 701.75 701.75"}));
@@ -613,7 +613,7 @@ TEST(McxSpanRun, TheExampleSeedCalculates) {
 TEST(McxSpanReport, ShowAndTheReportInBothModes) {
     test::TestCompany c;
     addMcxDay(c);
-    ASSERT_FALSE(calculate(c, {}, false).refused());
+    ASSERT_FALSE(calculateMcx(c, {}, false).refused());
     const auto text = [&](bool bySymbol) {
         return report::renderText(report::paginate(margins::SpanMarginRP(kMcxDay, margins::McxMarginLines(c.session(), kMcxDay, bySymbol))));
     };
