@@ -102,8 +102,6 @@ struct TradeUtilitiesDelivery : ::testing::Test {
     }
 };
 
-}  // namespace
-
 // The lock date moved over the day while "Are You Sure" stood: tested again under the day's lock, it refuses the
 // deletion, which removes nothing.
 TEST_F(TradeUtilitiesDelivery, ALockDateSetWhileTheQuestionStoodRefusesTheDeletion) {
@@ -223,3 +221,5 @@ TEST_F(TradeUtilitiesDelivery, AnActionByItsKeyReadsTheDateBoxAsLeavingItWould) 
     EXPECT_EQ(c.ui().texts(), QStringList{"Delivery  Successfully Deleted"});
     EXPECT_EQ(rowsOf(c, "CODELIVERY", "CONTROLNO").filter("500"), QStringList{});
 }
+
+}  // namespace

@@ -149,8 +149,6 @@ struct GeneratedDeliveryDeletion : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(GeneratedDeliveryDeletion, EachPickedDeliveryGoesWithItsOwnRowsAndEveryOtherRowStays) {
     ASSERT_EQ(tablesNow(), expectedNow()) << "the rows as put";
     SeededRandom r(kSeed + 1);
@@ -206,3 +204,5 @@ TEST_F(GeneratedDeliveryDeletion, EachPickedDeliveryGoesWithItsOwnRowsAndEveryOt
             }
     ExpectBooksBalanced(c);
 }
+
+}  // namespace

@@ -198,8 +198,6 @@ struct GeneratedTradeExport : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(GeneratedTradeExport, EveryLineIsTheTradeInItsExchangesLayout) {
     const std::vector<Filter> filters{{}, {.userId = "U2"}, {.orgClient = " ORG3 "}, {.client = " A1"}, {.group = "G1"},
                                       {.userId = "U1", .group = "G2"},
@@ -242,3 +240,5 @@ TEST_F(GeneratedTradeExport, EveryLineIsTheTradeInItsExchangesLayout) {
             }
         }
 }
+
+}  // namespace

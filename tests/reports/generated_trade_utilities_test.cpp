@@ -258,8 +258,6 @@ void expectSameRows(const QStringList& got, const QStringList& want, const std::
                   << "\n  expected, not listed: " << onlyWant.mid(0, 5).join("\n    ").toStdString();
 }
 
-}  // namespace
-
 // Every unbalanced group of every level, at every day, symbol and trade number of the book.
 TEST_F(GeneratedTradeUtilities, TheReconciliationListsEveryGroupWhoseQuantityTimesPriceIsNotZero) {
     for (const QString& exchange : kClearing.keys()) {
@@ -664,3 +662,5 @@ TEST_F(GeneratedTradeUtilities, RectifyingRewritesEveryRowOfTheDayWithTheChosenV
         }
     }
 }
+
+}  // namespace

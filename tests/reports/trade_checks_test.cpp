@@ -101,8 +101,6 @@ struct TradeChecks : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(TradeChecks, ReconciliationListsEveryUnbalancedGroupWithoutToleranceAndItsDetails) {
     reconciliationBook();
     EXPECT_EQ(joined(UnbalancedDates(c.session(), "MCX", kFrom, kTo)),
@@ -393,3 +391,5 @@ TEST_F(TradeChecks, TheUseridSummaryAndBlankCodesPrintQuantitiesAtThePlacesTheyH
     const QString blank = printedLine(rptnullclient(c.session(), "MCX", kFrom), "U1 ");
     EXPECT_EQ(blank.mid(82, 8).trimmed(), "0.5") << blank.toStdString();
 }
+
+}  // namespace

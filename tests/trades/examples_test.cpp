@@ -125,9 +125,9 @@ void expectBookedAsTheSample(const std::vector<Ragged>& cases) {
 }
 
 // A case is named by its line number in the index, which is what the parameter is.
-class TradeExamples : public ::testing::TestWithParam<int> {};
-
 }  // namespace
+
+class TradeExamples : public ::testing::TestWithParam<int> {};
 
 // Each sample of examples/trades books what its line of index.tsv says, on the masters of seed.sql.
 TEST_P(TradeExamples, BooksWhatTheIndexSays) {

@@ -54,7 +54,7 @@ struct AlteredLine {
 };
 
 // The CME masters of the fixture's lines, and a client whose code is a number.
-void addCmeMasters(TestCompany& c) {
+void addFilesCmeMasters(TestCompany& c) {
     for (const char* code : {"100", "C100", "C200"}) {
         addAccount(c, code);
         addClientSettings(c, code, "CME");
@@ -305,7 +305,7 @@ TEST(ImportFiles, ACommaInsideQuotesRefusesTheLine) {
     for (const AlteredLine& k : cases) {
         SCOPED_TRACE(k.fileType);
         TestCompany c;
-        expectLineRefused(c, importAltered(files, c, k, addCmeMasters), k.error);
+        expectLineRefused(c, importAltered(files, c, k, addFilesCmeMasters), k.error);
     }
 }
 
@@ -316,7 +316,7 @@ TEST(ImportFiles, ACmeExpiryMayNameItsMonth) {
                         "\"GOLD\",\"26-Feb-2010\"", nullptr};
     Files files;
     TestCompany c;
-    const trades::ImportResult result = importAltered(files, c, k, addCmeMasters);
+    const trades::ImportResult result = importAltered(files, c, k, addFilesCmeMasters);
     EXPECT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join('\n').toStdString();
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
                             " WHERE EXCHANGE = 'CME' AND EXPIRYDATE = DATE '2010-02-26' AND TRN_QTY = 5"

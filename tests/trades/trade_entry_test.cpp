@@ -81,8 +81,6 @@ struct TradeEntry : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(TradeEntry, LoadListsOnlyTheEditableLegsTheFiltersChoose) {
     addLeg(c, {.client = "A1", .qty = "10", .tradeNo = "11", .orderNo = "21", .userId = "U1", .orgClient = "O1",
                .ctcl = "C1", .remark = "D1"});
@@ -1265,3 +1263,5 @@ TEST_F(TradeEntry, WindowRecodesRefreshesAndListsDuplicates) {
     e.w->DupTrades();
     EXPECT_EQ(c.ui().modalsShown, QStringList{"Dup_Trades"});
 }
+
+}  // namespace

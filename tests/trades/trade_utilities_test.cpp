@@ -112,8 +112,6 @@ struct TradeUtilitiesDeletion : TradeUtilities {
     }
 };
 
-}  // namespace
-
 TEST_F(TradeUtilitiesDeletion, TheWholeDayGoesButBroughtCarriedAndClosedRowsWithItsStagingTablesAndFlag) {
     const Outcome<UtilityDone> outcome = remove("MCX", kDayText, "");
     ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
@@ -578,3 +576,5 @@ TEST(TransactionDeletionThenReimport, BooksTheDeletedTradesOnceAndNoOtherTwice) 
         EXPECT_EQ(trades(), booked) << "each trade booked as before, once";
     }
 }
+
+}  // namespace
