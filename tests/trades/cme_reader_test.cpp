@@ -36,7 +36,7 @@ trades::ImportRequest cmeRequest(const QString& file) {
     return r;
 }
 
-QStringList booked(TestCompany& c) {
+QStringList cmeBooked(TestCompany& c) {
     return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO, SECURITYNAME, trim_scale(TRADEPRICE),"
                        " trim_scale(MULTIPLIER), trim_scale(TRN_BROK), COALESCE(REVCODE, '-'), REMARK");
 }
@@ -57,7 +57,7 @@ TEST(CmeReader, BooksTheDaysTradesWithMirrorsUnderTheCounterpartyOnce) {
     EXPECT_EQ(first.staged, 3);
     EXPECT_TRUE(tableExists(c, "CME15012010"));
     // C200 has settings but no account: booked without client, as is the mirror of an empty counterparty.
-    EXPECT_EQ(booked(c), (QStringList{"C100 5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP1 desk one",
+    EXPECT_EQ(cmeBooked(c), (QStringList{"C100 5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP1 desk one",
                                       "C100 -3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
                                       "- -2 1111 FUTCOMSILVER26FEB2010 17.5 30 0 - no counterparty",
                                       "CP1 -5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP1 desk one",
@@ -103,7 +103,7 @@ TEST(CmeReader, BooksTheDaysTradesWithMirrorsUnderTheCounterpartyOnce) {
     ASSERT_TRUE(second.completed) << second.message.toStdString();
     EXPECT_EQ(second.staged, 4);
     EXPECT_EQ(second.rejected, 0);
-    EXPECT_EQ(booked(c).mid(6), (QStringList{"C100 5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP2 desk one",
+    EXPECT_EQ(cmeBooked(c).mid(6), (QStringList{"C100 5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP2 desk one",
                                              "C100 -3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
                                              "C100 -3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
                                              "- 1 1111 FUTCOMGOLD26FEB2010 1100 100 0 CP1 no client",

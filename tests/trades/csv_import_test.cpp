@@ -22,11 +22,11 @@ using namespace tarvex::test;
 
 namespace {
 
-constexpr const char* kDay = "15-01-2010";
-constexpr const char* kStaging = "DGCX15012010";
+constexpr const char* kCsvDay = "15-01-2010";
+constexpr const char* kCsvStaging = "DGCX15012010";
 
 trades::ImportRequest csvFile(const QString& file = "dgcx_15012010.csv") {
-    return request("DGCX", kDay, "Csv File", file);
+    return request("DGCX", kCsvDay, "Csv File", file);
 }
 
 const QStringList kBooked{
@@ -35,12 +35,12 @@ const QStringList kBooked{
     // ...then their mirrors under the exchange code, quantities negated.
     "CLR -5 1001 0", "CLR 3 1002 0", "CLR -2 1004 0", "CLR 1 1005 0", "CLR -4 1006 0"};
 
-QStringList booked(TestCompany& c) {
+QStringList csvBooked(TestCompany& c) {
     return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO, trim_scale(TRN_BROK)");
 }
 
 // Nothing that counts: no book row, no staged row of a completed run.
-bool nothingWritten(TestCompany& c) { return rowCount(c, "COTRNMAST") == 0 && countedStagingRows(c, kStaging) == 0; }
+bool nothingWritten(TestCompany& c) { return rowCount(c, "COTRNMAST") == 0 && countedStagingRows(c, kCsvStaging) == 0; }
 
 }  // namespace
 
@@ -56,12 +56,12 @@ TEST(CsvImport, BooksClientRowsThenTheirMirrorsAndStagesTheDay) {
     EXPECT_EQ(r.staged, 5);
     EXPECT_EQ(r.rejected, 0);
     EXPECT_EQ(r.disabledClients, QStringList{"C300"});
-    EXPECT_EQ(booked(c), kBooked);
+    EXPECT_EQ(csvBooked(c), kBooked);
 
-    EXPECT_TRUE(tableExists(c, kStaging));
-    EXPECT_EQ(indexesOf(c, kStaging), (QStringList{"dgcx15012010_idx", "dgcx15012010_idx1"}));
+    EXPECT_TRUE(tableExists(c, kCsvStaging));
+    EXPECT_EQ(indexesOf(c, kCsvStaging), (QStringList{"dgcx15012010_idx", "dgcx15012010_idx1"}));
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', TRADENO, IMP_FLAG, COALESCE(TRN_SLNO::text, '-'),"
-                                " trim_scale(UNIT), CTCLID), ',' ORDER BY TRADENO) FROM " + c.table(kStaging)),
+                                " trim_scale(UNIT), CTCLID), ',' ORDER BY TRADENO) FROM " + c.table(kCsvStaging)),
               "1001 Y - 5 0,1002 Y - -3 12G345678901,1004 Y - 2 0,1005 Y - -1 0,1006 Y - 4 0");
 
     // A mirror repeats its trade but for client, sign and brokerage; contract values as the master gives them.
@@ -84,8 +84,8 @@ TEST(CsvImport, TheSameFileAgainBooksNothingAndRejectsEveryLine) {
     EXPECT_EQ(again.staged, 0);
     EXPECT_EQ(again.rejected, 5);
     EXPECT_EQ(again.message, "Trade Imported Successfully");
-    EXPECT_EQ(booked(c), kBooked);
-    EXPECT_EQ(countedStagingRows(c, kStaging), 5);
+    EXPECT_EQ(csvBooked(c), kBooked);
+    EXPECT_EQ(countedStagingRows(c, kCsvStaging), 5);
     // The second run's list still names the day's disabled clients.
     EXPECT_EQ(again.disabledClients, QStringList{"C300"});
 }
@@ -97,22 +97,22 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
         QString message;
         std::function<void(TestCompany&)> setUp;
     } cases[] = {
-        {"no file", "DGCX", kDay, {}, "Specify the file to import.", {}},
-        {"a file of another date", "DGCX", kDay, "dgcx_other_date.csv", "File Doesn't belong to given date", {}},
-        {"unreadable lines", "DGCX", kDay, "dgcx_bad_lines.csv", trades::kUnreadableLinesMessage, {}},
-        {"an exchange without settings", "SGX", kDay, "dgcx_15012010.csv", "Invalid Exchange!", {}},
+        {"no file", "DGCX", kCsvDay, {}, "Specify the file to import.", {}},
+        {"a file of another date", "DGCX", kCsvDay, "dgcx_other_date.csv", "File Doesn't belong to given date", {}},
+        {"unreadable lines", "DGCX", kCsvDay, "dgcx_bad_lines.csv", trades::kUnreadableLinesMessage, {}},
+        {"an exchange without settings", "SGX", kCsvDay, "dgcx_15012010.csv", "Invalid Exchange!", {}},
         {"a date that is none", "DGCX", "32-01-2010", "dgcx_15012010.csv", "Invalid Date", {}},
-        {"a locked date", "DGCX", kDay, "dgcx_15012010.csv", kDataLockedMessage,
+        {"a locked date", "DGCX", kCsvDay, "dgcx_15012010.csv", kDataLockedMessage,
          [](TestCompany& c) {
              c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2010-01-31' WHERE EXCHANGE = 'DGCX'");
          }},
-        {"a terminal mapped twice", "DGCX", kDay, "dgcx_15012010.csv", "Duplicate Entry Exist in Data!\nterminal user id U1",
+        {"a terminal mapped twice", "DGCX", kCsvDay, "dgcx_15012010.csv", "Duplicate Entry Exist in Data!\nterminal user id U1",
          [](TestCompany& c) { addTerminal(c, "DGCX", "U1", "C200"); }},
-        {"a contract listed twice", "DGCX", kDay, "dgcx_15012010.csv",
+        {"a contract listed twice", "DGCX", kCsvDay, "dgcx_15012010.csv",
          "Duplicate Entry Exist in Data!\ncontract FUTCOMGOLD05FEB2010",
          [](TestCompany& c) { addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "10"); }},
         // the command line's refusal: only the window's question (or --after-billing) lets it book
-        {"a day already billed", "DGCX", kDay, "dgcx_15012010.csv",
+        {"a day already billed", "DGCX", kCsvDay, "dgcx_15012010.csv",
          trades::BilledDayMessage("DGCX", QDate(2010, 1, 15), QDate(2010, 1, 16)),
          [](TestCompany& c) {
              c.db().exec("INSERT INTO " + c.table("COBILL") + " (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLDATE)"
@@ -133,7 +133,7 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
         EXPECT_EQ(result.billedDay, QString(k.why) == "a day already billed");
         EXPECT_TRUE(nothingWritten(c));
         // The day's first run makes its table only with the rows it stages.
-        EXPECT_FALSE(tableExists(c, kStaging));
+        EXPECT_FALSE(tableExists(c, kCsvStaging));
     }
 }
 
@@ -251,7 +251,7 @@ private:
 
 // The run tests the lock date again once it holds the day: a date set while the file was read refuses the file.
 TEST(CsvImport, ALockDateSetWhileTheFileIsReadRefusesTheFile) {
-    for (const trades::ImportRequest& r : {csvFile(), request("NCDEX", kDay, trades::kOldNcdexFileType,
+    for (const trades::ImportRequest& r : {csvFile(), request("NCDEX", kCsvDay, trades::kOldNcdexFileType,
                                                                "ncdex_old_15012010.csv")}) {
         SCOPED_TRACE(r.fileType.toStdString());
         TestCompany c;
@@ -293,7 +293,7 @@ TEST(CsvImport, OneImportPerCompanyAtATime) {
 // other is refused or finds it booked; no trade is lost or booked twice.
 TEST(CsvImport, WorkstationsImportingOneFileAtOnceBookItOnce) {
     for (const trades::ImportRequest& r :
-         {csvFile(), request("NCDEX", kDay, trades::kOldNcdexFileType, "ncdex_old_15012010.csv")}) {
+         {csvFile(), request("NCDEX", kCsvDay, trades::kOldNcdexFileType, "ncdex_old_15012010.csv")}) {
         SCOPED_TRACE(r.fileType.toStdString());
         const auto company = [](TestCompany& c) {
             addDgcxCsvMasters(c);
@@ -320,7 +320,7 @@ TEST(CsvImport, WorkstationsImportingOneFileAtOnceBookItOnce) {
         EXPECT_EQ(outcomes.count(bookedOnce), 1) << outcomes.join(" | ").toStdString();
         for (const QString& o : outcomes)
             EXPECT_TRUE(o == bookedOnce || o == "booked 0" || o == trades::kImportRunningMessage) << o.toStdString();
-        EXPECT_EQ(booked(c), booked(alone));
+        EXPECT_EQ(csvBooked(c), csvBooked(alone));
     }
 }
 
@@ -352,7 +352,7 @@ TEST(CsvImport, ARunStoppedWhileWritingLeavesAllAsItWasAndTheRerunBooksOnce) {
     const trades::ImportResult rerun = runImport(c, csvFile());
     ASSERT_TRUE(rerun.completed) << rerun.message.toStdString();
     EXPECT_EQ(rerun.staged, 5);
-    EXPECT_EQ(booked(c), kBooked);
+    EXPECT_EQ(csvBooked(c), kBooked);
 }
 
 // The server stops an import another workstation's work collided with: the user is told so and to run it again,
@@ -373,7 +373,7 @@ TEST(CsvImport, ARunTheServerStopsForAnotherWorkstationSaysToRunItAgain) {
     c.db().exec("DROP TRIGGER COLLIDE ON " + c.table("COTRNMAST"));
     const trades::ImportResult rerun = runImport(c, csvFile());
     ASSERT_TRUE(rerun.completed) << rerun.message.toStdString();
-    EXPECT_EQ(booked(c), kBooked);
+    EXPECT_EQ(csvBooked(c), kBooked);
 }
 
 TEST(CsvImport, TheDgExchangeStagesUnderItsOwnPrefixAndSgxWithDgcx) {
@@ -381,11 +381,11 @@ TEST(CsvImport, TheDgExchangeStagesUnderItsOwnPrefixAndSgxWithDgcx) {
     addDgcxCsvMasters(c);
     addExchange(c, "DG", "CLRDG", "PRODG");
     addExchange(c, "SGX", "CLRSG", "PROSG");
-    ASSERT_TRUE(runImport(c, request("DG", kDay, "Csv File", "dgcx_15012010.csv")).completed);
+    ASSERT_TRUE(runImport(c, request("DG", kCsvDay, "Csv File", "dgcx_15012010.csv")).completed);
     EXPECT_TRUE(tableExists(c, "DG15012010"));
-    const trades::ImportResult sgx = runImport(c, request("SGX", kDay, "Csv File", "dgcx_15012010.csv"));
+    const trades::ImportResult sgx = runImport(c, request("SGX", kCsvDay, "Csv File", "dgcx_15012010.csv"));
     ASSERT_TRUE(sgx.completed) << sgx.message.toStdString();
-    EXPECT_EQ(countedStagingRows(c, kStaging), 5);
+    EXPECT_EQ(countedStagingRows(c, kCsvStaging), 5);
     // Pro trades get the pro code on DGCX only: on SGX line 1004 keeps no client.
     EXPECT_EQ(c.db().scalarText("SELECT COALESCE(CLIENTCODE, '-') FROM " + c.table("COTRNMAST") +
                                 " WHERE EXCHANGE = 'SGX' AND TRADENO = 1004 AND TRN_QTY > 0"),
@@ -400,7 +400,7 @@ TEST(CsvImport, ValidTerminalsOfDgcxDecideWhatIsStaged) {
     const trades::ImportResult dgcx = runImport(c, csvFile());
     EXPECT_EQ(dgcx.staged, 3);  // lines 1002, 1005 and 1006 on terminal U2
     // An SGX run with DGCX's list but no SGX terminal listed stages nothing and still ends well.
-    const trades::ImportResult sgx = runImport(c, request("SGX", kDay, "Csv File", "dgcx_15012010.csv"));
+    const trades::ImportResult sgx = runImport(c, request("SGX", kCsvDay, "Csv File", "dgcx_15012010.csv"));
     EXPECT_EQ(sgx.message, "Trade Imported Successfully");
     EXPECT_EQ(sgx.staged, 0);
     EXPECT_EQ(sgx.rejected, 0);
@@ -423,7 +423,7 @@ TEST(CsvImport, BrokerageIsPricedInMemoryOnClientRowsOnly) {
                                 " NETPRICE <> TRADEPRICE), ',' ORDER BY TRN_SLNO) FROM " + c.table("COTRNMAST") +
                                 " WHERE TRADENO IN (1001, 1006)"),
               "CL1 t t,- f f,CLR f t,CLR f f");
-    EXPECT_EQ(c.db().scalarText("SELECT BROKRECAL FROM " + c.table(kStaging) + " WHERE TRADENO = 1001"), "Y");
+    EXPECT_EQ(c.db().scalarText("SELECT BROKRECAL FROM " + c.table(kCsvStaging) + " WHERE TRADENO = 1001"), "Y");
     // The book keeps the mark and the type with the client's row (not its mirror), so the posting's brokerage check
     // finds no priced client unpriced: only the trade without a client is left to list.
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', CLIENTCODE, BROKRECAL, BROKTYPE), ',' ORDER BY TRN_SLNO)"
@@ -508,7 +508,7 @@ TEST(CsvImport, AClientOrContractDeletedWhileTheFileIsImportedKeepsItsTrades) {
     } cases[] = {
         // A terminal's client is kept by its Branch Id whenever it is deleted.
         {"a client of the file", csvFile(), Meanwhile::DeleteClient, "C200", "Transactions Exists for this client!"},
-        {"a client of the older NCDEX file", request("NCDEX", kDay, trades::kOldNcdexFileType, "ncdex_old_15012010.csv"),
+        {"a client of the older NCDEX file", request("NCDEX", kCsvDay, trades::kOldNcdexFileType, "ncdex_old_15012010.csv"),
          Meanwhile::DeleteClient, "C100", "Transactions Exists for this client!"},
         {"the gold contract", csvFile(), Meanwhile::DeleteContract, nullptr, "Transactions Exists for this Contract!"},
         {"the gold contract's expiry", csvFile(), Meanwhile::ChangeExpiry, nullptr,

@@ -36,11 +36,11 @@ std::vector<QString> indexLines() {
 }
 
 // A sample's import as its line of the index asks for it, over the sample's bytes as `change` leaves them.
-struct Booked {
+struct ExampleBooked {
     trades::ImportResult result;
     QStringList rows;  // the book's rows, every column a reader fills
 };
-Booked importSample(const QStringList& f, const std::function<QByteArray(QByteArray)>& change = {}) {
+ExampleBooked importSample(const QStringList& f, const std::function<QByteArray(QByteArray)>& change = {}) {
     TestCompany c;
     seed(c);
     trades::ImportRequest r = request(f[1], f[2], f[3], {});
@@ -56,7 +56,7 @@ Booked importSample(const QStringList& f, const std::function<QByteArray(QByteAr
     if (options.contains("--odin")) r.odin = true;
     if (options.contains("--software")) r.software = true;
     if (options.contains("--exchange-code")) r.exchangeCode = options[options.indexOf("--exchange-code") + 1];
-    Booked booked{runImport(c, r), {}};
+    ExampleBooked booked{runImport(c, r), {}};
     booked.rows = bookRows(c, "CLIENTCODE, ORGCLIENTID, TRADENO, ORDERNO, TRADE_DATE, TRADE_TIME, SECURITYNAME, SYMBOL,"
                               " EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, TRADEPRICE, NETPRICE, TRN_QTY, USERID, TMID,"
                               " CTCLID, MULTIPLIER, TRN_BROK");
@@ -115,7 +115,7 @@ void expectBookedAsTheSample(const std::vector<Ragged>& cases) {
         if (f.isEmpty()) continue;
         QStringList expected = importSample(f).rows;
         if (k.bookedFrom) expected.replaceInStrings(k.bookedFrom, k.bookedAs);
-        const Booked ragged = importSample(f, k.change);
+        const ExampleBooked ragged = importSample(f, k.change);
         EXPECT_TRUE(ragged.result.completed) << ragged.result.message.toStdString() << "\n"
                                              << ragged.result.lineErrors.join('\n').toStdString();
         if (!ragged.result.completed) continue;
@@ -135,7 +135,7 @@ TEST_P(TradeExamples, BooksWhatTheIndexSays) {
     SCOPED_TRACE(line.toStdString());
     const QStringList f = line.split('\t');
     ASSERT_EQ(f.size(), 6);
-    const Booked booked = importSample(f);
+    const ExampleBooked booked = importSample(f);
     const trades::ImportResult& result = booked.result;
     if (f[5] == "refused") {
         EXPECT_FALSE(result.completed);
@@ -180,7 +180,7 @@ TEST_P(TradeExamples, ANumberWrittenWithItsThousandsIsRefusedWithItsLine) {
             moved[i] = (m.captured(1) + w + m.captured(3)).toLatin1();
             SCOPED_TRACE((f[0] + " field " + QString::number(i + 1) + ": " + moved[i]).toStdString());
             const QByteArray line = moved.join(',');
-            const Booked b = importSample(f, [&](QByteArray text) {
+            const ExampleBooked b = importSample(f, [&](QByteArray text) {
                 return text.replace(text.lastIndexOf(lines.back().trimmed()), lines.back().trimmed().size(), line);
             });
             if (b.result.completed) {
@@ -320,7 +320,7 @@ TEST(WholeColumns, ANumberColumnWrittenWithItsThousandsIsRefusedWithItsFirstTrad
         SCOPED_TRACE(std::string(k.sample) + " as " + k.fileType);
         const QStringList f = indexLineOf(k.sample, k.fileType);
         if (f.isEmpty()) continue;
-        const Booked b = importSample(f, k.change);
+        const ExampleBooked b = importSample(f, k.change);
         EXPECT_FALSE(b.result.completed);
         EXPECT_TRUE(b.rows.isEmpty());
         const QString named = k.number ? QString("Line %1: %2 is a number written with a thousands separator").arg(k.line).arg(k.number)

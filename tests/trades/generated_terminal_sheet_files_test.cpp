@@ -59,7 +59,7 @@ QString ddmonyyyy(const QDate& d) {
 QString iso(const QDate& d) { return d.isValid() ? d.toString("yyyy-MM-dd") : QString(); }
 QString two(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
 
-const QDate kDay(2010, 3, 5);
+const QDate kSheetDay(2010, 3, 5);
 const QString kDayText = "05-03-2010";
 
 // The masters every company of the test holds, on the exchange of the window and on DGCX.
@@ -85,12 +85,12 @@ struct Leg {
     QString terminal;  // the code the valid-terminal list is asked for, where the layout writes one of its own
     long long tradeNo = 0, orderNo = 0;
     QString time;
-    QDate day = kDay;  // the line's own date
+    QDate day = kSheetDay;  // the line's own date
     int variant = 0;   // a layout's choice among the ways it writes a field
 };
 
 // One booked row, every column the readers set, as text ("" is NULL).
-struct Booked {
+struct SheetBooked {
     QString tradeNo, tradeDate, instrument = "FUTCOM", symbol, expiry, strike = "0", optionType = "FX", price, time,
         qty, branch, user, orderNo, org, client, name, exchange = "DGCX", net, status = "11", multiplier,
         // No brokerage asked for: 0, where some layouts' rules leave the columns empty; every later step reads the
@@ -118,7 +118,7 @@ const char* const kBookColumns =
     " COALESCE(trim_scale(BROKROUND)::text, '~'), COALESCE(TMID, '~'), COALESCE(trim_scale(MULTI1)::text, '~'),"
     " COALESCE(trim_scale(MULTI2)::text, '~'), COALESCE(CTCLID, '~'))";
 
-Booked mirrorOf(Booked r, const QString& clearing) {
+SheetBooked mirrorOf(SheetBooked r, const QString& clearing) {
     r.qty = r.qty.startsWith('-') ? r.qty.mid(1) : (r.qty == "0" ? r.qty : "-" + r.qty);
     r.client = clearing;
     r.brok = "0";
@@ -256,7 +256,7 @@ struct Layout {
     QString badDate;
     std::function<QString(const Leg&, const World&)> line;
     std::function<QStringList(SeededRandom&, const World&)> noise;  // lines the layout passes over
-    std::function<Booked(const Leg&, const World&)> expect;
+    std::function<SheetBooked(const Leg&, const World&)> expect;
     std::function<bool(const Leg&, const World&)> kept;  // a trade the firm's rules do not delete
 };
 
@@ -282,9 +282,9 @@ QString pieces(long long n, const char* first) {
     return QString("%1-%2-%3-%4").arg(first, digits.left(1), digits.mid(1, 2), digits.mid(3));
 }
 
-Booked base(const Leg& g, const World& w) {
-    Booked r;
-    r.tradeDate = iso(kDay);
+SheetBooked base(const Leg& g, const World& w) {
+    SheetBooked r;
+    r.tradeDate = iso(kSheetDay);
     r.symbol = g.symbol;
     r.expiry = iso(g.expiry);
     r.price = r.net = canon(g.price);
@@ -311,8 +311,8 @@ QString expiryCodeText(const QDate& d, int variant) {
 QStringList blankLineNoise(SeededRandom& r, const World&) {
     return r.chance(40) ? QStringList{QString()} : QStringList{};
 }
-Booked exportLegBooked(const Leg& g, const World& w) {
-    Booked r = base(g, w);
+SheetBooked exportLegBooked(const Leg& g, const World& w) {
+    SheetBooked r = base(g, w);
     r.tradeNo = QString::number(g.tradeNo);
     r.user = g.user;
     r.orderNo = QString::number(g.orderNo);
@@ -366,7 +366,7 @@ std::vector<Layout> layouts() {
             return lines;
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = "111111";
             r.instrument = g.option ? "OPTCOM" : "FUTCOM";
             r.symbol = g.option ? g.symbol + "O" : g.symbol;
@@ -431,7 +431,7 @@ std::vector<Layout> layouts() {
             return lines;
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = QString::number(g.tradeNo);
             r.tradeDate = iso(g.day);
             r.instrument = g.option ? "OPTCOM" : "FUTCOM";
@@ -470,7 +470,7 @@ std::vector<Layout> layouts() {
             set(f, 2, g.expiry.toString("yyyyMMdd"));
             set(f, 4, pieces ? g.user.left(1) + "-" + g.user.mid(1) : g.user);
             set(f, 5, dgcx ? "DGCX" : "NCDEX");
-            set(f, 7, kDay.toString("yyyyMMdd"));
+            set(f, 7, kSheetDay.toString("yyyyMMdd"));
             set(f, 11, g.buy ? g.qtyText : "0");
             set(f, 12, g.buy ? "0" : g.qtyText);
             set(f, 15, g.priceText);
@@ -501,7 +501,7 @@ std::vector<Layout> layouts() {
             return lines;
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = QString::number(g.tradeNo);
             r.user = g.user;
             r.org = g.client;
@@ -544,7 +544,7 @@ std::vector<Layout> layouts() {
             return join(f);
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = QString::number(g.tradeNo);
             // The time follows the date's year and its blanks, the reading the trade time of these layouts got when
             // a date of ten characters and one blank lost the hour's first digit.
@@ -599,7 +599,7 @@ std::vector<Layout> layouts() {
             set(f, 15, g.buy ? "BUY" : "SELL");
             set(f, 17, g.priceText);
             set(f, 18, g.qtyText);
-            set(f, 25, kDay.toString("MM/dd/yyyy") + "  " + g.time);
+            set(f, 25, kSheetDay.toString("MM/dd/yyyy") + "  " + g.time);
             set(f, 27, w.odin ? g.client : "X-" + g.client);
             set(f, 29, g.tmid);
             set(f, 34, g.ctcl);
@@ -611,7 +611,7 @@ std::vector<Layout> layouts() {
             return lines;
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = QString::number(g.tradeNo);
             r.instrument = g.option ? "OPTCOM" : "FUTCOM";
             r.strike = g.option ? canon(g.strike) : "0";
@@ -660,7 +660,7 @@ std::vector<Layout> layouts() {
             return lines;
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = "1111";
             r.tradeDate = iso(g.day);
             r.time = g.time;  // what follows the date, as this file writes it
@@ -687,7 +687,7 @@ std::vector<Layout> layouts() {
         l.shortKeep = 15;
         l.line = [](const Leg& g, const World&) {
             QStringList f = fields(20);
-            set(f, 2, kDay.toString("dd/MM/yyyy") + " 09:00");
+            set(f, 2, kSheetDay.toString("dd/MM/yyyy") + " 09:00");
             set(f, 4, g.day.toString("dd/MM/yyyy") + " " + g.time.left(5));
             set(f, 6, g.variant % 2 ? " " + g.client + " " : g.client);
             set(f, 8, g.variant % 7 == 3 ? QString() : (g.variant % 2 ? " DGCX " : "DGCX"));
@@ -705,7 +705,7 @@ std::vector<Layout> layouts() {
             return lines;
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = "1111";
             r.tradeDate = iso(g.day);
             r.user = r.org = g.client;
@@ -783,7 +783,7 @@ std::vector<Layout> layouts() {
         return join(f);
     };
     const auto sheetRow = [](const Leg& g, const World& w) {
-        Booked r = base(g, w);
+        SheetBooked r = base(g, w);
         r.tradeNo = "111111";
         // Nothing sold is a purchase of nothing.
         r.qty = canon(g.buy || g.qty == 0 ? g.qty : -g.qty);
@@ -857,7 +857,7 @@ std::vector<Layout> layouts() {
             return lines;
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = "111111";
             r.name = g.expiry.isValid() ? name("FUTCOM", g.symbol, g.expiry) : "FUTCOM" + g.symbol;
             r.user = r.org = g.client;
@@ -903,7 +903,7 @@ std::vector<Layout> layouts() {
                                                    : "9,C01,x,SGX,SGOLD,MAR10,,,,x,S,3,16510,,,,,"};
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = "111111";
             // The user id is stored as the mapping rows write it, without the blanks the layout puts around it.
             r.user = g.client;
@@ -954,7 +954,7 @@ std::vector<Layout> layouts() {
                                 : QStringList{};
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = "11111";
             r.time = g.time;
             r.user = r.org = g.client;
@@ -998,7 +998,7 @@ std::vector<Layout> layouts() {
             return r.chance(50) ? QStringList{"20100305,C01,O,x,GOLD,31MAR2010,,,,,1,2,1100,B1,,,77"} : QStringList{};
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = "1";
             r.symbol = g.variant % 3 == 1 ? g.symbol.toLower() : g.symbol;
             r.orderNo = QString::number(g.orderNo);
@@ -1046,7 +1046,7 @@ std::vector<Layout> layouts() {
             return join(f);
         };
         l.expect = [](const Leg& g, const World& w) {
-            Booked r = base(g, w);
+            SheetBooked r = base(g, w);
             r.tradeNo = QString::number(g.tradeNo);
             r.time = g.time;
             r.user = g.user;
@@ -1165,7 +1165,7 @@ Generated generate(SeededRandom& r, const Layout& l, const World& w, std::map<QS
         g.tradeNo = tradeNo;
         g.orderNo = orderNo;
         g.time = QString("%1:%2:%3").arg(two(r.pick(9, 16)), two(r.pick(0, 59)), two(r.pick(0, 59)));
-        if (l.otherDays && i > 0 && r.chance(15)) g.day = kDay.addDays(1);
+        if (l.otherDays && i > 0 && r.chance(15)) g.day = kSheetDay.addDays(1);
         if (is(l, "ndf")) {
             const QString contract = name("FUTCOM", g.symbol, g.expiry);
             if (!closings.count(contract)) {
@@ -1393,7 +1393,7 @@ TEST_P(GeneratedTerminalAndSheetFiles, BookEveryRowAsTheLayoutsRulesGiveIt) {
                 continue;
             }
             if (keptOut || (l.kept && !l.kept(file.legs[i], w))) continue;
-            const Booked trade = l.expect(file.legs[i], w);
+            const SheetBooked trade = l.expect(file.legs[i], w);
             const QString tradeText = priced(trade.text()), mirrorText = priced(mirrorOf(trade, "CLR").text());
             expected << tradeText << mirrorText;
             lineOf[tradeText] = lineOf[mirrorText] = file.legLine[i];
@@ -1404,7 +1404,7 @@ TEST_P(GeneratedTerminalAndSheetFiles, BookEveryRowAsTheLayoutsRulesGiveIt) {
                 QString price = QString("%1.%2").arg(rounded / 100000).arg(rounded % 100000, 5, 10, QChar('0'));
                 while (price.endsWith('0')) price.chop(1);
                 if (price.endsWith('.')) price.chop(1);
-                const QString row = QStringList{iso(kDay), trade.name, price, trade.expiry, QString("NDF"), QString("0"), QString("FX")}.join('|');
+                const QString row = QStringList{iso(kSheetDay), trade.name, price, trade.expiry, QString("NDF"), QString("0"), QString("FX")}.join('|');
                 if (!prices.contains(row)) prices << row;
             }
         }

@@ -20,10 +20,10 @@ using namespace tarvex::test;
 namespace {
 
 constexpr unsigned kSeeds[] = {20100115, 7, 4242};
-const QDate kDay(2010, 1, 15);
+const QDate kGeneratedDay(2010, 1, 15);
 const QDate kDayBefore(2010, 1, 14);
 constexpr const char* kNull = "~";
-const QStringList kAccounts = {"C100", "C200", "C300"};
+const QStringList kGeneratedAccounts = {"C100", "C200", "C300"};
 const QString kTmid = "TM1";
 // The terminal U1 is mapped to CL1, its pro client PC1, on every exchange; U2 only by its CTCL id 47, to CL2 and
 // the pro client PC2; U3 has no row.
@@ -35,9 +35,9 @@ QString monthName(int m) {
                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     return names[m - 1];
 }
-QString two(int n) { return QString::number(n).rightJustified(2, '0'); }
-QString ddmonyyyy(const QDate& d) { return two(d.day()) + monthName(d.month()) + QString::number(d.year()); }
-QString iso(const QDate& d) { return d.toString("yyyy-MM-dd"); }
+QString twoDigits(int n) { return QString::number(n).rightJustified(2, '0'); }
+QString generatedDdmonyyyy(const QDate& d) { return twoDigits(d.day()) + monthName(d.month()) + QString::number(d.year()); }
+QString generatedIso(const QDate& d) { return d.toString("yyyy-MM-dd"); }
 QString orNull(const QString& s) { return s.isEmpty() ? QString(kNull) : s; }
 QString exact(const Decimal& d) { return d.toExactText(); }
 QString number(const QString& text) { return exact(Decimal::fromText(text.trimmed())); }
@@ -52,18 +52,18 @@ struct Options {
     bool validTerminals = false;
 };
 const Options kPasses[] = {{false, false, false}, {true, true, false}, {false, true, true}};
-const QStringList kValidCodes = {"U1", "U2", "BR1", "BR2"};
+const QStringList kGeneratedValidCodes = {"U1", "U2", "BR1", "BR2"};
 // The short codes of C100 and C200 on every exchange.
 const QHash<QString, QString> kShortCodes = {{"S100", "C100"}, {"S200", "C200"}};
 
-struct Layout {
+struct GeneratedLayout {
     Kind kind;
     const char* name;
     const char* exchange;
     const char* fileType;
     const char* staging;
 };
-const Layout kLayouts[] = {
+const GeneratedLayout kGeneratedLayouts[] = {
     {Kind::CsvFile, "Csv File", "DGCX", "Csv File", "DGCX15012010"},
     // Staged with DGCX's trades; no Pro Code, and no valid-terminal list but DGCX's.
     {Kind::CsvFile, "Csv File on SGX", "SGX", "Csv File", "DGCX15012010"},
@@ -86,10 +86,10 @@ bool hasMirrors(Kind k) { return k != Kind::OldNcdex; }
 bool listsDisabledClients(Kind k) {
     return k == Kind::CsvFile || k == Kind::TextFile || k == Kind::Bfx || k == Kind::NewCsvR || k == Kind::NewCsv;
 }
-void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
+void PrintTo(const GeneratedLayout& l, std::ostream* os) { *os << l.name; }
 
 // One side of an NCDEX Csv line.
-struct Leg {
+struct GeneratedLeg {
     bool on = false;
     QString user, order, client, type, branch;
 };
@@ -112,7 +112,7 @@ struct Trade {
     QString user, client, order, ctcl;
     QString status = "11";
     QString branch = "BR1";    // the code the valid-terminal list is compared with, where it is not the user id
-    Leg legs[2];
+    GeneratedLeg legs[2];
     int fields = 0;            // Text File: 9 or 14
     QString dateText;          // New Csv
 };
@@ -165,8 +165,8 @@ const std::vector<QString> kFractionQuantities = {"2.5", "3.5", "0.5", "10.5", "
 const std::vector<QString> kPrices = {"16500", "16500.5", "0.0001", "1234.5678", "27000.25", "99999.9999",
                                       "0", "44.5", "0016500.25", "1", "9999999999999999.9999"};
 const std::vector<QString> kSymbols = {"GOLD", "SILVER", "CRUDEOIL", "COPPER7", "NATGASXY"};
-const std::vector<QDate> kExpiries = {QDate(2010, 2, 5), QDate(2010, 2, 26), QDate(2010, 3, 5)};
-const std::vector<QString> kMultipliers = {"1", "100", "0.001", "2.5", "1000", "0.000000001", "30"};
+const std::vector<QDate> kGeneratedExpiries = {QDate(2010, 2, 5), QDate(2010, 2, 26), QDate(2010, 3, 5)};
+const std::vector<QString> kGeneratedMultipliers = {"1", "100", "0.001", "2.5", "1000", "0.000000001", "30"};
 const std::vector<QString> kCtcl = {"0", "", "123456789012", "12G345678901", "X12", "000", " 4711 ", "47", "47G1"};
 const std::vector<QString> kUsers = {"U1", "U2", "U3"};
 
@@ -192,8 +192,8 @@ QString signedQty(const Trade& t, bool buy) {
 }
 
 QString dateTimeText(const QDate& d, const QString& time, const QString& sep, bool monthByName) {
-    const QString month = monthByName ? monthName(d.month()) : two(d.month());
-    return two(d.day()) + sep + month + sep + QString::number(d.year()) + " " + time;
+    const QString month = monthByName ? monthName(d.month()) : twoDigits(d.month());
+    return twoDigits(d.day()) + sep + month + sep + QString::number(d.year()) + " " + time;
 }
 
 class Generator {
@@ -206,11 +206,11 @@ public:
         // Trade numbers up to the book's 20 digits.
         if (r_.chance(10)) t.tradeNo = "9" + t.tradeNo.rightJustified(19, '0');
         t.tradeNoText = t.tradeNo;
-        t.date = !firstLine && r_.chance(10) ? kDayBefore : kDay;
-        t.time = QString("%1:%2:%3").arg(two(r_.pick(9, 23)), two(r_.pick(0, 59)), two(r_.pick(0, 59)));
+        t.date = !firstLine && r_.chance(10) ? kDayBefore : kGeneratedDay;
+        t.time = QString("%1:%2:%3").arg(twoDigits(r_.pick(9, 23)), twoDigits(r_.pick(0, 59)), twoDigits(r_.pick(0, 59)));
         t.symbol = r_.among(kSymbols);
-        t.expiry = r_.among(kExpiries);
-        t.expiryText = ddmonyyyy(t.expiry);
+        t.expiry = r_.among(kGeneratedExpiries);
+        t.expiryText = generatedDdmonyyyy(t.expiry);
         t.buy = r_.chance(50);
         t.sideText = t.buy ? "1" : "2";
         t.qtyText = r_.among(kWholeQuantities);
@@ -297,7 +297,7 @@ public:
             t.optionType = t.instrument == "OPTCOM" ? r_.among(std::vector<QString>{"CE", "PE"}) : QString("FX");
             const int sides = r_.pick(1, 3);  // 1 purchase, 2 sale, 3 both
             for (int s = 0; s < 2; ++s) {
-                Leg& l = t.legs[s];
+                GeneratedLeg& l = t.legs[s];
                 l.on = (sides & (1 << s)) != 0;
                 l.user = r_.among(kUsers);
                 l.order = r_.chance(8) ? QString() : QString::number(r_.pick(1, 99999999));
@@ -380,14 +380,14 @@ QStringList fieldsOf(Kind k, const Trade& t) {
     case Kind::OldNcdex:
     case Kind::NcdexCsv: {
         f = QStringList(k == Kind::OldNcdex ? 36 : 42);
-        const QString day = two(t.date.day()) + "-" + monthName(t.date.month()) + "-" + QString::number(t.date.year());
+        const QString day = twoDigits(t.date.day()) + "-" + monthName(t.date.month()) + "-" + QString::number(t.date.year());
         f[0] = t.tradeNoText; f[1] = day; f[4] = t.instrument; f[5] = t.symbol;
-        f[6] = two(t.expiry.day()) + "-" + monthName(t.expiry.month()) + "-" + QString::number(t.expiry.year());
+        f[6] = twoDigits(t.expiry.day()) + "-" + monthName(t.expiry.month()) + "-" + QString::number(t.expiry.year());
         f[7] = t.strike; f[8] = t.optionType; f[12] = t.priceText; f[13] = day + " " + t.time; f[14] = t.qtyText;
         const int marker[] = {10, 11}, branch[] = {16, 19}, user[] = {30, 31}, order[] = {32, 33},
                   client[] = {34, 35}, type[] = {40, 41};
         for (int s = 0; s < 2; ++s) {
-            const Leg& l = t.legs[s];
+            const GeneratedLeg& l = t.legs[s];
             if (!l.on) continue;
             f[marker[s]] = s == 0 ? "B" : "S";
             f[branch[s]] = l.branch; f[user[s]] = l.user; f[order[s]] = l.order; f[client[s]] = l.client;
@@ -400,7 +400,7 @@ QStringList fieldsOf(Kind k, const Trade& t) {
 }
 
 // "CTCL Id Wise": the id from its first capital G, 9 characters, or else its first 2.
-QString ctclIdWise(const QString& id) {
+QString generatedCtclIdWise(const QString& id) {
     const qsizetype g = id.indexOf('G');
     return g >= 0 ? id.mid(g, 9) : id.left(2);
 }
@@ -415,21 +415,21 @@ QString clientOf(Kind k, const Options& o, const QString& exchange, const QStrin
     const bool pro = code == tmid;
     // The file's code by the import basis: an account ("Actual") or an account's short code on the exchange.
     const auto isAccount = [&](const QString& c) {
-        return o.shortBasis ? kShortCodes.contains(c) : kAccounts.contains(c);
+        return o.shortBasis ? kShortCodes.contains(c) : kGeneratedAccounts.contains(c);
     };
     const auto account = [&](const QString& c) { return o.shortBasis ? kShortCodes.value(c) : c; };
     switch (k) {
     case Kind::CsvFile:  // the terminal's client, else the code when an account; pro without terminal: Pro Code
         if (mapped) return "CL1";
         // A pro trade of the whole CTCL id (cut first with "CTCL Id Wise") takes its pro client.
-        if (byCtcl) return pro && (o.ctclIdWise ? ctclIdWise(ctcl) : ctcl) == "47" ? "PC2" : kNull;
+        if (byCtcl) return pro && (o.ctclIdWise ? generatedCtclIdWise(ctcl) : ctcl) == "47" ? "PC2" : kNull;
         if (isAccount(code)) return account(code);
         return pro && exchange == "DGCX" ? "PRO" : kNull;
     case Kind::TextFile:  // the user id is the file's client code; "OWN" is the member's own
         if (mapped) return "CL1";
         if (isAccount(code)) return account(code);
         // A client still without code takes its file code when that is an account, whatever the basis.
-        if (kAccounts.contains(code)) return code;
+        if (kGeneratedAccounts.contains(code)) return code;
         return code == "OWN" ? "PRO" : kNull;
     case Kind::TextM:
     case Kind::NcdexText:  // a pro trade takes its terminal's pro client, or the Pro Code, whatever client it had
@@ -450,7 +450,7 @@ QString clientOf(Kind k, const Options& o, const QString& exchange, const QStrin
         return isAccount(code) ? account(code) : kNull;
     case Kind::Cme:  // the file's code when it is an account, whatever the basis
     case Kind::OldNcdex:
-        return kAccounts.contains(code) ? code : kNull;
+        return kGeneratedAccounts.contains(code) ? code : kNull;
     case Kind::NewCsv:  // no client code in the file: only a mapped terminal gives one
         return mapped ? "CL1" : kNull;
     case Kind::NcdexCsv:
@@ -460,21 +460,21 @@ QString clientOf(Kind k, const Options& o, const QString& exchange, const QStrin
 }
 
 // The client rows the trade books, and the legs the valid-terminal list refuses that count as rejects.
-struct Booked {
+struct GeneratedBooked {
     std::vector<Expected> rows;
     int refusedRejects = 0;
 };
 
-Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
+GeneratedBooked booked(Kind k, const Options& o, const GeneratedLayout& layout, const Trade& t,
               const QHash<QString, QString>& multipliers, const QHash<QString, QDate>& monthExpiries) {
     Expected e;
     e["TRADENO"] = t.tradeNo;
-    e["TRADE_DATE"] = iso(t.date);
+    e["TRADE_DATE"] = generatedIso(t.date);
     e["EXCHANGE"] = layout.exchange;
     e["TRADE_TIME"] = t.time;
     e["INSTRUMENT_TYPE"] = t.instrument;
     e["SYMBOL"] = t.symbol.trimmed();
-    e["EXPIRYDATE"] = iso(t.expiry);
+    e["EXPIRYDATE"] = generatedIso(t.expiry);
     e["STRIKEPRICE"] = "0";
     e["OPTIONTYPE"] = "FX";
     e["TRN_QTY"] = signedQty(t, t.buy);
@@ -496,9 +496,9 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
     e["TMID"] = kTmid;
     const QString name = t.instrument + t.symbol.trimmed() + t.expiryText.trimmed();
     e["SECURITYNAME"] = name;
-    Booked out;
+    GeneratedBooked out;
     // A line whose terminal (or branch) code is not on the exchange's list is passed over uncounted.
-    const auto refused = [&](const QString& code) { return o.validTerminals && !kValidCodes.contains(code); };
+    const auto refused = [&](const QString& code) { return o.validTerminals && !kGeneratedValidCodes.contains(code); };
     switch (k) {
     case Kind::CsvFile:
         // The list applies only where DGCX keeps one.
@@ -514,7 +514,7 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
         e["TRN_QTY"] = signedQty(t, t.buy);
         // Named with its expiry whatever the symbol's length (an intended change: a symbol of eight letters kept
         // no expiry and found no contract in the master).
-        e["SECURITYNAME"] = "FUTCOM" + t.symbol + ddmonyyyy(t.expiry);
+        e["SECURITYNAME"] = "FUTCOM" + t.symbol + generatedDdmonyyyy(t.expiry);
         break;
     }
     case Kind::TextM:
@@ -537,25 +537,25 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
         break;
     case Kind::Cme:
         // Only the lines of the window's day are trades.
-        if (t.date != kDay) return {};
+        if (t.date != kGeneratedDay) return {};
         e.erase("MULTI1");
         e.erase("MULTI2");
         e.erase("TMID");
         e["TRADE_TIME"] = kNull;
         e["ORDERNO"] = kNull;
         e["USERID"] = t.client;
-        e["SECURITYNAME"] = "FUTCOM" + t.symbol + ddmonyyyy(t.expiry);
+        e["SECURITYNAME"] = "FUTCOM" + t.symbol + generatedDdmonyyyy(t.expiry);
         e["REVCODE"] = orNull(t.legs[0].client);
         e["REMARK"] = orNull(t.legs[0].order);
         break;
     case Kind::NewCsvR:
         if (t.instrument != "FUTCOM" || refused(t.user)) return {};
         // Every trade takes the window's day; the contract name is completed from the expiry.
-        e["TRADE_DATE"] = iso(kDay);
-        e["SECURITYNAME"] = "FUTCOM" + t.symbol.trimmed() + ddmonyyyy(t.expiry);
+        e["TRADE_DATE"] = generatedIso(kGeneratedDay);
+        e["SECURITYNAME"] = "FUTCOM" + t.symbol.trimmed() + generatedDdmonyyyy(t.expiry);
         break;
     case Kind::NewCsv: {
-        if (t.date != kDay || t.legs[0].branch == "NDF") return {};
+        if (t.date != kGeneratedDay || t.legs[0].branch == "NDF") return {};
         e["TRADENO"] = "111111";
         e["TRADE_TIME"] = kNull;
         e["ORDERNO"] = kNull;
@@ -564,8 +564,8 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
         // The expiry is the master's contract of the symbol in the month the line names.
         const QString month = t.symbol + " " + t.expiry.toString("yyMM");
         const QDate expiry = monthExpiries.value(month);
-        e["EXPIRYDATE"] = expiry.isValid() ? iso(expiry) : QString(kNull);
-        e["SECURITYNAME"] = "FUTCOM" + t.symbol + (expiry.isValid() ? ddmonyyyy(expiry) : QString());
+        e["EXPIRYDATE"] = expiry.isValid() ? generatedIso(expiry) : QString(kNull);
+        e["SECURITYNAME"] = "FUTCOM" + t.symbol + (expiry.isValid() ? generatedDdmonyyyy(expiry) : QString());
         break;
     }
     case Kind::OldNcdex:
@@ -575,9 +575,9 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
         e.erase("TMID");
         e["STRIKEPRICE"] = t.strike.isEmpty() ? "0" : number(t.strike);
         e["OPTIONTYPE"] = t.optionType;
-        e["SECURITYNAME"] = t.instrument + t.symbol + ddmonyyyy(t.expiry);
+        e["SECURITYNAME"] = t.instrument + t.symbol + generatedDdmonyyyy(t.expiry);
         for (int s = 0; s < 2; ++s) {
-            const Leg& l = t.legs[s];
+            const GeneratedLeg& l = t.legs[s];
             if (!l.on) continue;
             if (refused(l.user)) {
                 // A sale leg the list refuses is counted a reject; a purchase leg nowhere (and in the older
@@ -608,7 +608,7 @@ Booked booked(Kind k, const Options& o, const Layout& layout, const Trade& t,
                 leg["CLIENTCODE"] = l.user == kMappedUser ? "CL1"
                                     : l.user == kCtclUser   ? "CL2"
                                     : o.shortBasis          ? kShortCodes.value(l.client, kNull)
-                                    : kAccounts.contains(l.client) ? l.client
+                                    : kGeneratedAccounts.contains(l.client) ? l.client
                                                                   : QString(kNull);
             leg["MULTIPLIER"] = multipliers.value(leg["SECURITYNAME"], kNull);
             out.rows.push_back(leg);
@@ -644,7 +644,7 @@ Expected stagedOf(Kind k, const Options& o, const Trade& t, const Expected& e) {
     if (k == Kind::CsvFile || k == Kind::TextFile || k == Kind::Bfx || k == Kind::NewCsvR) s["UNIT"] = e.at("TRN_QTY");
     if (k == Kind::CsvFile || k == Kind::Bfx || k == Kind::NewCsvR) s["CTCLID"] = ctclOf(t.ctcl);
     // The BFX reader does not cut its ids.
-    if (k == Kind::CsvFile && o.ctclIdWise) s["CTCLID"] = ctclIdWise(s["CTCLID"]);
+    if (k == Kind::CsvFile && o.ctclIdWise) s["CTCLID"] = generatedCtclIdWise(s["CTCLID"]);
     return s;
 }
 
@@ -696,14 +696,14 @@ struct Contracts {
     QHash<QString, QDate> monthExpiries;
 };
 
-GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, Contracts& contracts, int lines,
+GeneratedFile generate(const GeneratedLayout& layout, const Options& o, Generator& g, Contracts& contracts, int lines,
                        int firstIndex) {
     QHash<QString, QString>& multipliers = contracts.multipliers;
     GeneratedFile out;
     std::vector<QString> written;
-    std::vector<Booked> bookedOf;
+    std::vector<GeneratedBooked> bookedOf;
     std::vector<Trade> trades;
-    const auto take = [&](const Trade& t, const Booked& b) {
+    const auto take = [&](const Trade& t, const GeneratedBooked& b) {
         for (const Expected& e : b.rows) {
             out.clientRows.push_back(e);
             out.stagingRows.push_back(stagedOf(layout.kind, o, t, e));
@@ -717,7 +717,7 @@ GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, Con
             const int pick = g.random().pick(0, static_cast<int>(out.takenLines.size()) - 1);
             const size_t from = static_cast<size_t>(out.takenLines[static_cast<size_t>(pick)] - 1);
             written.push_back(written[from]);
-            const Booked& again = bookedOf[from];
+            const GeneratedBooked& again = bookedOf[from];
             if (repeatsAreTrades(layout.kind)) {
                 take(trades[from], again);
             } else {
@@ -737,14 +737,14 @@ GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, Con
         }
         for (const QString& name : {t.instrument + t.symbol.trimmed() + t.expiryText.trimmed(),
                                     (t.instrument + t.symbol.trimmed() + t.expiryText.trimmed()).toUpper(),
-                                    t.instrument + t.symbol.trimmed() + ddmonyyyy(t.expiry)})
+                                    t.instrument + t.symbol.trimmed() + generatedDdmonyyyy(t.expiry)})
             // Settled at first sight, so that no later trade changes an earlier one's contract.
             // Every CME contract must stand in the master.
             if (!multipliers.contains(name))
-                multipliers.insert(name, layout.kind == Kind::Cme || g.random().chance(75) ? g.random().among(kMultipliers) : QString(kNull));
+                multipliers.insert(name, layout.kind == Kind::Cme || g.random().chance(75) ? g.random().among(kGeneratedMultipliers) : QString(kNull));
         const QStringList f = fieldsOf(layout.kind, t);
         written.push_back(f.join(','));
-        const Booked b = booked(layout.kind, o, layout, t, multipliers, contracts.monthExpiries);
+        const GeneratedBooked b = booked(layout.kind, o, layout, t, multipliers, contracts.monthExpiries);
         if (!b.rows.empty()) {
             out.takenLines.push_back(i + 1);
             out.takenFields.push_back(f);
@@ -757,26 +757,26 @@ GeneratedFile generate(const Layout& layout, const Options& o, Generator& g, Con
     return out;
 }
 
-void addMasters(TestCompany& c, const Layout& layout, const Options& o, const Contracts& contracts) {
+void addMasters(TestCompany& c, const GeneratedLayout& layout, const Options& o, const Contracts& contracts) {
     const QHash<QString, QString>& multipliers = contracts.multipliers;
     addExchange(c, layout.exchange, "CLR", "PRO");
-    for (const QString& code : kAccounts) addAccount(c, code);
+    for (const QString& code : kGeneratedAccounts) addAccount(c, code);
     for (auto it = kShortCodes.begin(); it != kShortCodes.end(); ++it)
         addClientSettings(c, it.value(), layout.exchange, it.key());
     addClientSettings(c, "C300", layout.exchange, {}, "N");  // disabled
     if (o.validTerminals)
-        for (const QString& code : kValidCodes) addTerminal(c, layout.exchange, code, {}, {}, {}, "A");
+        for (const QString& code : kGeneratedValidCodes) addTerminal(c, layout.exchange, code, {}, {}, {}, "A");
     for (const char* code : {"CL1", "PC1", "CL2", "PC2"}) addAccount(c, code);
     addTerminal(c, layout.exchange, kMappedUser, "CL1", "PC1");
     addTerminal(c, layout.exchange, kCtclUser, "CL2", "PC2", "47");
     if (layout.kind == Kind::Cme) {
         // The CME run finds its contracts by symbol and expiry and its clients by their settings on CME.
         for (const QString& symbol : kSymbols)
-            for (const QDate& expiry : kExpiries)
+            for (const QDate& expiry : kGeneratedExpiries)
                 c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, "
                             "COMULTIPLIER) VALUES ('CME', $1::text, $2::text, $3::date, $4::numeric)",
-                            {"FUTCOM" + symbol + ddmonyyyy(expiry), symbol, expiry,
-                             multipliers.value("FUTCOM" + symbol + ddmonyyyy(expiry), "1")});
+                            {"FUTCOM" + symbol + generatedDdmonyyyy(expiry), symbol, expiry,
+                             multipliers.value("FUTCOM" + symbol + generatedDdmonyyyy(expiry), "1")});
         addClientSettings(c, "NOACC", "CME");
         addAccount(c, "CP1");
         return;
@@ -785,7 +785,7 @@ void addMasters(TestCompany& c, const Layout& layout, const Options& o, const Co
         for (auto it = contracts.monthExpiries.begin(); it != contracts.monthExpiries.end(); ++it) {
             if (!it.value().isValid()) continue;
             const QString symbol = it.key().section(' ', 0, 0);
-            const QString name = "FUTCOM" + symbol + ddmonyyyy(it.value());
+            const QString name = "FUTCOM" + symbol + generatedDdmonyyyy(it.value());
             const QString multiplier = multipliers.value(name, kNull);
             c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, "
                         "COMULTIPLIER) VALUES ('DGCX', $1::text, $2::text, $3::date, $4::numeric)",
@@ -816,7 +816,7 @@ void expectSameRows(const QStringList& expected, const QStringList& actual, cons
         }
 }
 
-trades::ImportResult importText(TestCompany& c, QTemporaryDir& dir, const Layout& layout, const Options& o,
+trades::ImportResult importText(TestCompany& c, QTemporaryDir& dir, const GeneratedLayout& layout, const Options& o,
                                 const QString& name, const QByteArray& text) {
     trades::ImportRequest r = request(layout.exchange, "15-01-2010", layout.fileType, {});
     r.actual = !o.shortBasis;
@@ -825,10 +825,10 @@ trades::ImportResult importText(TestCompany& c, QTemporaryDir& dir, const Layout
     return runImport(c, r);
 }
 
-class GeneratedTradeFiles : public ::testing::TestWithParam<Layout> {};
+class GeneratedTradeFiles : public ::testing::TestWithParam<GeneratedLayout> {};
 
 TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
-    const Layout& layout = GetParam();
+    const GeneratedLayout& layout = GetParam();
     for (int pass = 0; pass < 3; ++pass) {
         const unsigned seed = kSeeds[pass];
         const Options& o = kPasses[pass];
@@ -927,8 +927,8 @@ TEST_P(GeneratedTradeFiles, BookEveryTradeWithItsMirrorAsTheLayoutReads) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, GeneratedTradeFiles, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
+INSTANTIATE_TEST_SUITE_P(Layouts, GeneratedTradeFiles, ::testing::ValuesIn(kGeneratedLayouts),
+                         [](const ::testing::TestParamInfo<GeneratedLayout>& info) {
                              QString n = info.param.name;
                              n.remove(' ').remove('-');
                              return n.toStdString();

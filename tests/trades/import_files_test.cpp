@@ -13,8 +13,8 @@ using namespace tarvex::test;
 
 namespace {
 
-constexpr const char* kDay = "15-01-2010";
-constexpr const char* kStaging = "DGCX15012010";
+constexpr const char* kFilesDay = "15-01-2010";
+constexpr const char* kFilesStaging = "DGCX15012010";
 
 QByteArray fixtureBytes(const QString& name) {
     QFile f(tradeFixture(name));
@@ -36,7 +36,7 @@ struct Files {
 
 trades::ImportResult importFile(TestCompany& c, const QString& path, trades::ImportProgress* progress = nullptr) {
     trades::ImportProgress quiet;
-    trades::ImportRequest r = request("DGCX", kDay, "Csv File", {});
+    trades::ImportRequest r = request("DGCX", kFilesDay, "Csv File", {});
     r.file = path;
     return trades::RunTradeImport(c.session(), r, progress ? *progress : quiet, services(c));
 }
@@ -167,7 +167,7 @@ TEST(ImportFiles, ACharacterTheDatabaseCannotStoreIsRefusedWithItsLine) {
               "Line 2: \"U\u20192\" holds the character \"\u2019\" (U+2019), which the company's database (LATIN1) cannot store\n"
               "Line 5: \"U\u20ac\u20192\" holds the character \"\u20ac\" (U+20AC), which the company's database (LATIN1) cannot store");
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
-    EXPECT_FALSE(tableExists(c, kStaging));
+    EXPECT_FALSE(tableExists(c, kFilesStaging));
 
     text = csvFixture("\n");
     text.replace("TM1,U2,2,3,27000", "TM1,U\xdc" "2,2,3,27000");
@@ -181,9 +181,9 @@ TEST(ImportFiles, ACharacterTheDatabaseCannotStoreIsRefusedWithItsLine) {
 // with its line, whatever the layout.
 TEST(ImportFiles, AValueFinerThanItsColumnIsRefusedWithItsLine) {
     const AlteredLine cases[] = {
-        {"DGCX", kDay, "Csv File", "dgcx_15012010.csv", "TM1,U2,2,3,27000", "TM1,U2,2,3,27000.00005",
+        {"DGCX", kFilesDay, "Csv File", "dgcx_15012010.csv", "TM1,U2,2,3,27000", "TM1,U2,2,3,27000.00005",
          "Line 2: price 27000.00005 has more decimal places than the 4 TRADEPRICE keeps"},
-        {"VTQ", kDay, "Text-M", "vtq_textm_15012010.txt", "16000,CE", "16000.12345,CE",
+        {"VTQ", kFilesDay, "Text-M", "vtq_textm_15012010.txt", "16000,CE", "16000.12345,CE",
          "Line 2: strike price 16000.12345 has more decimal places than the 4 STRIKEPRICE keeps"},
         {"DGCX", "05-03-2010", "Pronto", "pronto_05032010.csv", "U2,,,3,1100", "U2,,,3.00001,1100",
          "Line 2: quantity -3.00001 has more decimal places than the 4 TRN_QTY keeps"},
@@ -200,19 +200,19 @@ TEST(ImportFiles, AValueFinerThanItsColumnIsRefusedWithItsLine) {
 // the file with its line, never booked rounded half to even (2.5 as 2, 0.5 as a trade of nothing).
 TEST(ImportFiles, AFractionOfAWholeUnitQuantityIsRefusedWithItsLine) {
     const AlteredLine cases[] = {
-        {"VTQ", kDay, "Text-M", "vtq_textm_15012010.txt", "V1,1,3,16500", "V1,1,7.5,16500",
+        {"VTQ", kFilesDay, "Text-M", "vtq_textm_15012010.txt", "V1,1,3,16500", "V1,1,7.5,16500",
          "Line 1: quantity \"7.5\" is not a whole number"},
-        {"VTQ", kDay, "Text-M", "vtq_textm_15012010.txt", "V2,2,1,120.5", "V2,2,0.5,120.5",
+        {"VTQ", kFilesDay, "Text-M", "vtq_textm_15012010.txt", "V2,2,1,120.5", "V2,2,0.5,120.5",
          "Line 2: quantity \"0.5\" is not a whole number"},
-        {"DGCX", kDay, "Csv File", "dgcx_15012010.csv", "TM1,U2,2,3,27000", "TM1,U2,2,2.5,27000",
+        {"DGCX", kFilesDay, "Csv File", "dgcx_15012010.csv", "TM1,U2,2,3,27000", "TM1,U2,2,2.5,27000",
          "Line 2: quantity \"2.5\" is not a whole number"},
         {"DGCX", "29-01-2010", "New Csv-R", "dgcx_newcsvr_29012010.csv", "TM1,U1,1,5,16500", "TM1,U1,1,0.5,16500",
          "Line 1: quantity \"0.5\" is not a whole number"},
         {"DGCX", "29-01-2010", "Text File", "dgcx_text_29012010.txt", "S,1000,4,", "S,1000,3.5,",
          "Line 2: quantity \"3.5\" is not a whole number"},
-        {"NCDEX", kDay, "Text File", "ncdex_15012010.txt", "N2,,2,4,2401", "N2,,2,4.25,2401",
+        {"NCDEX", kFilesDay, "Text File", "ncdex_15012010.txt", "N2,,2,4,2401", "N2,,2,4.25,2401",
          "Line 2: quantity \"4.25\" is not a whole number"},
-        {"BFX", kDay, "Csv File", "bfx_15012010.csv", "B2,,2,2,44.5", "B2,,2,2.5,44.5",
+        {"BFX", kFilesDay, "Csv File", "bfx_15012010.csv", "B2,,2,2,44.5", "B2,,2,2.5,44.5",
          "Line 2: quantity \"2.5\" is not a whole number"},
         {"DGCX", "05-03-2010", "EOS", "eos_05032010.csv", "TM1,U2,2,4,1100.5", "TM1,U2,2,3.5,1100.5",
          "Line 3: quantity \"3.5\" is not a whole number"},
@@ -276,11 +276,11 @@ TEST(ImportFiles, ALineDateThatIsNoDayRefusesTheLine) {
 // book it under, so the line is refused.
 TEST(ImportFiles, AnNcdexLegOfAnotherClientTypeRefusesTheLine) {
     const AlteredLine cases[] = {
-        {"NCDEX", kDay, "Csv File", "ncdex_15012010.csv", ",,,,C,P", ",,,,C,X",
+        {"NCDEX", kFilesDay, "Csv File", "ncdex_15012010.csv", ",,,,C,P", ",,,,C,X",
          "Line 1: client type \"X\" of the sale leg is neither C nor P"},
-        {"NCDEX", kDay, "Csv File", "ncdex_15012010.csv", ",,,,,,C", ",,,,,,c",
+        {"NCDEX", kFilesDay, "Csv File", "ncdex_15012010.csv", ",,,,,,C", ",,,,,,c",
          "Line 2: client type \"c\" of the sale leg is neither C nor P"},
-        {"NCDEX", kDay, "Csv File", "ncdex_15012010.csv", ",,,,C,P", ",,,,,P",
+        {"NCDEX", kFilesDay, "Csv File", "ncdex_15012010.csv", ",,,,C,P", ",,,,,P",
          "Line 1: client type \"\" of the purchase leg is neither C nor P"},
     };
     Files files;
@@ -296,7 +296,7 @@ TEST(ImportFiles, AnNcdexLegOfAnotherClientTypeRefusesTheLine) {
 // of 1). Refused with its line.
 TEST(ImportFiles, ACommaInsideQuotesRefusesTheLine) {
     const AlteredLine cases[] = {
-        {"CME", kDay, "Csv File", "cme_15012010.csv", "\"1100.5\",\"C100\",\"CP1\"", "\"1,100\",\"100\",\"CP1\"",
+        {"CME", kFilesDay, "Csv File", "cme_15012010.csv", "\"1100.5\",\"C100\",\"CP1\"", "\"1,100\",\"100\",\"CP1\"",
          "Line 2: field 6 holds a quoted value with a comma (\"1,100\"), so the line's fields cannot be told apart"},
         {"DGCX", "05-03-2010", "NEO", "neo_05032010.csv", "\"1100\"", "\"1,100\"",
          "Line 2: field 15 holds a quoted value with a comma (\"1,100\"), so the line's fields cannot be told apart"},
@@ -312,7 +312,7 @@ TEST(ImportFiles, ACommaInsideQuotesRefusesTheLine) {
 // The CME file's expiry is read as the database reads a day-month-year mask, the month by number or by its name,
 // as the other layouts' are: "26-Feb-2010" is that day, where the whole file was refused.
 TEST(ImportFiles, ACmeExpiryMayNameItsMonth) {
-    const AlteredLine k{"CME", kDay, "Csv File", "cme_15012010.csv", "\"GOLD\",\"26-02-2010\"",
+    const AlteredLine k{"CME", kFilesDay, "Csv File", "cme_15012010.csv", "\"GOLD\",\"26-02-2010\"",
                         "\"GOLD\",\"26-Feb-2010\"", nullptr};
     Files files;
     TestCompany c;
@@ -337,11 +337,11 @@ TEST(ImportFiles, ALineWithMoreFieldsThanTheFilesOtherTradeLinesIsRefused) {
           "C100,,DGCX,GOLD,,,,05/04/2010,Buy,,,,,2,1,100", nullptr}, 1, 21, 20},
         {{"DGCX", "05-03-2010", "TT", "tt_05032010.csv", "GOLD,Feb 10,,,,,B,5,1100", "GOLD,Feb 10,,,,,B,5,1,100", nullptr},
          2, 18, 17},
-        {{"BFX", kDay, "Csv File", "bfx_15012010.csv", "1,4,16500,,C100", "1,4,16,500,,C100", nullptr}, 1, 30, 29},
+        {{"BFX", kFilesDay, "Csv File", "bfx_15012010.csv", "1,4,16500,,C100", "1,4,16,500,,C100", nullptr}, 1, 30, 29},
         // The moved fields no longer say FUTCOM or the exchange: the trade was passed over, the first trade line
         // of the file too, though no trade line stands before it.
-        {{"DGCX", kDay, "Csv File", "dgcx_15012010.csv", "1002,A,B,FUTCOM", "1,002,A,B,FUTCOM", nullptr}, 2, 27, 26},
-        {{"DGCX", kDay, "Csv File", "dgcx_15012010.csv", "1001,A,B,FUTCOM", "1,001,A,B,FUTCOM", nullptr}, 1, 27, 26},
+        {{"DGCX", kFilesDay, "Csv File", "dgcx_15012010.csv", "1002,A,B,FUTCOM", "1,002,A,B,FUTCOM", nullptr}, 2, 27, 26},
+        {{"DGCX", kFilesDay, "Csv File", "dgcx_15012010.csv", "1001,A,B,FUTCOM", "1,001,A,B,FUTCOM", nullptr}, 1, 27, 26},
         {{"DGCX", "05-03-2010", "Mannual", "manual_05032010.csv", ",C100,GOLD MAR10,2,16500", ",C100,GOLD MAR10,2,16,500",
           nullptr}, 10, 9, 8},
         {{"DGCX", "05-03-2010", "Mannual", "manual_05032010.csv", "C100 Client hundred,GOLD MAR10,2,16500",
@@ -573,16 +573,16 @@ TEST(ImportFiles, TheNextRunOfADayRemovesRunsThatDidNotFinish) {
     // A killed run: its run row never marked done, its staged rows committed beside.
     c.db().exec("INSERT INTO " + c.table("TRADEIMPORTRUN") +
                 " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, STARTED) VALUES (-7, $1::text, 'DGCX', DATE '2010-01-15', LOCALTIMESTAMP(0))",
-                {QString(kStaging)});
-    c.db().exec("INSERT INTO " + c.table(kStaging) + " SELECT * FROM " + c.table(kStaging));
-    c.db().exec("UPDATE " + c.table(kStaging) + " SET IMPORT_RUN = -7 WHERE ctid IN (SELECT ctid FROM " +
-                c.table(kStaging) + " ORDER BY ctid DESC LIMIT 5)");
-    ASSERT_EQ(rowCount(c, kStaging), 10);
+                {QString(kFilesStaging)});
+    c.db().exec("INSERT INTO " + c.table(kFilesStaging) + " SELECT * FROM " + c.table(kFilesStaging));
+    c.db().exec("UPDATE " + c.table(kFilesStaging) + " SET IMPORT_RUN = -7 WHERE ctid IN (SELECT ctid FROM " +
+                c.table(kFilesStaging) + " ORDER BY ctid DESC LIMIT 5)");
+    ASSERT_EQ(rowCount(c, kFilesStaging), 10);
 
     const trades::ImportResult again = importFile(c, tradeFixture("dgcx_15012010.csv"));
     ASSERT_TRUE(again.completed) << again.message.toStdString();
     EXPECT_EQ(again.rejected, 5);
-    EXPECT_EQ(rowCount(c, kStaging), 5);
+    EXPECT_EQ(rowCount(c, kFilesStaging), 5);
     EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("TRADEIMPORTRUN") + " WHERE RUN_ID = -7"), "0");
 }
 
@@ -646,7 +646,7 @@ TEST(ImportFiles, AnEmptyFileBoxIsRefusedInTheReadersWords) {
     for (const trades::Reader* reader : trades::Readers()) {
         SCOPED_TRACE(reader->name.toStdString());
         trades::ImportProgress quiet;
-        trades::ImportRequest blank = request("DGCX", kDay, reader->fileType, {});
+        trades::ImportRequest blank = request("DGCX", kFilesDay, reader->fileType, {});
         blank.file = " ";
         const trades::ImportResult r = trades::RunTradeImport(c.session(), *reader, blank, quiet, services(c));
         EXPECT_FALSE(r.completed);
@@ -711,7 +711,7 @@ TEST(ImportFiles, AFileOfAnotherLayoutIsRefused) {
         TestCompany c;
         addDgcxCsvMasters(c);
         addExchange(c, "NCDEX", "CLR", "PRO");
-        const trades::ImportResult r = runImport(c, request(k.exchange, kDay, k.fileType, k.fixture));
+        const trades::ImportResult r = runImport(c, request(k.exchange, kFilesDay, k.fileType, k.fixture));
         EXPECT_FALSE(r.completed) << r.message.toStdString();
         EXPECT_FALSE(r.message.startsWith("Trade Imported Successfully")) << r.message.toStdString();
         EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);

@@ -84,6 +84,10 @@ void BilledWhileRead::bill() {
                  {day_, exchange_, day_.addDays(1)});
 }
 
+QStringList booked(TestCompany& c, const QString& extra) {
+    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO" + extra);
+}
+
 QStringList bookRows(TestCompany& c, const QString& columns) {
     QStringList rows;
     for (const Row& r : c.db().rows("SELECT concat_ws(' ', " + columns + ") FROM " + c.table("COTRNMAST") +

@@ -61,6 +61,8 @@ private:
 
 // The book's rows of the exchange, one text each in serial order: client, quantity, trade number, brokerage.
 QStringList bookRows(TestCompany& c, const QString& columns = "CLIENTCODE, TRN_QTY, TRADENO, TRN_BROK");
+// Each booked leg as client (or "-"), quantity and trade number, with `extra` columns after them.
+QStringList booked(TestCompany& c, const QString& extra = {});
 long long rowCount(TestCompany& c, const QString& table);
 // The staging rows that count as imported: those of completed runs.
 long long countedStagingRows(TestCompany& c, const QString& table);

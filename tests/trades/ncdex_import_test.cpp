@@ -15,9 +15,9 @@ using namespace tarvex::test;
 
 namespace {
 
-constexpr const char* kDay = "15-01-2010";
+constexpr const char* kNcdexDay = "15-01-2010";
 
-trades::ImportRequest oldNcdex(const QString& date = kDay, const QString& file = "ncdex_old_15012010.csv") {
+trades::ImportRequest oldNcdex(const QString& date = kNcdexDay, const QString& file = "ncdex_old_15012010.csv") {
     return request("NCDEX", date, trades::kOldNcdexFileType, file);
 }
 
@@ -28,7 +28,7 @@ QByteArray fixtureText() {
     return fixture.readAll();
 }
 
-QStringList booked(TestCompany& c) {
+QStringList ncdexBooked(TestCompany& c) {
     return bookRows(c, "TRADENO, COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), COALESCE(ORDERNO::text, '-'), USERID,"
                        " BRANCHID, ORGCLIENTID");
 }
@@ -47,7 +47,7 @@ TEST(OldNcdexReader, BooksEachSideOfTheLinesStraightIntoTheBook) {
     } cases[] = {
         {"no codes: every side",
          {},
-         kDay,
+         kNcdexDay,
          {"6001 C100 5 801 N1 BR1 C100", "6001 - -5 802 N2 BR2 X9", "6002 C200 -10 - N1 BR3 C200"},
          1},
         {"one code: its sides, another day's file all the same",
@@ -57,7 +57,7 @@ TEST(OldNcdexReader, BooksEachSideOfTheLinesStraightIntoTheBook) {
          0},
         {"two codes: the file read once for each",
          {"N2", "N1"},
-         kDay,
+         kNcdexDay,
          {"6001 C100 5 801 N1 BR1 C100", "6002 C200 -10 - N1 BR3 C200", "6001 - -5 802 N2 BR2 X9"},
          1},
     };
@@ -69,7 +69,7 @@ TEST(OldNcdexReader, BooksEachSideOfTheLinesStraightIntoTheBook) {
         trades::ImportProgress quiet;
         const trades::ImportResult r = trades::RunTradeImport(c.session(), oldNcdex(k.date), quiet);
         ASSERT_TRUE(r.completed) << r.message.toStdString();
-        EXPECT_EQ(booked(c), k.rows);
+        EXPECT_EQ(ncdexBooked(c), k.rows);
         EXPECT_EQ(r.staged, static_cast<int>(k.rows.size()));
         EXPECT_EQ(r.message, trades::kNcdexImportedMessage + trades::WithoutClientNote(k.waiting));
         EXPECT_EQ(r.icon, MsgIcon::None);
@@ -106,7 +106,7 @@ TEST(OldNcdexReader, RaggedSideLinesBookAsTheFileBooks) {
         trades::ImportProgress quiet;
         const trades::ImportResult result = trades::RunTradeImport(c.session(), r, quiet);
         ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join('\n').toStdString();
-        EXPECT_EQ(booked(c), (QStringList{"6001 C100 5 801 N1 BR1 C100", "6001 - -5 802 N2 BR2 X9", "6002 C200 -10 - N1 BR3 C200"}));
+        EXPECT_EQ(ncdexBooked(c), (QStringList{"6001 C100 5 801 N1 BR1 C100", "6001 - -5 802 N2 BR2 X9", "6002 C200 -10 - N1 BR3 C200"}));
     }
 }
 
@@ -139,20 +139,20 @@ TEST(OldNcdexReader, RefusalsWriteNothing) {
         QString message;
         QStringList lineErrors;
     } cases[] = {
-        {"no file", oldNcdex(kDay, {}), "Specify the file to import.", {}},
+        {"no file", oldNcdex(kNcdexDay, {}), "Specify the file to import.", {}},
         {"a first line of another day", oldNcdex("14-01-2010"), "File Doesn't belong to given date", {}},
         // nothing read is no success
-        {"an empty file", oldNcdex(kDay, "ncdex_old_empty.csv"),
+        {"an empty file", oldNcdex(kNcdexDay, "ncdex_old_empty.csv"),
          "The file " + tradeFixture("ncdex_old_empty.csv") + " holds no trade lines; nothing was imported.", {}},
         {"unreadable lines",
-         oldNcdex(kDay, "ncdex_old_bad_lines.csv"),
+         oldNcdex(kNcdexDay, "ncdex_old_bad_lines.csv"),
          trades::kUnreadableLinesMessage,
          {"Line 2: the line has 17 fields, a line with a side at least 36",
           "Line 3: trade number \"X603\" is not a whole number", "Line 3: price \"abc\" is not a number"}},
-        {"a value wider than its column", oldNcdex(kDay, "ncdex_old_wide.csv"), trades::kUnreadableLinesMessage,
+        {"a value wider than its column", oldNcdex(kNcdexDay, "ncdex_old_wide.csv"), trades::kUnreadableLinesMessage,
          {"Line 1: order number 123456789012345678901 has more digits than ORDERNO holds"}},
         // its lines are long enough, but none marks a buy or a sale
-        {"another exchange's file", oldNcdex(kDay, "dgcx_15012010.csv"),
+        {"another exchange's file", oldNcdex(kNcdexDay, "dgcx_15012010.csv"),
          trades::NoTradeLinesMessage(tradeFixture("dgcx_15012010.csv")), {}},
         {"a line with more fields than the file's other side lines", moved, trades::kUnreadableLinesMessage,
          {"Line 1: the line has 37 fields where the file's other side lines have 36: a number written with a thousands"
@@ -196,13 +196,13 @@ TEST(OldNcdexReader, ASideBookedBeforeOrRepeatedIsRejected) {
     const QStringList first = {"6001 C100 5 801 N1 BR1 C100", "6001 - -5 802 N2 BR2 X9", "6002 C200 -10 - N1 BR3 C200"};
     trades::ImportProgress quiet;
     ASSERT_TRUE(trades::RunTradeImport(c.session(), oldNcdex(), quiet).completed);
-    ASSERT_EQ(booked(c), first);
+    ASSERT_EQ(ncdexBooked(c), first);
 
     trades::ImportResult again = trades::RunTradeImport(c.session(), oldNcdex(), quiet);
     ASSERT_TRUE(again.completed) << again.message.toStdString();
     EXPECT_EQ(again.staged, 0);
     EXPECT_EQ(again.rejected, 3);
-    EXPECT_EQ(booked(c), first);
+    EXPECT_EQ(ncdexBooked(c), first);
 
     // The day's later file: the first two lines again, then a new trade listed twice.
     QFile fixture(tradeFixture("ncdex_old_15012010.csv"));
@@ -222,7 +222,7 @@ TEST(OldNcdexReader, ASideBookedBeforeOrRepeatedIsRejected) {
     ASSERT_TRUE(again.completed) << again.message.toStdString();
     EXPECT_EQ(again.staged, 2);
     EXPECT_EQ(again.rejected, 5);
-    EXPECT_EQ(booked(c), (first + QStringList{"6004 C100 5 801 N1 BR1 C100", "6004 - -5 802 N2 BR2 X9"}));
+    EXPECT_EQ(ncdexBooked(c), (first + QStringList{"6004 C100 5 801 N1 BR1 C100", "6004 - -5 802 N2 BR2 X9"}));
 }
 
 // A bill posting of the day on another workstation holds the day alone: the file books nothing and says whose run.

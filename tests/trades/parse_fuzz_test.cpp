@@ -36,7 +36,7 @@ QString mutated(const QString& line, std::mt19937& random) {
 const struct {
     const char* reader;
     const char* fixture;
-} kLayouts[] = {{"mcximportCSV", "dgcx_15012010.csv"},
+} kFuzzLayouts[] = {{"mcximportCSV", "dgcx_15012010.csv"},
                 {"mcximportTXT", "dgcx_text_29012010.txt"},
                 {"NcdeximportTXT", "ncdex_15012010.txt"},
                 {"ncdexdirectimportCSV", "ncdex_15012010.csv"},
@@ -215,7 +215,7 @@ TEST(ParseFuzz, TheOlderNcdexFileRefusesATradeFieldItCannotRead) {
 // Whatever a line holds, a reader either reads it whole or names what is wrong; it never guesses a trade.
 TEST(ParseFuzz, EveryReaderReadsALineWholeOrNamesItsFault) {
     std::mt19937 random(20100115);
-    for (const auto& layout : kLayouts) {
+    for (const auto& layout : kFuzzLayouts) {
         SCOPED_TRACE(layout.reader);
         const Reader* reader = FindReader(layout.reader);
         ASSERT_NE(reader, nullptr);

@@ -26,10 +26,6 @@ trades::ImportRequest quorvaRequest(const QString& date = "05-03-2010") {
     return request("DGCX", date, "Quorva", "quorva_05032010.csv");
 }
 
-QStringList booked(TestCompany& c, const QString& extra = {}) {
-    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO" + extra);
-}
-
 }  // namespace
 
 // Every line a trade under the window's date; a repeat is the same trade number, order number and signed quantity,

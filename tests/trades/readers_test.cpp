@@ -14,10 +14,6 @@ using namespace tarvex::test;
 
 namespace {
 
-QStringList booked(TestCompany& c, const QString& extra = {}) {
-    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO" + extra);
-}
-
 // Every layout books what its file holds, and a second import of the same file books nothing.
 void importTwice(TestCompany& c, const trades::ImportRequest& r, int legs) {
     const trades::ImportResult first = runImport(c, r);

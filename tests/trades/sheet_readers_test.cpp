@@ -14,12 +14,8 @@ using namespace tarvex::test;
 namespace {
 
 // The book's rows as text; an empty column is NULL and drops out.
-QStringList booked(TestCompany& c, const QString& extra = {}) {
-    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO" + extra);
-}
-
 // A second import of the same file books nothing: every line is a reject.
-void importTwice(TestCompany& c, const trades::ImportRequest& r, int legs, int rejectsOfTheFirst) {
+void importSheetTwice(TestCompany& c, const trades::ImportRequest& r, int legs, int rejectsOfTheFirst) {
     const trades::ImportResult first = runImport(c, r);
     ASSERT_TRUE(first.completed) << first.message.toStdString();
     EXPECT_EQ(first.staged, legs);
@@ -58,7 +54,7 @@ TEST(RReader, BuildsContractNamesListsMissingOnesAndRejectsRepeats) {
     fileMasters(c);
     addContractRow(c, "DGCX", "FUTCOMGOLD29MAR2010", "100");
     const trades::ImportRequest r = request("DGCX", "05-03-2010", "R", "r_05032010.csv");
-    importTwice(c, r, 4, 1);
+    importSheetTwice(c, r, 4, 1);
     EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_TIME, USERID, trim_scale(MULTIPLIER)"),
               (QStringList{"C100 2 11111 715 FUTCOMGOLD29MAR2010 10:00:01 C100 100",
                            // 3.5 sold is -4; the terminal's client
@@ -98,7 +94,7 @@ TEST(OpenNewReader, DropsTheHeaderAndBooksTheFuturesLinesOnce) {
     TestCompany c;
     fileMasters(c);
     addContractRow(c, "DGCX", "FUTCOMGOLD30JUN2010", "100");
-    importTwice(c, request("DGCX", "05-03-2010", "Open_New", "open_new_05032010.csv"), 3, 1);
+    importSheetTwice(c, request("DGCX", "05-03-2010", "Open_New", "open_new_05032010.csv"), 3, 1);
     EXPECT_EQ(booked(c, ", ORDERNO, SYMBOL, SECURITYNAME, TRADE_TIME, USERID, trim_scale(MULTIPLIER)"),
               (QStringList{"C100 2 1 123 gold FUTCOMGOLD30JUN2010 100", "C100 -2 1 124 GOLD FUTCOMGOLD30JUN2010 100",
                            "- -2 1 125 SILVER FUTCOMSILVER28APR2010", "CLR -2 1 123 gold FUTCOMGOLD30JUN2010 100",
@@ -118,7 +114,7 @@ TEST(ManualSheetReader, BooksTheDaysLinesWithSignedQuantities) {
     fileMasters(c);
     addContractRow(c, "DGCX", "FUTCOMGOLD29MAR2010", "100");
     const trades::ImportRequest r = request("DGCX", "05-03-2010", "Mannual", "manual_05032010.csv");
-    importTwice(c, r, 5, 0);
+    importSheetTwice(c, r, 5, 0);
     EXPECT_EQ(booked(c, ", ORGCLIENTID, SECURITYNAME, TRADE_DATE, trim_scale(TRADEPRICE), trim_scale(MULTIPLIER)"),
               (QStringList{"C100 2 111111 C100 FUTCOMGOLD29MAR2010 2010-03-05 16500 100",
                            "C100 -3 111111 C100 FUTCOMGOLD29MAR2010 2010-03-05 16510 100",
@@ -215,7 +211,7 @@ void bMasters(TestCompany& c) {
 TEST(BReader, DgcxTakesItsOwnLinesAndFindsExpiriesByCode) {
     TestCompany c;
     bMasters(c);
-    importTwice(c, request("DGCX", "05-03-2010", "B", "b_05032010.csv"), 3, 0);
+    importSheetTwice(c, request("DGCX", "05-03-2010", "B", "b_05032010.csv"), 3, 0);
     EXPECT_EQ(booked(c, ", USERID, SYMBOL, SECURITYNAME, EXPIRYDATE"),
               (QStringList{"C100 2 111111 C100 GOLD FUTCOMGOLD29MAR2010 2010-03-29", "C100 -1 111111 C100 GOLD FUTCOMGOLD",
                            "C100 2 111111 C100 GOLD FUTCOMGOLD29MAR2010 2010-03-29",
@@ -227,7 +223,7 @@ TEST(BReader, DgcxTakesItsOwnLinesAndFindsExpiriesByCode) {
 TEST(BReader, SgxMapsItsSymbolsThroughTheSymbolMaster) {
     TestCompany c;
     bMasters(c);
-    importTwice(c, request("SGX", "05-03-2010", "B", "b_05032010.csv"), 3, 0);
+    importSheetTwice(c, request("SGX", "05-03-2010", "B", "b_05032010.csv"), 3, 0);
     EXPECT_TRUE(tableExists(c, "SGX05032010"));
     EXPECT_EQ(booked(c, ", SYMBOL, SECURITYNAME, EXCHANGE"),
               (QStringList{"CL1 -3 111111 GOLD FUTCOMGOLD29MAR2010 SGX", "C100 -1 111111 FUTCOM SGX",
@@ -275,7 +271,7 @@ TEST(NdfSheetReader, ReplacesTheDaysClosingPricesAndBooksTheTrades) {
     addClosingPrice(c, "2010-03-05", "FUTCOMOLD29MAR2010", "DGCX");
     addClosingPrice(c, "2010-03-04", "FUTCOMOLD29MAR2010", "NDF");
     ASSERT_EQ(trades::DispatchReaderName("NDF", "Mannual", false, false), "ndf");
-    importTwice(c, request("NDF", "05-03-2010", "Mannual", "ndf_05032010.csv"), 3, 0);
+    importSheetTwice(c, request("NDF", "05-03-2010", "Mannual", "ndf_05032010.csv"), 3, 0);
     EXPECT_EQ(booked(c, ", SECURITYNAME, EXCHANGE").mid(0, 3),
               (QStringList{"C100 2 111111 FUTCOMINR29MAR2010 NDF", "C100 -1 111111 FUTCOMINR29MAR2010 NDF",
                            "- 3 111111 FUTCOMKRW29MAR2010 NDF"}));
@@ -305,7 +301,7 @@ TEST(NdfSoftwareSheetReader, BooksTheSheetsPricedLines) {
     trades::ImportRequest r = request("NDF", "05-03-2010", "Mannual", "ndfsoft_05032010.csv");
     r.software = true;
     ASSERT_EQ(trades::DispatchReaderName("NDF", "Mannual", false, true), "ndfsoft");
-    importTwice(c, r, 3, 0);
+    importSheetTwice(c, r, 3, 0);
     EXPECT_EQ(booked(c, ", SYMBOL, SECURITYNAME, USERID").mid(0, 3).join(" | ").toStdString(),
               "C100 -2 111111 USDINR FUTCOMUSDINR29MAR2010 C100 | CL1 3 111111 USDINR FUTCOMUSDINR29MAR2010 U1 | "
               "PRO 1 111111 USDKRW FUTCOMUSDKRW");

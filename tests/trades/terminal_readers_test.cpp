@@ -13,12 +13,8 @@ using namespace tarvex::test;
 namespace {
 
 // The book's rows as text; an empty column is NULL and drops out.
-QStringList booked(TestCompany& c, const QString& extra = {}) {
-    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO" + extra);
-}
-
 // A second import of the same file books nothing: every line is a reject.
-void importTwice(TestCompany& c, const trades::ImportRequest& r, int legs, int rejectsOfTheFirst = 0) {
+void importTerminalTwice(TestCompany& c, const trades::ImportRequest& r, int legs, int rejectsOfTheFirst = 0) {
     const trades::ImportResult first = runImport(c, r);
     ASSERT_TRUE(first.completed) << first.message.toStdString();
     EXPECT_EQ(first.staged, legs);
@@ -56,7 +52,7 @@ TEST(EosReader, BooksTheReportThroughTheMemberAndTerminalMappings) {
     eosMasters(c);
     // The manual-trade line is passed over; "Futures" is "FUTURES" in other letters; the last line repeats the first
     // trade.
-    importTwice(c, eosRequest(), 5, 1);
+    importTerminalTwice(c, eosRequest(), 5, 1);
     EXPECT_EQ(booked(c, ", ORGCLIENTID, SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, CTCLID, TRADE_TIME"),
               (QStringList{
                   // a half rounds to even; the CTCL pass outranks the member's client; the id is cut at its blank
@@ -199,7 +195,7 @@ TEST(OdinReader, StagesUnderTheProCodeAndCompletesOnlyAfterARun) {
     trades::ImportRequest r = request("DGCX", "05-03-2010", "Csv File", "odin_05032010.csv");
     r.odin = true;
     // Two identical lines are two trades; the line without a side is passed over.
-    importTwice(c, r, 3);
+    importTerminalTwice(c, r, 3);
     EXPECT_EQ(booked(c, ", ORDERNO, USERID, ORGCLIENTID, SECURITYNAME, TRADE_TIME"),
               (QStringList{"PRO 2 1111 121212 22222 PRO FUTCOMGOLD05FEB2010 10:00:01",
                            "PRO -3 1111 121212 22222 PRO FUTCOMSILVER05MAR2010 10:00:02",
@@ -248,7 +244,7 @@ TEST(TtReader, BooksTheDgcxLinesWithTheCalendarsExpiries) {
     TestCompany c;
     ttMasters(c);
     // The report line and the CME line are passed over; two identical lines are two trades.
-    importTwice(c, request("SGX", "05-03-2010", "TT", "tt_05032010.csv"), 3);
+    importTerminalTwice(c, request("SGX", "05-03-2010", "TT", "tt_05032010.csv"), 3);
     EXPECT_EQ(booked(c, ", ORGCLIENTID, SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, trim_scale(TRADEPRICE), TRADE_DATE, EXCHANGE"),
               (QStringList{
                   // the account behind the first "-" is the CTCL id of U1's mapping
@@ -281,7 +277,7 @@ TEST(TerminalReader, BooksTheExportUnderTheWindowsDate) {
     addTerminal(c, "DGCX", "U2", {}, "PC2");
     addContractRow(c, "DGCX", "FUTCOMSILVER05MAR2010", "30");
     // The last line repeats the first.
-    importTwice(c, request("DGCX", "05-03-2010", "Terminal", "terminal_05032010.csv"), 3, 1);
+    importTerminalTwice(c, request("DGCX", "05-03-2010", "Terminal", "terminal_05032010.csv"), 3, 1);
     EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_DATE, TRADE_TIME, COALESCE(trim_scale(MULTIPLIER)::text, '-')"),
               (QStringList{"C100 2 123 123 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01 -",
                            // a small "b" sells; a fifth piece is dropped; a long symbol's name has its expiry
@@ -302,7 +298,7 @@ TEST(AlgoReader, BooksItsXxLinesAndTheKavFirmsOwnTradesOfItsOwnIds) {
     addExchange(c, "DGCX", "CLR", "PRO");
     addAccount(c, "C100");
     const trades::ImportRequest r = request("DGCX", "05-03-2010", "Algo", "algo_05032010.csv");
-    importTwice(c, r, 3, 1);
+    importTerminalTwice(c, r, 3, 1);
     EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, trim_scale(STRIKEPRICE), CTCLID").mid(0, 3),
               (QStringList{"C100 2 701 123 FUTCOMGOLD26MAR2010 0 123456789012",
                            // "Buy" is not "BUY": a sale, 3.5 rounding to 4
@@ -359,7 +355,7 @@ TEST(ProntoReader, BooksTheDayAndRefusesAFileWithALaterLineOfAnotherDate) {
     addExchange(c, "DGCX", "CLR", "PRO");
     for (const char* code : {"C100", "C200", "CL1"}) addAccount(c, code);
     addTerminal(c, "DGCX", "U1", "CL1", {}, "ZZ");  // its only row gives the client, whatever the CTCL id
-    importTwice(c, request("DGCX", "05-03-2010", "Pronto", "pronto_05032010.csv"), 3);
+    importTerminalTwice(c, request("DGCX", "05-03-2010", "Pronto", "pronto_05032010.csv"), 3);
     EXPECT_EQ(booked(c, ", ORDERNO, ORGCLIENTID, SECURITYNAME, TRADE_DATE").mid(0, 3),
               (QStringList{"CL1 2 101 901 C100 FUTCOMGOLD05APR2010 2010-03-05",
                            // a sale; a line without date passes
@@ -382,7 +378,7 @@ TEST(GreekReader, BooksTheDayAndRefusesAFileWithALaterLineOfAnotherDate) {
     addExchange(c, "DGCX", "CLR", "PRO");
     for (const char* code : {"C100", "C200", "CL1"}) addAccount(c, code);
     addTerminal(c, "DGCX", "U1", "CL1");
-    importTwice(c, request("DGCX", "05-03-2010", "Greek", "greek_05032010.csv"), 2);
+    importTerminalTwice(c, request("DGCX", "05-03-2010", "Greek", "greek_05032010.csv"), 2);
     EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_DATE").mid(0, 2),
               (QStringList{"CL1 2 101 901 FUTCOMGOLD05APR2010 2010-03-05", "C200 -3 102 901 FUTCOMGOLD05APR2010 2010-03-05"}));
 
@@ -404,7 +400,7 @@ TEST(NeoReader, BooksTheDaysLinesOnceAndAFailureRollsBack) {
     addTerminal(c, "DGCX", "U1", "CL1");
     // A title line, the MCX and CME lines and a line of the 4th (its expiry no date) are passed over; the file's
     // repeat of trade 1001 is a trade of its own.
-    importTwice(c, request("DGCX", "05-03-2010", "NEO", "neo_05032010.csv"), 4);
+    importTerminalTwice(c, request("DGCX", "05-03-2010", "NEO", "neo_05032010.csv"), 4);
     EXPECT_EQ(booked(c, ", USERID, ORGCLIENTID, SECURITYNAME, EXCHANGE, COALESCE(MULTI1::text, '-')").mid(0, 4),
               (QStringList{"CL1 2 1001 U1 C100 FUTCOMGOLD05APR2010 DGCX -", "CL1 -25 1002 U1 XX FUTCOMGOLD05APR2010 DGCX -",
                            "C100 2 1006 U2 C100 FUTCOMGOLD05APR2010 DGCX -", "CL1 2 1001 U1 C100 FUTCOMGOLD05APR2010 DGCX -"}));

@@ -24,18 +24,18 @@ using namespace tarvex::trades;
 
 namespace {
 
-const QDate kDay(2024, 6, 3);
+const QDate kUtilitiesDay(2024, 6, 3);
 const QString kDayText = "03-06-2024";
 const QString kGold = "FUTCOMGOLD05JUL2024";
 
-struct Leg {
+struct UtilityLeg {
     QString client = "A1", qty = "10", status = "11", userId{}, posted{}, impFlag{};
     QString exchange = "MCX", contract = kGold;
-    QDate day = kDay, expiry = QDate(2024, 7, 5);
+    QDate day = kUtilitiesDay, expiry = QDate(2024, 7, 5);
     QString brok = "0", brokRound = "0";
 };
 
-void addLeg(TestCompany& c, const Leg& l) {
+void addUtilityLeg(TestCompany& c, const UtilityLeg& l) {
     c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
                     " (TRADE_DATE, EXCHANGE, CLIENTCODE, SECURITYNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRN_QTY,"
                     " TRADEPRICE, NETPRICE, TRN_BROK, BROKROUND, MULTIPLIER, TRADESTATUS, POSTINGFLAG, IMP_FLAG,"
@@ -59,10 +59,10 @@ void makeStaging(TestCompany& c, const QString& name, const QStringList& users) 
     c.db().exec("CREATE TABLE " + c.table(name) + " AS SELECT * FROM " + c.table("COTRNMAST") + " WITH NO DATA");
     for (const QString& u : users)
         c.db().exec("INSERT INTO " + c.table(name) + " (TRN_SLNO, USERID, EXCHANGE, TRADE_DATE)"
-                    " VALUES (1, $1::text, 'MCX', $2::date)", {u, kDay});
+                    " VALUES (1, $1::text, 'MCX', $2::date)", {u, kUtilitiesDay});
     c.db().exec("INSERT INTO " + c.table("TRADEIMPORTRUN") + " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, FILEDIGEST, DONE)"
                 " VALUES (nextval($1::regclass), $2::text, 'MCX', $3::date, 'digest', 'Y')",
-                {c.table("SYSDBSEQUENCE"), name, kDay});
+                {c.table("SYSDBSEQUENCE"), name, kUtilitiesDay});
 }
 
 void lockUpTo(TestCompany& c, const QDate& day) {
@@ -87,16 +87,16 @@ struct TradeUtilities : ::testing::Test {
 struct TradeUtilitiesDeletion : TradeUtilities {
     void SetUp() override {
         TradeUtilities::SetUp();
-        for (const char* status : {"11", "AS", "EX", "BF", "CF", "CL", ""}) addLeg(c, {.status = status, .userId = "U1"});
-        addLeg(c, {.qty = "5", .userId = "U2"});
-        addLeg(c, {.client = "CLR", .qty = "-5", .userId = "U2"});
-        addLeg(c, {.client = "CLR", .qty = "-10", .userId = "U1"});
-        addLeg(c, {.qty = "3", .exchange = "NCDEX"});
-        addLeg(c, {.qty = "4", .day = kDay.addDays(1)});
+        for (const char* status : {"11", "AS", "EX", "BF", "CF", "CL", ""}) addUtilityLeg(c, {.status = status, .userId = "U1"});
+        addUtilityLeg(c, {.qty = "5", .userId = "U2"});
+        addUtilityLeg(c, {.client = "CLR", .qty = "-5", .userId = "U2"});
+        addUtilityLeg(c, {.client = "CLR", .qty = "-10", .userId = "U1"});
+        addUtilityLeg(c, {.qty = "3", .exchange = "NCDEX"});
+        addUtilityLeg(c, {.qty = "4", .day = kUtilitiesDay.addDays(1)});
         makeStaging(c, "MCX03062024", {"U1", "U2"});
         makeStaging(c, "MCXFO03062024", {"U1"});
         c.db().exec("INSERT INTO " + c.table("DAYTASK") + " (EXCHANGE, DDATE, TRDIMP) VALUES ('MCX', $1::date, 'Y'),"
-                    " ('MCX', $2::date, 'Y')", {kDay, kDay.addDays(1)});
+                    " ('MCX', $2::date, 'Y')", {kUtilitiesDay, kUtilitiesDay.addDays(1)});
     }
     Outcome<UtilityDone> remove(const QString& exchange, const QString& date, const QString& user, bool yes = true) {
         return DeleteTransactions(c.session(), {exchange, date, user}, [&](const QString& text, const QString& caption) {
@@ -165,12 +165,12 @@ TEST_F(TradeUtilitiesDeletion, ARefusalChangesNothingAndSaysWhy) {
     const std::vector<Case> cases{
         {"empty date", "MCX", "", "", {}, "Trade Date is Missing!", false},
         {"a posted row of another user refuses the whole day", "MCX", kDayText, "U1",
-         [](TestCompany& c) { addLeg(c, {.userId = "U9", .posted = "Y"}); },
+         [](TestCompany& c) { addUtilityLeg(c, {.userId = "U9", .posted = "Y"}); },
          "Transactions are Posted! Posting must be Cancelled to delete! ", true},
         {"a posted row the deletion would remove refuses it too", "MCX", kDayText, "U1",
-         [](TestCompany& c) { addLeg(c, {.userId = "U1", .posted = "Y"}); },
+         [](TestCompany& c) { addUtilityLeg(c, {.userId = "U1", .posted = "Y"}); },
          "Transactions are Posted! Posting must be Cancelled to delete! ", true},
-        {"locked before the question", "MCX", kDayText, "", [](TestCompany& c) { lockUpTo(c, kDay); },
+        {"locked before the question", "MCX", kDayText, "", [](TestCompany& c) { lockUpTo(c, kUtilitiesDay); },
          kDataLockedMessage, false},
         {"no name from outside input reaches SQL", "X;Y", kDayText, "", {}, "Invalid Exchange!", false},
         {"an exchange without parameters", "BFX", kDayText, "", {}, "Invalid Exchange!", false},
@@ -201,7 +201,7 @@ TEST_F(TradeUtilitiesDeletion, ALockDateSetWhileTheQuestionStoodRefusesTheDeleti
     Db other = c.openSecondConnection(uniqueName("other"));
     const Outcome<UtilityDone> outcome =
         DeleteTransactions(c.session(), {"MCX", kDayText, ""}, [&](const QString&, const QString&) {
-            other.exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDay});
+            other.exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kUtilitiesDay});
             return true;
         });
     ASSERT_TRUE(outcome.refused());
@@ -225,7 +225,7 @@ TEST_F(TradeUtilitiesDeletion, ADayAnotherWorkstationPostsOrAnImportRunsIsRefuse
     Session posting = other();
     const QStringList before = everything();
     {
-        const DayLock held(posting, DayUse::Posting, "MCX", kDay, kDay, "Bill Posting DLYMTM");
+        const DayLock held(posting, DayUse::Posting, "MCX", kUtilitiesDay, kUtilitiesDay, "Bill Posting DLYMTM");
         ASSERT_TRUE(held.held());
         const Outcome<UtilityDone> outcome = remove("MCX", kDayText, "");
         ASSERT_TRUE(outcome.refused());
@@ -253,7 +253,7 @@ TEST_F(TradeUtilitiesDeletion, TheWindowAsksThenSaysSoAfterTheCommit) {
 // as leaving the box would make them, not "Invalid Date".
 TEST_F(TradeUtilitiesDeletion, AnActionByItsKeyReadsTheDateBoxAsLeavingItWould) {
     c.db().exec("INSERT INTO " + c.table("COPARTYCONT") + " (EXCHANGE, PARTY_CD, PDATE) VALUES ('MCX', 'A1', $1::date)",
-                {kDay});
+                {kUtilitiesDay});
     trfmain reverse(c.session());
     contdlt notes(c.session());
     trxndlt deletion(c.session());
@@ -281,12 +281,12 @@ TEST_F(TradeUtilitiesDeletion, AnActionByItsKeyReadsTheDateBoxAsLeavingItWould) 
 
 TEST_F(TradeUtilities, ContractNotesGoFromTheDateOnOfTheExchangeOnly) {
     for (const auto& [exchange, day] : std::vector<std::pair<QString, QDate>>{
-             {"MCX", kDay.addDays(-2)}, {"MCX", kDay}, {"MCX", kDay.addDays(30)}, {"NCDEX", kDay.addDays(1)}})
+             {"MCX", kUtilitiesDay.addDays(-2)}, {"MCX", kUtilitiesDay}, {"MCX", kUtilitiesDay.addDays(30)}, {"NCDEX", kUtilitiesDay.addDays(1)}})
         c.db().exec("INSERT INTO " + c.table("COPARTYCONT") + " (EXCHANGE, PARTY_CD, PDATE) VALUES ($1::text, 'A1', $2::date)",
                     {exchange, day});
     const auto empty = DeleteContractNotes(c.session(), "MCX", "");
     ASSERT_TRUE(empty.refused());
-    lockUpTo(c, kDay);
+    lockUpTo(c, kUtilitiesDay);
     EXPECT_EQ(DeleteContractNotes(c.session(), "MCX", kDayText).refusal().text, kDataLockedMessage);
     EXPECT_EQ(rowsOf(c, "EXCHANGE, PDATE", "COPARTYCONT").size(), 4);
     lockUpTo(c, QDate());
@@ -300,12 +300,12 @@ TEST_F(TradeUtilities, ContractNotesGoFromTheDateOnOfTheExchangeOnly) {
 }
 
 TEST_F(TradeUtilities, ReverseSaudaMirrorsTheUntransferredTradesOnceUnderTheClearingCode) {
-    addLeg(c, {.qty = "10", .brok = "2", .brokRound = "0.05"});
-    addLeg(c, {.qty = "-4"});
-    addLeg(c, {.qty = "7", .posted = "Y"});
-    addLeg(c, {.qty = "6", .status = "BF"});
-    addLeg(c, {.qty = "9", .impFlag = "Y"});
-    addLeg(c, {.qty = "8", .exchange = "NCDEX"});
+    addUtilityLeg(c, {.qty = "10", .brok = "2", .brokRound = "0.05"});
+    addUtilityLeg(c, {.qty = "-4"});
+    addUtilityLeg(c, {.qty = "7", .posted = "Y"});
+    addUtilityLeg(c, {.qty = "6", .status = "BF"});
+    addUtilityLeg(c, {.qty = "9", .impFlag = "Y"});
+    addUtilityLeg(c, {.qty = "8", .exchange = "NCDEX"});
     const QString columns = "CLIENTCODE, TRN_QTY::int, TRN_BROK::numeric(6,2), BROKROUND::numeric(6,2), IMP_FLAG, "
                             "TRADENO, ORDERNO, ORGCLIENTID, USERID, SECURITYNAME, NETPRICE::int, BOOKTYPE, MKT_TYPE, "
                             "OPENCLOSFLAG, BRANCHID";
@@ -327,7 +327,7 @@ TEST_F(TradeUtilities, ReverseSaudaMirrorsTheUntransferredTradesOnceUnderTheClea
 }
 
 TEST_F(TradeUtilities, ReverseSaudaOfOnlyBroughtForwardRowsWritesNoneAndSaysZero) {
-    addLeg(c, {.status = "BF"});
+    addUtilityLeg(c, {.status = "BF"});
     const auto outcome = GenerateReverseSauda(c.session(), "MCX", kDayText);
     ASSERT_FALSE(outcome.refused());
     EXPECT_EQ(outcome.value().text, "0 Trade Transferred Successfully");
@@ -335,7 +335,7 @@ TEST_F(TradeUtilities, ReverseSaudaOfOnlyBroughtForwardRowsWritesNoneAndSaysZero
 }
 
 TEST_F(TradeUtilities, ReverseSaudaRefusesAnExchangeWithoutClearingCodeAndAFailureLeavesNothing) {
-    addLeg(c, {});
+    addUtilityLeg(c, {});
     c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = NULL WHERE EXCHANGE = 'MCX'");
     EXPECT_TRUE(GenerateReverseSauda(c.session(), "MCX", kDayText).refused());
     EXPECT_EQ(rowsOf(c, "CLIENTCODE"), QStringList{"A1"});
@@ -351,12 +351,12 @@ TEST_F(TradeUtilities, ReverseSaudaRefusesAnExchangeWithoutClearingCodeAndAFailu
 
 TEST_F(TradeUtilities, RectifyingRewritesEachValueIndependentlyOnEveryExchangeOfTheDate) {
     const QString silver = "FUTCOMSILVER05JUL2024";
-    addLeg(c, {});                                                  // gold, old expiry: both change
-    addLeg(c, {.exchange = "NCDEX", .contract = silver});           // old expiry, other contract
-    addLeg(c, {.expiry = QDate(2024, 8, 5)});                       // gold, other expiry
-    addLeg(c, {.day = kDay.addDays(1)});                            // another date
-    EXPECT_EQ(ExistingDetails(c.session(), kDay).size(), 3u);
-    const auto outcome = RectifyDetails(c.session(), {kDay, "05-07-2024", kGold, "12-07-2024", "FUTCOMGOLD12JUL2024"});
+    addUtilityLeg(c, {});                                                  // gold, old expiry: both change
+    addUtilityLeg(c, {.exchange = "NCDEX", .contract = silver});           // old expiry, other contract
+    addUtilityLeg(c, {.expiry = QDate(2024, 8, 5)});                       // gold, other expiry
+    addUtilityLeg(c, {.day = kUtilitiesDay.addDays(1)});                            // another date
+    EXPECT_EQ(ExistingDetails(c.session(), kUtilitiesDay).size(), 3u);
+    const auto outcome = RectifyDetails(c.session(), {kUtilitiesDay, "05-07-2024", kGold, "12-07-2024", "FUTCOMGOLD12JUL2024"});
     ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
     EXPECT_EQ(rowsOf(c, "TRADE_DATE, EXCHANGE, SECURITYNAME, EXPIRYDATE"),
               (QStringList{"2024-06-03 MCX FUTCOMGOLD12JUL2024 2024-07-12", "2024-06-03 MCX FUTCOMGOLD12JUL2024 2024-08-05",
@@ -365,16 +365,16 @@ TEST_F(TradeUtilities, RectifyingRewritesEachValueIndependentlyOnEveryExchangeOf
 }
 
 TEST_F(TradeUtilities, RectifyingRefusesABilledRowOrALockedExchangeAndChangesNothing) {
-    addLeg(c, {});
-    addLeg(c, {.posted = "Y", .exchange = "NCDEX"});
-    addLeg(c, {.posted = "Y", .exchange = "NCDEX", .expiry = QDate(2024, 8, 5)});  // not changed: not counted
-    const Rectification expiryOnly{kDay, "05-07-2024", kGold, "12-07-2024", ""};
+    addUtilityLeg(c, {});
+    addUtilityLeg(c, {.posted = "Y", .exchange = "NCDEX"});
+    addUtilityLeg(c, {.posted = "Y", .exchange = "NCDEX", .expiry = QDate(2024, 8, 5)});  // not changed: not counted
+    const Rectification expiryOnly{kUtilitiesDay, "05-07-2024", kGold, "12-07-2024", ""};
     const QStringList before = rowsOf(c, "EXCHANGE, SECURITYNAME, EXPIRYDATE");
     const auto billed = RectifyDetails(c.session(), expiryOnly);
     ASSERT_TRUE(billed.refused());
     EXPECT_TRUE(billed.refusal().text.startsWith("1 of the trades")) << billed.refusal().text.toStdString();
     c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET POSTINGFLAG = NULL");
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kDay});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kUtilitiesDay});
     const auto locked = RectifyDetails(c.session(), expiryOnly);
     ASSERT_TRUE(locked.refused());
     EXPECT_EQ(locked.refusal().text, kDataLockedMessage);
@@ -387,24 +387,24 @@ TEST_F(TradeUtilities, RectifyingWithACopyLeftUnchangedTouchesOnlyTheRowsOfTheOt
     const QString silver = "FUTCOMSILVER05JUL2024";
     const struct {
         const char* what;
-        Leg other;  // a billed NCDEX row on a locked date that shares the kept value
+        UtilityLeg other;  // a billed NCDEX row on a locked date that shares the kept value
         Rectification r;
         QStringList after;
     } cases[] = {
         {"the expiry corrected, the contract's copy kept", {.posted = "Y", .exchange = "NCDEX"},
-         {kDay, "06-07-2024", kGold, "05-07-2024", kGold},
+         {kUtilitiesDay, "06-07-2024", kGold, "05-07-2024", kGold},
          {"MCX " + kGold + " 2024-07-05", "NCDEX " + kGold + " 2024-07-05"}},
         {"the contract corrected, the expiry's copy kept",
          {.posted = "Y", .exchange = "NCDEX", .contract = silver, .expiry = QDate(2024, 7, 6)},
-         {kDay, "06-07-2024", kGold, "06-07-2024", "FUTCOMGOLD06JUL2024"},
+         {kUtilitiesDay, "06-07-2024", kGold, "06-07-2024", "FUTCOMGOLD06JUL2024"},
          {"MCX FUTCOMGOLD06JUL2024 2024-07-06", "NCDEX " + silver + " 2024-07-06"}},
     };
-    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kDay});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kUtilitiesDay});
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         c.db().exec("DELETE FROM " + c.table("COTRNMAST"));
-        addLeg(c, {.expiry = QDate(2024, 7, 6)});
-        addLeg(c, k.other);
+        addUtilityLeg(c, {.expiry = QDate(2024, 7, 6)});
+        addUtilityLeg(c, k.other);
         const auto outcome = RectifyDetails(c.session(), k.r);
         ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
         EXPECT_EQ(rowsOf(c, "EXCHANGE, SECURITYNAME, EXPIRYDATE"), k.after);
@@ -412,7 +412,7 @@ TEST_F(TradeUtilities, RectifyingWithACopyLeftUnchangedTouchesOnlyTheRowsOfTheOt
 }
 
 TEST_F(TradeUtilities, TheRectifyWindowListsPairsCopiesTheChoiceAndClearsAfterUpdate) {
-    addLeg(c, {});
+    addUtilityLeg(c, {});
     rectify_expdate window(c.session());
     window.dateBox("Text1")->setText(kDayText);
     window.findChild<QPushButton*>("Command2")->click();
@@ -445,7 +445,7 @@ TEST(TradeUtilitiesAtOnce, AContractOrAccountDeletedWhileTradesAreWrittenToItKee
         TestCompany c;
         addExchange(c, "MCX", "CLR");
         addAccount(c, "A1");
-        addLeg(c, {});
+        addUtilityLeg(c, {});
         const long long contract =
             c.db()
                 .scalar("INSERT INTO " + c.table("COCONTRACTS") +
@@ -460,7 +460,7 @@ TEST(TradeUtilitiesAtOnce, AContractOrAccountDeletedWhileTradesAreWrittenToItKee
             ws.LoginUserId = "ADMIN";
             auto& ui = static_cast<ScriptedUi&>(ws.ui());
             if (w == 0) {
-                written = !(k.rectify ? RectifyDetails(ws, {kDay, "05-07-2024", kGold, "", rectified})
+                written = !(k.rectify ? RectifyDetails(ws, {kUtilitiesDay, "05-07-2024", kGold, "", rectified})
                                       : GenerateReverseSauda(ws, "MCX", kDayText))
                                .refused();
                 return;
