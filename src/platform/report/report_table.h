@@ -35,7 +35,7 @@ public:
     // Rows already read; the columns are those of the first row (none when there is no row).
     static ReportTable fromRows(const std::vector<Row>& rows);
     // A result's columns typed as fromQuery() types them: those of `chosen` (indexes, in that order).
-    static std::vector<ReportColumn> columnsOf(const Columns& columns, const std::vector<int>& chosen);
+    static std::vector<ReportColumn> columnsOf(const tarvex::Columns& columns, const std::vector<int>& chosen);
 
     // One value per column, in column order; throws std::invalid_argument on another count.
     void addRow(QVariantList values);
