@@ -427,8 +427,8 @@ TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsThey
 TEST(MarginPostingDaily, ARemovalHoldsTheDatesItsRowsStandOnWhenItRemovesThem) {
     TestCompany c;
     buildMarginDays(c);
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
-    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMarginTuesday, kMarginMonday)).committed);
     Session remover = anotherWorkstation(c, "ADMIN", "remover");
     Session reposter = anotherWorkstation(c, "ADMIN", "reposter");
     Session watch = anotherWorkstation(c, "ADMIN", "watch");
@@ -451,7 +451,7 @@ TEST(MarginPostingDaily, ARemovalHoldsTheDatesItsRowsStandOnWhenItRemovesThem) {
         if (step != "Removing") return;
         for (const Row& r : watch.con3.rows("SELECT DISTINCT WDATE FROM " + c.table("PARTYTRN") +
                                             " WHERE TR_DATE = $1::date AND BILLNO = 'COMarg' ORDER BY 1",
-                                            {kTuesday})) {
+                                            {kMarginTuesday})) {
             removedFrom << r.text(0);
             if (DayLock(watch, DayUse::Posting, "MCX", r.date(0), r.date(0), "Data Lock Date Change").held())
                 openWhileRemoving << r.text(0);
@@ -459,14 +459,14 @@ TEST(MarginPostingDaily, ARemovalHoldsTheDatesItsRowsStandOnWhenItRemovesThem) {
     };
     MarginPostingEnd removal;
     std::thread run([&] {
-        removal = billing::ProceedMarginPosting(remover, requestOf("MG13", kTuesday, kMonday, true), dialogs);
+        removal = billing::ProceedMarginPosting(remover, requestOf("MG13", kMarginTuesday, kMarginMonday, true), dialogs);
     });
     test::untilSessionsWaitForALock(c, 1);
     // Meanwhile the day is reposted a day later.
     billing::MarginPostingDialogs none;
     const MarginPostingEnd taken =
-        billing::ProceedMarginPosting(reposter, requestOf("MG13", kTuesday, kMonday, true), none);
-    MarginPostingRequest later = requestOf("MG13", kTuesday, kMonday);
+        billing::ProceedMarginPosting(reposter, requestOf("MG13", kMarginTuesday, kMarginMonday, true), none);
+    MarginPostingRequest later = requestOf("MG13", kMarginTuesday, kMarginMonday);
     later.postingDate = "12-06-2024";
     if (taken.committed) billing::ProceedMarginPosting(reposter, later, none);
     c.db().exec("SELECT pg_advisory_unlock(4711)");

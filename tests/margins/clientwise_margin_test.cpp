@@ -124,7 +124,7 @@ TEST(ClientwiseMarginCalculate, ASymbolStoredWithBlanksIsOfItsSymbol) {
             c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET SYMBOL = CASE SYMBOL WHEN 'GOLD' THEN 'GOLD '"
                         " WHEN 'SILVER' THEN ' SILVER' ELSE ' HINDALC0 ' END WHERE CLIENTCODE = 'A' AND EXCHANGE = 'NCDEX'"
                         " AND TRADE_DATE = DATE '2010-01-05' AND TRADESTATUS = '11'");
-        const auto done = calculate(c);
+        const auto done = calculateClientwise(c);
         EXPECT_FALSE(done.refused());
         return (openContracts(c) + symbolMargins(c) + postingRows(c)).join('\n').toStdString();
     };

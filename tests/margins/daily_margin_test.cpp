@@ -203,7 +203,7 @@ TEST(DailyMarginMcx, PositionsAtTheDaysPricesWithTheContractsPercentages) {
 TEST(DailyMarginMcx, ASymbolStoredWithBlanksIsOfItsSymbol) {
     test::TestCompany c;
     addMcxBook(c);
-    const DailyMarginRequest r{.exchange = "MCX", .day = kDay, .previous = kPrev};
+    const DailyMarginRequest r{.exchange = "MCX", .day = kDailyDay, .previous = kDailyPrev};
     const auto figures = [&] { return reportRows(margins::DailyMarginRows(c.session(), r)).join('\n').toStdString(); };
     const std::string trimmed = figures();
     ASSERT_NE(trimmed.find("C1 One 6000000"), std::string::npos) << trimmed;
@@ -212,7 +212,7 @@ TEST(DailyMarginMcx, ASymbolStoredWithBlanksIsOfItsSymbol) {
             " WHERE CLIENTCODE = 'C1' AND TRADESTATUS IN ('11', '12')");
     EXPECT_EQ(figures(), trimmed);
     QStringList listed;
-    for (const margins::MarginPercentRow& row : margins::ShowMarginPercents(c.session(), "MCX", kDay, false))
+    for (const margins::MarginPercentRow& row : margins::ShowMarginPercents(c.session(), "MCX", kDailyDay, false))
         listed << "'" + row.symbol + "' " + row.expiry.toString("dd-MM-yyyy") + " " + row.expMargin;
     EXPECT_EQ(listed.join(", ").toStdString(), "'GOLD' 05-02-2010 5.00, 'SILVER' 05-03-2010 ");
     EXPECT_EQ(figures(), trimmed);

@@ -388,24 +388,24 @@ TEST(McxSpanRun, AMasterRowStoredTwiceChangesNothing) {
 // short option minimum and the net option value count it with its symbol's.
 TEST(McxSpanRun, ASymbolStoredWithBlanksIsOfItsSymbol) {
     test::TestCompany c;
-    addDay(c);
+    addMcxDay(c);
     c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET SYMBOL = CASE CLIENTCODE WHEN 'A' THEN 'GOLD ' ELSE ' GOLD' END"
                 " WHERE SYMBOL = 'GOLD' AND TRN_QTY IN (-20, -5)");
-    ASSERT_FALSE(calculate(c, {}, false).refused());
-    EXPECT_EQ(openContracts(c).join('\n').toStdString(), kAllContracts.join('\n').toStdString());
-    EXPECT_EQ(symbolMargins(c).join('\n').toStdString(), kAllMargins.join('\n').toStdString());
+    ASSERT_FALSE(calculateMcx(c, {}, false).refused());
+    EXPECT_EQ(mcxOpenContracts(c).join('\n').toStdString(), kAllContracts.join('\n').toStdString());
+    EXPECT_EQ(mcxSymbolMargins(c).join('\n').toStdString(), kAllMargins.join('\n').toStdString());
 
     test::TestCompany o;
-    addRisk(o, {.symbol = "GOLD", .instrumentType = "S", .indexType = "OPT", .spread = "4"});
-    addRisk(o, {.symbol = "GOLD", .instrumentType = "C", .indexType = "OPT", .expDate = kFeb, .price = "12", .strike = "100",
+    addMcxRisk(o, {.symbol = "GOLD", .instrumentType = "S", .indexType = "OPT", .spread = "4"});
+    addMcxRisk(o, {.symbol = "GOLD", .instrumentType = "C", .indexType = "OPT", .expDate = kFeb, .price = "12", .strike = "100",
                 .callPut = "C"});
     o.db().exec("INSERT INTO " + o.table("COTRNMAST") +
                 " (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, TRN_QTY,"
                 " TRADESTATUS) VALUES ('2010-01-04', 'MCX', 'A', 'OPTFUT', 'GOLD ', '2010-02-19', 100, 'CE', -5, '11'),"
                 " ('2010-01-04', 'MCX', 'A', 'OPTFUT', ' GOLD', '2010-02-19', 100, 'CE', 2, '11')");
     const McxSpan work(o.session());
-    EXPECT_EQ(work.SOM("A", "GOLD", kDay).toExactText().toStdString(), "-12") << "-3 at 4";
-    EXPECT_EQ(work.NOV("A", "GOLD", kDay).toExactText().toStdString(), "-36") << "-3 at 12";
+    EXPECT_EQ(work.SOM("A", "GOLD", kMcxDay).toExactText().toStdString(), "-12") << "-3 at 4";
+    EXPECT_EQ(work.NOV("A", "GOLD", kMcxDay).toExactText().toStdString(), "-36") << "-3 at 12";
 }
 
 // The run scans futures alone: an option whose array is priced 0 that day is still not valued.
