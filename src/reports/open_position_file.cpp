@@ -22,11 +22,11 @@ namespace tarvex::reports {
 
 namespace {
 
-const QStringList kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const QStringList kFileMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // dd-Mon-yyyy in English whatever the machine's locale.
 QString expiryText(const QDate& d) {
-    return QString("%1-%2-%3").arg(d.day(), 2, 10, QChar('0')).arg(kMonths[d.month() - 1]).arg(d.year());
+    return QString("%1-%2-%3").arg(d.day(), 2, 10, QChar('0')).arg(kFileMonths[d.month() - 1]).arg(d.year());
 }
 
 QString plain(const Decimal& d) { return d.toExactText(); }
