@@ -46,7 +46,7 @@ const std::pair<const char*, LineOrder> kOrders[] = {
     {"Bill No", LineOrder::BillNo},    {"Cheque No", LineOrder::ChequeNo},
 };
 
-LineKind kindOf(const QString& item) {
+LineKind ledgerKindOf(const QString& item) {
     for (const SelectionItem& s : kSelections)
         if (item == QLatin1String(s.item)) return s.kind;
     return LineKind::All;
@@ -130,7 +130,7 @@ ClientFinLedger ShowFin(Session& s, const ClientLedgerInputs& in) {
     sel.basis = in.realDateBasis ? DateBasis::Real : DateBasis::Ledger;
     sel.margin = in.showMargin ? MarginRows::In : MarginRows::OutOfClientLedger;
     sel.ignoreOpening = in.ignoreOpening;
-    sel.kind = kindOf(in.selection);
+    sel.kind = ledgerKindOf(in.selection);
     const LedgerQuery query(s, sel);
 
     ClientFinLedger out;

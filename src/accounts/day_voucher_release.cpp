@@ -13,7 +13,7 @@ namespace tarvex {
 
 namespace {
 
-constexpr const char* kLiveUnposted = "v.VOUNO = 'UnPosted' AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel')";
+constexpr const char* kDayLiveUnposted = "v.VOUNO = 'UnPosted' AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel')";
 
 QString arrayOf(const QStringList& items) { return "{" + items.join(',') + "}"; }
 
@@ -35,7 +35,7 @@ ColumnValues commonColumns(const SqlParams& p, bool withCheque) {
 std::vector<DayVoucherLine> DayVoucherLines(Session& s, const QString& exchange, const QDate& date, bool allDates,
                                             const QString& type) {
     SqlParams p;
-    QString where = " WHERE v.EXCHANGE = " + p.bind("exchange", exchange, "text") + " AND " + kLiveUnposted;
+    QString where = " WHERE v.EXCHANGE = " + p.bind("exchange", exchange, "text") + " AND " + kDayLiveUnposted;
     if (!allDates) where += " AND v.VOUDATE = " + p.bind("date", date, "date");
     if (type != "All") where += " AND v.VOUTYPE = " + p.bind("type", type, "text");
     std::vector<DayVoucherLine> lines;
@@ -76,7 +76,7 @@ Outcome<QStringList> ReleaseDayVouchers(Session& s, const QString& exchange, con
     Transaction tx(s.con3);
     if (VoucherLocked(s, exchange, date, s.LoginUserId)) return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
     const QString live = "SELECT v.ROW_ID FROM " + s.table("VOUFILE") + " v WHERE v.VOUDATE = $1::date AND v.VOUTYPE ="
-                         " $2::text AND v.EXCHANGE = $3::text AND " + kLiveUnposted + " ORDER BY v.ROW_ID FOR UPDATE";
+                         " $2::text AND v.EXCHANGE = $3::text AND " + kDayLiveUnposted + " ORDER BY v.ROW_ID FOR UPDATE";
     // Looked at again once held: the first look waits for a change of a voucher saved meanwhile but finds only the
     // lines it had before, and a line the change added would stay unposted beside the others of its voucher.
     s.con3.exec(live, {date, type, exchange});

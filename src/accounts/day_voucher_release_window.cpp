@@ -23,8 +23,8 @@
 namespace tarvex {
 
 namespace {
-constexpr int kRows = 15;
-constexpr int kRowIdColumn = 9;
+constexpr int kReleaseGridRows = 15;
+constexpr int kDayRowIdColumn = 9;
 }  // namespace
 
 Vourel::Vourel(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
@@ -57,7 +57,7 @@ Vourel::Vourel(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     head->addWidget(Command2, 2, 2);
     head->addWidget(Command3, 2, 3);
     layout->addLayout(head);
-    Grid1 = new QTableWidget(kRows, 10, this);
+    Grid1 = new QTableWidget(kReleaseGridRows, 10, this);
     Grid1->setObjectName("Grid1");
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -66,7 +66,7 @@ Vourel::Vourel(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         {"", "Voutype", "Client", "Narration", "Cheque No.", "Debit", "Credit", "Branch", "UserId", ""});
     for (const auto& [column, width] : {std::pair{1, 60}, {2, 60}, {3, 237}, {7, 60}, {8, 60}})
         Grid1->setColumnWidth(column, width);
-    Grid1->setColumnHidden(kRowIdColumn, true);
+    Grid1->setColumnHidden(kDayRowIdColumn, true);
     layout->addWidget(Grid1);
 
     connect(Command1, &QPushButton::clicked, this, &Vourel::show_vou);
@@ -104,7 +104,7 @@ bool Vourel::eventFilter(QObject* watched, QEvent* event) {
 
 void Vourel::emptyGrid() {
     Grid1->clearContents();
-    Grid1->setRowCount(kRows);
+    Grid1->setRowCount(kReleaseGridRows);
 }
 
 void Vourel::show_vou() {
@@ -130,7 +130,7 @@ void Vourel::show_vou() {
 }
 
 void Vourel::pick(int row) {
-    const QString rowId = cellText(Grid1, row, kRowIdColumn);
+    const QString rowId = cellText(Grid1, row, kDayRowIdColumn);
     if (rowId.isEmpty()) return;
     RunShowingDbError(s_, [&] {
         const QDate date = DayVoucherLineDate(s_, rowId.toLongLong());

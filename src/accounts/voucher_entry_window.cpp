@@ -39,9 +39,9 @@ namespace tarvex {
 
 namespace {
 
-constexpr int kGridRows = 10;
+constexpr int kEntryGridRows = 10;
 constexpr int kNarrationWidth = 150;  // VOUFILE.NARR
-const QStringList kHeadings{"Code", "Account Description", "Narration", "Bank A/c No", "Cheque No",
+const QStringList kEntryHeadings{"Code", "Account Description", "Narration", "Bank A/c No", "Cheque No",
                             "Debit", "Credit", "ROWID", "ROWID", "Real Date"};
 QLineEdit* labelledBox(QGridLayout* grid, QWidget* parent, const QString& name, const QString& label, int row,
                        int column) {
@@ -172,8 +172,8 @@ void Vou_Entry::build() {
     buttons->addWidget(Label13);
     layout->addLayout(buttons);
 
-    Grid1 = new EditGrid(this, "Grid1", kHeadings);
-    Grid1->setRowCount(kGridRows);
+    Grid1 = new EditGrid(this, "Grid1", kEntryHeadings);
+    Grid1->setRowCount(kEntryGridRows);
     for (int c : {RowId, RowId2, RealDate}) Grid1->setColumnChars(c, 0);
     Grid1->setLocked(AccountName);
     Grid1->setDropDownColumn(BankAc, false);
@@ -255,7 +255,7 @@ void Vou_Entry::open() {
     Combo2->setCurrentIndex(-1);
     narrations_ = NarrationChoices(s_);
     Grid1->setDropDownColumn(Narration, true, narrations_, kNarrationWidth);
-    resetGrid(kGridRows);
+    resetGrid(kEntryGridRows);
     Combo1->setCurrentIndex(Combo1->findText("Bank Payment Voucher"));
     voucherTypeChanged();
     DrillFromFin = false;
@@ -567,7 +567,7 @@ void Vou_Entry::Save() {
 }
 
 void Vou_Entry::REF() {
-    resetGrid(kGridRows);
+    resetGrid(kEntryGridRows);
     Text2->setText("UnPosted");
     Text5->clear();
     EntryMode = "SAVE";

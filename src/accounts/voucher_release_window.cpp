@@ -27,7 +27,7 @@ namespace {
 constexpr int kRowIdColumn = 10;
 constexpr int kShownRows = 9;
 
-QComboBox* combo(QWidget* parent, const QString& name, bool editable) {
+QComboBox* releaseCombo(QWidget* parent, const QString& name, bool editable) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->setEditable(editable);
@@ -46,17 +46,17 @@ Vou_Rel::Vou_Rel(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setWindowTitle("Voucher Release");
     auto* layout = new QVBoxLayout(this);
     auto* head = new QGridLayout;
-    Combo1 = combo(this, "Combo1", true);
+    Combo1 = releaseCombo(this, "Combo1", true);
     Text1 = textBox(this, "Text1");
-    Combo2 = combo(this, "Combo2", true);
-    Combo3 = combo(this, "Combo3", false);
+    Combo2 = releaseCombo(this, "Combo2", true);
+    Combo3 = releaseCombo(this, "Combo3", false);
     Text2 = textBox(this, "Text2");
-    Combo4 = combo(this, "Combo4", false);
+    Combo4 = releaseCombo(this, "Combo4", false);
     Combo4->addItems({"Client Code", "Client Name", "Cheque No", "Debit", "Credit", "Voucher No"});
     Combo4->setCurrentText("Voucher No");
-    Combo5 = combo(this, "Combo5", false);
+    Combo5 = releaseCombo(this, "Combo5", false);
     Combo5->addItems({"Asc", "Desc"});
-    Combo6 = combo(this, "Combo6", true);
+    Combo6 = releaseCombo(this, "Combo6", true);
     Command1 = captionButton(this, "Command1", "Show(F8)");
     Command5 = captionButton(this, "Command5", "Exit(Esc)");
     head->addWidget(new QLabel("Exchange", this), 0, 0);

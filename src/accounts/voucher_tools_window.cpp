@@ -27,7 +27,7 @@ namespace tarvex {
 
 namespace {
 
-QComboBox* combo(QWidget* parent, const QString& name) {
+QComboBox* toolsCombo(QWidget* parent, const QString& name) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     return box;
@@ -63,10 +63,10 @@ Frmvoucount::Frmvoucount(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* grid = new QGridLayout(this);
     Text1 = textBox(this, "Text1");
     Text2 = textBox(this, "Text2");
-    Combo1 = combo(this, "Combo1");
-    Combo2 = combo(this, "Combo2");
+    Combo1 = toolsCombo(this, "Combo1");
+    Combo2 = toolsCombo(this, "Combo2");
     Text3 = textBox(this, "Text3");
-    Combo3 = combo(this, "Combo3");
+    Combo3 = toolsCombo(this, "Combo3");
     Text4 = textBox(this, "Text4");
     Text5 = textBox(this, "Text5");
     Text6 = textBox(this, "Text6");
@@ -131,7 +131,7 @@ Vou_Log::Vou_Log(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text1 = NewDateBox(s_, this, "Text1");
     Text2 = NewDateBox(s_, this, "Text2");
     Text3 = textBox(this, "Text3");
-    Combo1 = combo(this, "Combo1");
+    Combo1 = toolsCombo(this, "Combo1");
     Combo1->addItems({"ADD", "CHANGE", "DELETE", "ALL"});
     Combo1->setCurrentText("ALL");
     Command1 = captionButton(this, "Command1", "Show(F8)");
@@ -190,7 +190,7 @@ VouCopy::VouCopy(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("VouCopy");
     setWindowTitle("Voucher Copy");
     auto* grid = new QGridLayout(this);
-    Combo1 = combo(this, "Combo1");
+    Combo1 = toolsCombo(this, "Combo1");
     Text1 = NewDateBox(s_, this, "Text1");
     Text2 = textBox(this, "Text2");
     Text4 = NewDateBox(s_, this, "Text4");
@@ -245,11 +245,11 @@ frmvouadvancelist::frmvouadvancelist(Session& s, QWidget* parent) : QDialog(pare
     auto* grid = new QGridLayout;
     Text1 = NewDateBox(s_, this, "Text1");
     Text2 = NewDateBox(s_, this, "Text2");
-    Combo1 = combo(this, "Combo1");
-    Combo2 = combo(this, "Combo2");
+    Combo1 = toolsCombo(this, "Combo1");
+    Combo2 = toolsCombo(this, "Combo2");
     Text3 = textBox(this, "Text3");
     TypeUpperCase(Text3);
-    Combo3 = combo(this, "Combo3");
+    Combo3 = toolsCombo(this, "Combo3");
     Option1 = new QRadioButton("Date/Client Wise", this);
     Option1->setObjectName("Option1");
     Option2 = new QRadioButton("Client/Date Wise", this);
@@ -325,7 +325,7 @@ frmvoupopup::frmvoupopup(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* grid = new QGridLayout;
     Text1 = textBox(this, "Text1");
     TypeUpperCase(Text1);
-    Combo1 = combo(this, "Combo1");
+    Combo1 = toolsCombo(this, "Combo1");
     Command1 = captionButton(this, "Command1", "Show");
     Command2 = captionButton(this, "Command2", "Save");
     Command3 = captionButton(this, "Command3", "Exit");

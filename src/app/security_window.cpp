@@ -23,7 +23,7 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kKeyRole = Qt::UserRole;
 
-QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& text, const QString& tip) {
+QPushButton* securityPictureButton(QWidget* parent, const QString& name, const QString& text, const QString& tip) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setToolTip(tip);
@@ -69,9 +69,9 @@ FrmSecurity::FrmSecurity(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* top = new QHBoxLayout;
     CmbUserID = userList(this, "CmbUserID", users);
     top->addWidget(CmbUserID, 1);
-    Command3 = pictureButton(this, "Command3", "User", "Create User");
-    CmdSecurityTransfer = pictureButton(this, "CmdSecurityTransfer", "Copy", "Copy Security");
-    Command2 = pictureButton(this, "Command2", "Close", "Save Security");
+    Command3 = securityPictureButton(this, "Command3", "User", "Create User");
+    CmdSecurityTransfer = securityPictureButton(this, "CmdSecurityTransfer", "Copy", "Copy Security");
+    Command2 = securityPictureButton(this, "Command2", "Close", "Save Security");
     top->addWidget(Command3);
     top->addWidget(CmdSecurityTransfer);
     top->addWidget(Command2);
@@ -82,7 +82,7 @@ FrmSecurity::FrmSecurity(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     copyLayout->setContentsMargins(0, 0, 0, 0);
     CmbFrom = userList(copyControls_, "CmbFrom", users);
     CmbTo = userList(copyControls_, "CmbTo", users);
-    CmdOk = pictureButton(copyControls_, "CmdOk", "OK", "Save Security");
+    CmdOk = securityPictureButton(copyControls_, "CmdOk", "OK", "Save Security");
     copyLayout->addWidget(new QLabel("From", copyControls_));
     copyLayout->addWidget(CmbFrom, 1);
     copyLayout->addWidget(new QLabel("To", copyControls_));

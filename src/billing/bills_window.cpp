@@ -34,7 +34,7 @@ using billing::BillWindow;
 
 namespace {
 
-QComboBox* dropDown(QWidget* parent, const QString& name) {
+QComboBox* billsDropDown(QWidget* parent, const QString& name) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->setEditable(true);
@@ -65,10 +65,10 @@ void BillsWindowBase::build() {
     mnuFullScreen->setCheckable(true);
 
     auto* grid = new QGridLayout;
-    Combo1 = dropDown(this, "Combo1");
+    Combo1 = billsDropDown(this, "Combo1");
     Text2 = textBox(this, "Text2", 10);
     Text3 = textBox(this, "Text3", 10);
-    Combo3 = dropDown(this, "Combo3");
+    Combo3 = billsDropDown(this, "Combo3");
     Command6 = pictureButton(this, "Command6", QStyle::SP_FileDialogContentsView, "Client Help");
     // Codes are stored in capitals: a code typed in small letters would find no bill.
     for (QLineEdit* box : {Combo1->lineEdit(), Text2, Text3}) TypeUpperCase(box);
@@ -78,16 +78,16 @@ void BillsWindowBase::build() {
     grid->addWidget(Combo1, row++, 1);
     grid->addWidget(new QLabel("Trade Date", this), row, 0);
     if (expiry) {
-        Combo2 = dropDown(this, "Combo2");
+        Combo2 = billsDropDown(this, "Combo2");
         grid->addWidget(Combo2, row++, 1);
-        Combo4 = dropDown(this, "Combo4");
+        Combo4 = billsDropDown(this, "Combo4");
     } else {
         Text1 = textBox(this, "Text1", 10);
         Text4 = textBox(this, "Text4", 10);
         grid->addWidget(Text1, row, 1);
         grid->addWidget(new QLabel("To", this), row, 2);
         grid->addWidget(Text4, row++, 3);
-        Combo2 = dropDown(this, "Combo2");
+        Combo2 = billsDropDown(this, "Combo2");
     }
     grid->addWidget(new QLabel("Branch", this), row, 0);
     grid->addWidget(expiry ? Combo4 : Combo2, row++, 1);

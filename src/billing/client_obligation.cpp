@@ -15,28 +15,28 @@ using report::SumScope;
 
 namespace {
 
-constexpr int kWidth = 170;
+constexpr int kObligationWidth = 170;
 
 report::Layout obligationLayout() {
     report::Layout l;
     l.cpi = 15;
     l.linesPerPage = 60;
-    l.width = kWidth;
+    l.width = kObligationWidth;
     l.pageHeader = {
         {Field::value("COMPANY", 0, 80)},
         {Field::value("ADD1", 0, 80)},
         {Field::value("ADD2", 0, 80)},
         {Field::text("Client Wise Day's Obligation", 0), Field::text("Exchange : ", 60), Field::value("EXCHANGE", 71, 6),
-         Field::text("Trade Date : ", 90), Field::date("PDATE", 103), Field::pageNumber(kWidth - 25, 25).right()},
+         Field::text("Trade Date : ", 90), Field::date("PDATE", 103), Field::pageNumber(kObligationWidth - 25, 25).right()},
         {Field::text("Clearing A/c : ", 0), Field::value("CLIENTCD", 15, 10), Field::value("PAR_NAME", 27, 40),
          Field::text("Rate Date : ", 90), Field::date("WDATE", 103)},
-        {Field::fill('-', 0, kWidth)},
+        {Field::fill('-', 0, kObligationWidth)},
         {Field::text("Contract", 0), Field::text("B/F Qty", 32, 10).right(), Field::text("B/F Value", 43, 14).right(),
          Field::text("Buy Qty", 58, 10).right(), Field::text("Buy Value", 69, 14).right(),
          Field::text("Sale Qty", 84, 10).right(), Field::text("Sale Value", 95, 14).right(),
          Field::text("Net Qty", 110, 10).right(), Field::text("Net Value", 121, 14).right(),
          Field::text("Close Rate", 136, 11).right(), Field::text("MTM", 148, 14).right()},
-        {Field::fill('-', 0, kWidth)},
+        {Field::fill('-', 0, kObligationWidth)},
     };
     // Quantities print every place they have: a position file holds parts of a lot.
     const auto quantity = [](const QString& column, int at) { return Field::value(column, at, 10).right(); };
@@ -46,7 +46,7 @@ report::Layout obligationLayout() {
                  quantity("NET_QTY", 110), Field::number("NET_VALUE", 121, 14, 2),
                  Field::number("CLOSRATE", 136, 11, 4), Field::number("NET_PL", 148, 14, 2)}};
     l.reportFooter = {
-        {Field::fill('-', 0, kWidth)},
+        {Field::fill('-', 0, kObligationWidth)},
         {Field::text("Total", 0), Field::sum("BFVALUE", SumScope::Report, 43, 14, 2),
          Field::sum("BUY_VALUE", SumScope::Report, 69, 14, 2), Field::sum("SALE_VALUE", SumScope::Report, 95, 14, 2),
          Field::sum("NET_VALUE", SumScope::Report, 121, 14, 2), Field::sum("NET_PL", SumScope::Report, 148, 14, 2)},

@@ -187,7 +187,7 @@ bool brokslab::eventFilter(QObject* watched, QEvent* event) {
 namespace {
 
 // A slab and range as one text, to tell whether the boxes still show the range whose rows were digested.
-QString shownKey(const SlabKey& k, const QString& range) {
+QString slabShownKey(const SlabKey& k, const QString& range) {
     return QStringList{k.client, k.exchange, k.kind, k.basis, k.symbol, range}.join('\x1f');
 }
 
@@ -206,7 +206,7 @@ SlabEntry brokslab::entryOnScreen() const {
     e.side = sideCode_;
     e.newFrom = Text9->text();
     e.newTo = Text8->text();
-    if (shownFor_ == shownKey(e.key, e.range)) e.shown = shown_;
+    if (shownFor_ == slabShownKey(e.key, e.range)) e.shown = shown_;
     return e;
 }
 
@@ -274,7 +274,7 @@ void brokslab::showRates() {
         // Taken before the rates are read: a change between the two then refuses the save rather than slipping by.
         const QString stored = ShownSlabRange(s_, slabOnScreen(), *range);
         rates = SlabRatesIn(s_, slabOnScreen(), *range);
-        shownFor_ = shownKey(slabOnScreen(), Combo5->currentText());
+        shownFor_ = slabShownKey(slabOnScreen(), Combo5->currentText());
         shown_ = stored;
     });
     const SlabRates shown = rates.value_or(SlabRates{});

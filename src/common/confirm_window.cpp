@@ -20,7 +20,7 @@ namespace tarvex {
 namespace {
 
 // 15 twips to a pixel at the 96 dots per inch the layouts were drawn for.
-constexpr int kTwipsPerPixel = 15;
+constexpr int kConfirmTwipsPerPixel = 15;
 
 QLineEdit* countBox(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);
@@ -191,7 +191,7 @@ void FrmMsgBox::finish(const QString& status) {
 
 void ShowExpiryTradesReminder(Session& s) {
     FrmMsgBox box;
-    box.Pic_Warn->move(240 / kTwipsPerPixel, 120 / kTwipsPerPixel);
+    box.Pic_Warn->move(240 / kConfirmTwipsPerPixel, 120 / kConfirmTwipsPerPixel);
     box.Pic_Warn->show();
     box.Label1->setText("INFORMATION");
     box.Label2->setText("Expiry Trades also Exists for this Date. Don't Forget Expiry Billing ");

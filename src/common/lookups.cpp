@@ -13,7 +13,7 @@ namespace {
 const QString kNullValue = "22004";
 const QString kNoDataFound = "P0002";
 
-bool anyRow(Session& s, const QString& table, const QString& where, const QVariantList& params) {
+bool lookupAnyRow(Session& s, const QString& table, const QString& where, const QVariantList& params) {
     return s.con3.firstRow("SELECT 1 FROM " + s.table(table) + " WHERE " + where + " LIMIT 1", params).has_value();
 }
 
@@ -42,23 +42,23 @@ QStringList column(const std::vector<Row>& rows, const QString& name) {
 
 }  // namespace
 
-bool PartyExists(Session& s, const QString& code) { return anyRow(s, "PARTYMST", "PAR_CODE = $1::text", {code}); }
+bool PartyExists(Session& s, const QString& code) { return lookupAnyRow(s, "PARTYMST", "PAR_CODE = $1::text", {code}); }
 
 bool PendingPartyExists(Session& s, const QString& code) {
-    return anyRow(s, "PARTYMST_PENDING", "PAR_CODE = $1::text", {code});
+    return lookupAnyRow(s, "PARTYMST_PENDING", "PAR_CODE = $1::text", {code});
 }
 
-bool BranchExists(Session& s, const QString& code) { return anyRow(s, "BRANCHMST", "CODE = $1::text", {code}); }
+bool BranchExists(Session& s, const QString& code) { return lookupAnyRow(s, "BRANCHMST", "CODE = $1::text", {code}); }
 
-bool StateExists(Session& s, const QString& code) { return anyRow(s, "STATEMST", "CODE = $1::text", {code}); }
+bool StateExists(Session& s, const QString& code) { return lookupAnyRow(s, "STATEMST", "CODE = $1::text", {code}); }
 
 bool ScripExists(Session& s, const QString& code, const QString& series) {
-    if (series.isEmpty()) return anyRow(s, "SHAREMST", "SH_CODE = $1::text", {code});
-    return anyRow(s, "SHAREMST", "SH_CODE = $1::text AND SH_SERIES = $2::text", {code, series});
+    if (series.isEmpty()) return lookupAnyRow(s, "SHAREMST", "SH_CODE = $1::text", {code});
+    return lookupAnyRow(s, "SHAREMST", "SH_CODE = $1::text AND SH_SERIES = $2::text", {code, series});
 }
 
 bool OpBalanceHeadAllowed(Session& s, const QString& groupDescription, const QString& userId) {
-    return anyRow(s, "OPBALUSERFILE", "upper(USERID) = upper($2::text) AND GROUPDES = $1::text",
+    return lookupAnyRow(s, "OPBALUSERFILE", "upper(USERID) = upper($2::text) AND GROUPDES = $1::text",
                   {groupDescription, userId});
 }
 

@@ -15,7 +15,7 @@ namespace tarvex {
 
 namespace {
 
-constexpr const char* kScheme = "aesgcm1";
+constexpr const char* kMailScheme = "aesgcm1";
 constexpr const char* kKeySetting = "mail/passwordKey";
 constexpr int kKeyBytes = 32;
 constexpr int kNonceBytes = 12;
@@ -39,7 +39,7 @@ QByteArray keyOf(const ProtectedSettings& settings) {
 
 }  // namespace
 
-bool isProtectedMailPassword(const QString& stored) { return stored.startsWith(QString(kScheme) + "$"); }
+bool isProtectedMailPassword(const QString& stored) { return stored.startsWith(QString(kMailScheme) + "$"); }
 
 QString ProtectMailPassword(ProtectedSettings& settings, const QString& plain) {
     if (plain.isEmpty()) return {};
@@ -62,7 +62,7 @@ QString ProtectMailPassword(ProtectedSettings& settings, const QString& plain) {
         EVP_EncryptFinal_ex(ctx.get(), bytes(cipher) + len, &tail) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) != 1)
         throw std::runtime_error("the mail password could not be protected");
-    return QStringList{kScheme, QString::fromLatin1(nonce.toBase64()), QString::fromLatin1(cipher.toBase64()),
+    return QStringList{kMailScheme, QString::fromLatin1(nonce.toBase64()), QString::fromLatin1(cipher.toBase64()),
                        QString::fromLatin1(tag.toBase64())}
         .join('$');
 }

@@ -18,7 +18,7 @@ namespace tarvex {
 
 namespace {
 
-QStringList headingsOf(const std::vector<PickColumn>& columns) {
+QStringList pickHeadingsOf(const std::vector<PickColumn>& columns) {
     QStringList out;
     for (const PickColumn& c : columns) out << c.heading;
     return out;
@@ -62,7 +62,7 @@ PickList::PickList(Session& s, PickListLayout layout, QWidget* parent)
     }
     box->addLayout(top_);
 
-    grid_ = pickGrid(this, layout_.gridName, headingsOf(layout_.columns));
+    grid_ = pickGrid(this, layout_.gridName, pickHeadingsOf(layout_.columns));
     for (int c = 0; c < static_cast<int>(layout_.columns.size()); ++c)
         if (layout_.columns[c].twips > 0) grid_->setColumnWidth(c, twips(layout_.columns[c].twips));
     box->addWidget(grid_, 1);

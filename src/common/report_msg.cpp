@@ -7,7 +7,7 @@ namespace tarvex {
 
 namespace {
 
-const QString kTable = QString::fromLatin1(kReportMsgTable);
+const QString kMsgTable = QString::fromLatin1(kReportMsgTable);
 
 }  // namespace
 
@@ -17,15 +17,15 @@ QStringList ReportTypes() {
 }
 
 void EnsureReportMsgTable(Session& s) {
-    if (TableExistsAny(s, kTable)) return;
-    s.con3.exec("CREATE TABLE " + s.table(kTable) + " (REPORTTYPE varchar(50), REPORTFOOTER varchar(1000))");
+    if (TableExistsAny(s, kMsgTable)) return;
+    s.con3.exec("CREATE TABLE " + s.table(kMsgTable) + " (REPORTTYPE varchar(50), REPORTFOOTER varchar(1000))");
 }
 
 QString ReportFooter(Session& s, const QString& reportType) {
-    if (!TableExistsAny(s, kTable)) return {};
+    if (!TableExistsAny(s, kMsgTable)) return {};
     // The table has no key. Saving here keeps one row a kind; among rows written elsewhere the one stored
     // first wins.
-    return s.con3.scalarText("SELECT REPORTFOOTER FROM " + s.table(kTable) +
+    return s.con3.scalarText("SELECT REPORTFOOTER FROM " + s.table(kMsgTable) +
                                  " WHERE REPORTTYPE = $1::text ORDER BY ctid LIMIT 1",
                              {reportType});
 }
@@ -36,7 +36,7 @@ QString EmailBody(Session& s) {
 }
 
 void SaveReportFooter(Session& s, const QString& reportType, const QString& footer) {
-    const QString table = s.table(kTable);
+    const QString table = s.table(kMsgTable);
     Transaction tx(s.con3);
     // Savers queue here, so two users adding the same new kind do not both insert it.
     s.con3.exec("LOCK TABLE " + table + " IN SHARE ROW EXCLUSIVE MODE");

@@ -23,7 +23,7 @@ namespace tarvex::margins {
 namespace {
 
 // The text columns of FOMARGIN: a field longer than its column refuses its line, never the whole COPY.
-constexpr int kCodeLength = 20;
+constexpr int kImportCodeLength = 20;
 constexpr int kMemberLength = 10;
 constexpr int kMirrorLength = 500;
 // numeric(16,2): fourteen digits before the point.
@@ -62,7 +62,7 @@ const FileLayout& NcdexLayout() {
         .fewestFields = 6,
         .dateMask = DateMask::DD_MM_YYYY,
         .fields = {{.name = "WDATE", .field = 1, .kind = FileFieldKind::Date},
-                   {.name = "ACTUALCODE", .field = 2, .kind = FileFieldKind::Text, .maxLength = kCodeLength},
+                   {.name = "ACTUALCODE", .field = 2, .kind = FileFieldKind::Text, .maxLength = kImportCodeLength},
                    amount("MARGIN", 3), amount("INITMARGIN", 5), amount("MTMVALUE", 6)},
     };
     return layout;
@@ -108,7 +108,7 @@ ImportBasis BasisOf(const QString& comboText) { return comboText == "ACTUAL" ? I
 namespace {
 
 // What sets the two readers apart.
-struct ReaderRules {
+struct ImportReaderRules {
     const FileLayout* layout;
     QString otherDateMessage;
     QString doneMessage;
@@ -119,7 +119,7 @@ struct ReaderRules {
     bool totalWithMtm;  // the total column holds the margin and the MTM value together
 };
 
-ReaderRules rulesOf(MarginReader reader) {
+ImportReaderRules importRulesOf(MarginReader reader) {
     if (reader == MarginReader::Dgcx)
         return {&DgcxLayout(), "FILE DOES NOT BELONGS TO GIVEN TRADE DATE", "Margin File Imported Successfully",
                 "Import From File", "Updating Client Codes", true, true, false};
@@ -253,7 +253,7 @@ QString lineRefusal(const RefusedLine& refused) { return RefusedLineText(refused
 
 // The refusal of a file that is read but not whole: a bad line, a line of another date, a line too long to keep or
 // holding a character the database cannot store (the row keeps the whole line).
-std::optional<Refusal> checkLines(const ParsedFile& file, const ReaderRules& rules, const QDate& day,
+std::optional<Refusal> checkLines(const ParsedFile& file, const ImportReaderRules& rules, const QDate& day,
                                   HeldCharacters& held) {
     if (file.lines.empty() && file.refused.empty()) return ValidateRefusal("The margin file holds no line!\n" + kLineEnds, "Text3");
     const bool firstRefused = !file.refused.empty() && (file.lines.empty() || file.refused[0].number < file.lines[0].number());
@@ -301,7 +301,7 @@ Outcome<MarginImportDone> ImportMarginFile(Session& s, const MarginImportRequest
     if (reader == MarginReader::None)
         return ValidateRefusal("No margin file reader for the exchange " + request.exchange + "! Nothing imported.", "Combo1");
     const QDate day = QDate::fromString(dateText, kDateFormat);
-    const ReaderRules rules = rulesOf(reader);
+    const ImportReaderRules rules = importRulesOf(reader);
 
     // The day's margin is read by the postings of the day: never rewritten while one of them runs.
     const DayLock dayLock(s, DayUse::Trades, request.exchange, day, day, "Margin File Import");

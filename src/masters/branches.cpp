@@ -16,7 +16,7 @@ namespace tarvex {
 
 namespace {
 
-const QString kValidate = "Validate";
+const QString kBranchValidate = "Validate";
 
 const QString kBranchColumns =
     "CODE, NAME, MANAGER, ADD1, ADD2, ADD3, ADD4, PHNOS, EMAIL, ACTIVE, BRGROUPCD, BRGROUPADMIN, BRGROUPCD_NCDEX,"
@@ -160,7 +160,7 @@ SaveBranchOutcome SaveBranch(Session& s, const BranchForm& form) {
     const QString code = form.code.trimmed();
     if (code.isEmpty()) return {};
     if (const std::optional<BranchRefusal> refusal = CheckBranch(s, form)) {
-        s.ui().message(refusal->message, kValidate, MsgIcon::Information);
+        s.ui().message(refusal->message, kBranchValidate, MsgIcon::Information);
         return {SaveBranchResult::Refused, refusal->field};
     }
 
@@ -175,7 +175,7 @@ SaveBranchOutcome SaveBranch(Session& s, const BranchForm& form) {
         if (form.shown && storedDigest(s, code) != *form.shown) {
             told.say("Branch " + code + " was changed on another workstation after it was shown here. Show it again and"
                      " make the change once more.",
-                     kValidate, MsgIcon::Information);
+                     kBranchValidate, MsgIcon::Information);
             return {SaveBranchResult::Refused, BranchField::None};
         }
         const std::optional<Row> existing =

@@ -20,11 +20,11 @@ namespace tarvex {
 
 namespace {
 
-enum class Letters { AsTyped, Upper };
+enum class PersonalLetters { AsTyped, Upper };
 
-QLineEdit* box(QWidget* parent, const QString& name, int maxLength, Letters letters) {
+QLineEdit* box(QWidget* parent, const QString& name, int maxLength, PersonalLetters letters) {
     QLineEdit* b = textBox(parent, name, maxLength);
-    if (letters == Letters::Upper) TypeUpperCase(b);
+    if (letters == PersonalLetters::Upper) TypeUpperCase(b);
     return b;
 }
 
@@ -39,19 +39,19 @@ ClientPersonalDetail::ClientPersonalDetail(Session& s, QWidget* parent) : QDialo
     Text3 = textBox(this, "Text3", 10);
     Text3->setReadOnly(true);
     Text3->setEnabled(false);
-    Text2 = box(this, "Text2", 50, Letters::Upper);
-    Text8 = box(this, "Text8", 20, Letters::AsTyped);
+    Text2 = box(this, "Text2", 50, PersonalLetters::Upper);
+    Text8 = box(this, "Text8", 20, PersonalLetters::AsTyped);
     Text1 = NewDateBox(s_, this, "Text1");
     Text4 = NewDateBox(s_, this, "Text4");
-    Text9 = box(this, "Text9", 50, Letters::AsTyped);
-    Text7 = box(this, "Text7", 20, Letters::Upper);
+    Text9 = box(this, "Text9", 50, PersonalLetters::AsTyped);
+    Text7 = box(this, "Text7", 20, PersonalLetters::Upper);
     Text6 = NewDateBox(s_, this, "Text6");
     Text5 = NewDateBox(s_, this, "Text5");
-    Text13 = box(this, "Text13", 50, Letters::AsTyped);
-    Text12 = box(this, "Text12", 20, Letters::AsTyped);
+    Text13 = box(this, "Text13", 50, PersonalLetters::AsTyped);
+    Text12 = box(this, "Text12", 20, PersonalLetters::AsTyped);
     Text11 = NewDateBox(s_, this, "Text11");
-    Text17 = box(this, "Text17", 50, Letters::AsTyped);
-    Text16 = box(this, "Text16", 20, Letters::AsTyped);
+    Text17 = box(this, "Text17", 50, PersonalLetters::AsTyped);
+    Text16 = box(this, "Text16", 20, PersonalLetters::AsTyped);
     Text15 = NewDateBox(s_, this, "Text15");
 
     auto* top = new QHBoxLayout;

@@ -130,7 +130,7 @@ struct ListField {
     QStringList items;
 };
 const QStringList kOptionalYesNo{"", "Y", "N"};
-const QStringList kChargePayNone{"", "C", "P", "N"};
+const QStringList kPartyChargePayNone{"", "C", "P", "N"};
 const ListField kClientDetailLists[] = {
     {"Combo1", "Category", &ClientForm::category, {"BRANCH", "CLIENT", "SUBBROK", "TM", "PRO", "CORP", "HUF", "TRUST"}},
     {"Combo2", "Enabled Email", &ClientForm::emailEnabled, kOptionalYesNo},
@@ -139,11 +139,11 @@ const ListField kClientDetailLists[] = {
     {"Combo8", "Client Enable", &ClientForm::clientEnabled, kYesNo},
 };
 const ListField kExchangeLists[] = {
-    {"Combo7", "STAX on TurnTax", &ClientForm::staxTurnFlag, kChargePayNone},
-    {"Combo13", "STAX on StampDuty", &ClientForm::staxStampFlag, kChargePayNone},
-    {"Combo14", "STAX on Clearing Charges", &ClientForm::staxTax1Flag, kChargePayNone},
-    {"Combo3", "TAX1 Applied", &ClientForm::tax1Applied, kChargePayNone},
-    {"Combo15", "TAX2 Applied", &ClientForm::tax2Applied, kChargePayNone},
+    {"Combo7", "STAX on TurnTax", &ClientForm::staxTurnFlag, kPartyChargePayNone},
+    {"Combo13", "STAX on StampDuty", &ClientForm::staxStampFlag, kPartyChargePayNone},
+    {"Combo14", "STAX on Clearing Charges", &ClientForm::staxTax1Flag, kPartyChargePayNone},
+    {"Combo3", "TAX1 Applied", &ClientForm::tax1Applied, kPartyChargePayNone},
+    {"Combo15", "TAX2 Applied", &ClientForm::tax2Applied, kPartyChargePayNone},
     {"Combo9", "Interest Applied", &ClientForm::interestApplied, kOptionalYesNo},
     {"Combo10", "Position Export", &ClientForm::positionExport, kOptionalYesNo},
 };

@@ -10,7 +10,7 @@
 namespace tarvex {
 
 namespace {
-const QString kValidate = "Validate";
+const QString kStateValidate = "Validate";
 }
 
 std::optional<QString> LookUpState(Session& s, const QString& code) {
@@ -22,7 +22,7 @@ std::optional<QString> LookUpState(Session& s, const QString& code) {
 
 SaveStateOutcome SaveState(Session& s, const QString& code, const QString& name) {
     const auto refuse = [&s](const QString& message, StateField field) {
-        s.ui().message(message, kValidate, MsgIcon::Information);
+        s.ui().message(message, kStateValidate, MsgIcon::Information);
         return SaveStateOutcome{SaveStateResult::Refused, field};
     };
     if (code.isEmpty()) return refuse("State Code is Missing", StateField::Code);

@@ -13,7 +13,7 @@ namespace tarvex {
 
 namespace {
 
-const QString kMessage = "Message";
+const QString kSubBranchMessage = "Message";
 const QString kSubBranchKeyMatch = "MAINCODE = $1::text AND SUBCODE = $2::text";
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
@@ -103,7 +103,7 @@ SaveSubBranchResult SaveSubBranch(Session& s, const SubBranchForm& f) {
         }
         tx.commit();
     }
-    s.ui().message(existing ? "Sub Branch Successfully Updated" : "Sub Branch Successfully Saved", kMessage,
+    s.ui().message(existing ? "Sub Branch Successfully Updated" : "Sub Branch Successfully Saved", kSubBranchMessage,
                    MsgIcon::Information);
     return existing ? SaveSubBranchResult::Updated : SaveSubBranchResult::Inserted;
 }
@@ -113,10 +113,10 @@ DeleteSubBranchResult DeleteSubBranch(Session& s, const QString& branchCode, con
     const int removed =
         s.con3.execAffected("DELETE FROM " + s.table("BRANCHMST_SUB") + " WHERE " + kSubBranchKeyMatch, {branchCode, subCode});
     if (removed == 0) {
-        s.ui().message("No Sub Branch of this code under this Branch", kMessage, MsgIcon::Information);
+        s.ui().message("No Sub Branch of this code under this Branch", kSubBranchMessage, MsgIcon::Information);
         return DeleteSubBranchResult::NotFound;
     }
-    s.ui().message("Sub Branch Successfully Deleted", kMessage, MsgIcon::Information);
+    s.ui().message("Sub Branch Successfully Deleted", kSubBranchMessage, MsgIcon::Information);
     return DeleteSubBranchResult::Deleted;
 }
 

@@ -30,9 +30,9 @@ namespace tarvex {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+constexpr int kMaintenanceTwipsPerPixel = 15;
 
-int px(int twips) { return twips / kTwipsPerPixel; }
+int px(int twips) { return twips / kMaintenanceTwipsPerPixel; }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -269,11 +269,11 @@ Updations::Updations(Session&, QWidget* parent) : QDialog(parent) {
 void Updations::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     const QSize outer = frameGeometry().size();
-    const int widthTwips = outer.width() * kTwipsPerPixel;
-    const int heightTwips = outer.height() * kTwipsPerPixel;
+    const int widthTwips = outer.width() * kMaintenanceTwipsPerPixel;
+    const int heightTwips = outer.height() * kMaintenanceTwipsPerPixel;
     QRect grid = Grid1->geometry();
-    if (widthTwips > 500) grid.setWidth(qRound((widthTwips - 500) / double(kTwipsPerPixel)));
-    if (heightTwips > 2000) grid.setHeight(qRound((heightTwips - 2000) / double(kTwipsPerPixel)));
+    if (widthTwips > 500) grid.setWidth(qRound((widthTwips - 500) / double(kMaintenanceTwipsPerPixel)));
+    if (heightTwips > 2000) grid.setHeight(qRound((heightTwips - 2000) / double(kMaintenanceTwipsPerPixel)));
     Grid1->setGeometry(grid);
 }
 

@@ -23,7 +23,7 @@ namespace tarvex {
 
 namespace {
 
-QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& text, const QString& tip) {
+QPushButton* queryPictureButton(QWidget* parent, const QString& name, const QString& text, const QString& tip) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setToolTip(tip);
@@ -117,7 +117,7 @@ querybld::querybld(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     lists->addRow("Selection Type", Combo2);
     top->addLayout(lists);
     top->addStretch(1);
-    Command1 = pictureButton(this, "Command1", "Exit", "Exit");
+    Command1 = queryPictureButton(this, "Command1", "Exit", "Exit");
     top->addWidget(Command1, 0, Qt::AlignTop);
     layout->addLayout(top);
 

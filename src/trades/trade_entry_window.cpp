@@ -42,7 +42,7 @@ using namespace trades;
 
 namespace {
 
-const QStringList kHeadings = {"",          "Client",      "Client Name", "Name Of Contract", "Multiplier",
+const QStringList kTradeEntryHeadings = {"",          "Client",      "Client Name", "Name Of Contract", "Multiplier",
                                "Option Type", "Strikeprice", "Qty",       "Trade Price",      "Brok",
                                "Control No", "Row Id",      "Trade Time",  "Trade No",         "Order No",
                                "Net Price",  "Ref No",      "Dealno",      "Units",            "Loaded Qty",
@@ -122,7 +122,7 @@ tradedit::tradedit(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* Label13 = plainLabel(this, "Label13", "F5 For Reference Help");
     Label13->setStyleSheet("color: red");
 
-    Grid1 = new EditGrid(this, "Grid1", kHeadings);
+    Grid1 = new EditGrid(this, "Grid1", kTradeEntryHeadings);
     Grid1->setUpperCase(true);
     Grid1->setButtonColumn(kClient);
     Grid1->setButtonColumn(kContract);
