@@ -23,7 +23,7 @@
 namespace tarvex {
 namespace {
 
-JBookOptions june(const QString& exchange) {
+JBookOptions journalJune(const QString& exchange) {
     JBookOptions o;
     o.exchange = exchange;
     o.from = QDate(2024, 6, 1);
@@ -68,15 +68,15 @@ TEST(JournalBook, ListsTheLiveLinesOfThePostedJournalsOfTheExchangeByDateThenNum
         QStringList expected;
     } cases[] = {
         // Cancelled, unposted, bank and cash vouchers and NCDEX's journal are absent.
-        {"MCX", june("MCX"), mcx},
-        {"NCDEX", june("NCDEX"),
+        {"MCX", journalJune("MCX"), mcx},
+        {"NCDEX", journalJune("NCDEX"),
          {"20-06|JV1-2006|C001|Client One|NCDEX journal|20.00|0.00",
           "20-06|JV1-2006|C002|Client Two|NCDEX journal|0.00|20.00"}},
-        {"one voucher", [] { JBookOptions o = june("MCX"); o.voucherNo = "JV2-1806"; return o; }(), mcx.mid(4, 3)},
-        {"a cancelled voucher by its number", [] { JBookOptions o = june("MCX"); o.voucherNo = "JV4-1606"; return o; }(),
+        {"one voucher", [] { JBookOptions o = journalJune("MCX"); o.voucherNo = "JV2-1806"; return o; }(), mcx.mid(4, 3)},
+        {"a cancelled voucher by its number", [] { JBookOptions o = journalJune("MCX"); o.voucherNo = "JV4-1606"; return o; }(),
          {}},
         {"one voucher outside the period",
-         [] { JBookOptions o = june("MCX"); o.voucherNo = "JV2-1806"; o.from = o.to = QDate(2024, 7, 1); return o; }(),
+         [] { JBookOptions o = journalJune("MCX"); o.voucherNo = "JV2-1806"; o.from = o.to = QDate(2024, 7, 1); return o; }(),
          {}},
     };
     for (const auto& k : cases)
@@ -88,9 +88,9 @@ TEST(JournalBook, ListsTheLiveLinesOfThePostedJournalsOfTheExchangeByDateThenNum
 TEST(JournalBook, AnAccountStoredTwiceInTheMasterListsEachLineOnce) {
     test::TestCompany c;
     test::loadBooksFixture(c);
-    const QStringList once = journalRows(c.session(), june("MCX"));
+    const QStringList once = journalRows(c.session(), journalJune("MCX"));
     test::storeAccountsTwice(c);
-    EXPECT_EQ(journalRows(c.session(), june("MCX")), once);
+    EXPECT_EQ(journalRows(c.session(), journalJune("MCX")), once);
 }
 
 TEST(JournalBook, TotalsOfCroresPrintWhole) {

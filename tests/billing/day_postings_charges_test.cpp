@@ -24,7 +24,7 @@ using test::insertRow;
 using test::TestCompany;
 
 constexpr const char* kDate = "15-05-2024";
-constexpr const char* kControl = "CHGINC";
+constexpr const char* kChargesControl = "CHGINC";
 
 struct ChargeDay {
     TestCompany c;
@@ -42,15 +42,15 @@ struct ChargeDay {
         account("DMA1", "DM-Client A1", "Sundry Debtors");
         account("SMA1", "SM-Client A1", "Sundry Debtors");
         account("CLG", "Clearing", "Sundry Debtors");
-        account(kControl, "Charges Income", "Income");
+        account(kChargesControl, "Charges Income", "Income");
         c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'CLG' WHERE EXCHANGE = 'NCDEX'");
     }
 
     billing::ChargeListRequest list(const QString& branch = {}, const QString& client = {}) const {
-        return {kDate, "100", branch, client, kControl, "DEMAT CHARGES"};
+        return {kDate, "100", branch, client, kChargesControl, "DEMAT CHARGES"};
     }
     billing::ChargePostingRequest posting(std::vector<ChargeRow> rows) const {
-        return {"MCX", kDate, kControl, std::move(rows)};
+        return {"MCX", kDate, kChargesControl, std::move(rows)};
     }
     QStringList texts(const QString& sql) {
         QStringList out;
@@ -211,23 +211,23 @@ TEST(DayPostingsCharges, RefusalsAndFailuresWriteAndDrawNothing) {
     } cases[] = {
         {"no control account", {"MCX", kDate, "", good}, "Control A/c is Missing", "Text5", 0},
         {"an unknown control account", {"MCX", kDate, "NOSUCH", good}, "Invalid Control A/c", "Text5", 0},
-        {"no date", {"MCX", "", kControl, good}, "Posting Date is Misssing", "Text1", 0},
-        {"no day", {"MCX", "31-02-2024", kControl, good}, "Invalid Date", "Text1", 0},
+        {"no date", {"MCX", "", kChargesControl, good}, "Posting Date is Misssing", "Text1", 0},
+        {"no day", {"MCX", "31-02-2024", kChargesControl, good}, "Invalid Date", "Text1", 0},
         // The company's year runs from 01-04-2024 to 31-03-2025: a journal dated outside it belongs to no book
         // the company keeps.
-        {"the day before the year", {"MCX", "31-03-2024", kControl, good}, "Posting Date should be in Financial Year!",
+        {"the day before the year", {"MCX", "31-03-2024", kChargesControl, good}, "Posting Date should be in Financial Year!",
          "Text1", 0},
-        {"the day after the year", {"MCX", "01-04-2025", kControl, good}, "Posting Date should be in Financial Year!",
+        {"the day after the year", {"MCX", "01-04-2025", kChargesControl, good}, "Posting Date should be in Financial Year!",
          "Text1", 0},
         {"a charge that is no number",
-         {"MCX", kDate, kControl, {row("A1", "100"), row("B1", "1O0")}}, "Invalid Charge in Row 2: 1O0", "Grid1", 2},
+         {"MCX", kDate, kChargesControl, {row("A1", "100"), row("B1", "1O0")}}, "Invalid Charge in Row 2: 1O0", "Grid1", 2},
         {"a charge past the cell's limit",
-         {"MCX", kDate, kControl, {row("A1", "10000000")}}, "Invalid Charge in Row 1: 10000000", "Grid1", 1},
+         {"MCX", kDate, kChargesControl, {row("A1", "10000000")}}, "Invalid Charge in Row 1: 10000000", "Grid1", 1},
         {"a charge with more places than the cell's two",
-         {"MCX", kDate, kControl, {row("A1", "100"), row("B1", "10.005")}}, "Invalid Charge in Row 2: 10.005", "Grid1",
+         {"MCX", kDate, kChargesControl, {row("A1", "100"), row("B1", "10.005")}}, "Invalid Charge in Row 2: 10.005", "Grid1",
          2},
         {"a code not in the account master",
-         {"MCX", kDate, kControl, {row("A1", "100"), row("ZZ9", "5")}}, "Invalid Client Code in Row 2: ZZ9", "Grid1",
+         {"MCX", kDate, kChargesControl, {row("A1", "100"), row("ZZ9", "5")}}, "Invalid Client Code in Row 2: ZZ9", "Grid1",
          2},
     };
     for (const auto& k : cases) {
@@ -323,7 +323,7 @@ TEST(DayPostingsChargesWindow, ListsPostsAndClearsThePostedFlags) {
     EXPECT_EQ(w.Grid1->rowCount(), 17);
     w.Text1->setText(kDate);
     w.Text2->setText("100");
-    w.Text5->setText(kControl);
+    w.Text5->setText(kChargesControl);
     w.Text6->setText("DEMAT CHARGES");
     w.Command3->click();
     EXPECT_TRUE(d.c.ui().texts().isEmpty());

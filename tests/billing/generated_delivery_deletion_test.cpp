@@ -28,7 +28,7 @@ struct Put {
     int goesWith = 0;
 };
 
-struct Delivery {
+struct GeneratedDelivery {
     int c = 0;
     QString number, client, exchange;
     QDate day;
@@ -37,7 +37,7 @@ struct Delivery {
 
 struct GeneratedDeliveryDeletion : ::testing::Test {
     TestCompany c;
-    std::vector<Delivery> deliveries;
+    std::vector<GeneratedDelivery> deliveries;
     std::vector<Put> rows;
 
     void put(const QString& table, const QString& columns, const QVariantList& values, int goesWith) {
@@ -60,7 +60,7 @@ struct GeneratedDeliveryDeletion : ::testing::Test {
         SeededRandom r(kSeed);
         const std::vector<QString> contracts{"FUTCOMGOLD05JUL2024", "FUTCOMSILVER05JUL2024"};
         for (int k = 1; k <= 16; ++k) {
-            Delivery d;
+            GeneratedDelivery d;
             d.c = 100 + 10 * k;
             d.number = "DV" + QString::number(k);
             d.client = r.among(std::vector<QString>{"A1", "B2", "C3"});
@@ -163,7 +163,7 @@ TEST_F(GeneratedDeliveryDeletion, EachPickedDeliveryGoesWithItsOwnRowsAndEveryOt
                                           std::to_string(kSeed) + ")";
                 // The listing: the day's rows of the side whose quantity is neither none nor zero.
                 QStringList want, got;
-                for (const Delivery& x : deliveries) {
+                for (const GeneratedDelivery& x : deliveries) {
                     const std::optional<int> qty = fromClient ? x.recvQty : x.delvQty;
                     const bool left = std::any_of(rows.begin(), rows.end(), [&](const Put& p) {
                         return p.goesWith == x.c && p.text.startsWith("CODELIVERY");

@@ -32,7 +32,7 @@ constexpr const char* kMarginControl = "MGNCTL";
 const QDate kMarginMonday{2024, 6, 10};
 const QDate kMarginTuesday{2024, 6, 11};
 
-void addClient(TestCompany& c, const QString& code, bool settings = true, const QString& marginAccount = {}) {
+void addMarginClient(TestCompany& c, const QString& code, bool settings = true, const QString& marginAccount = {}) {
     insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Client " + code}});
     if (settings)
         insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", "MCX"}, {"DAILYMARGINACCOUNTCODE", marginAccount}});
@@ -51,9 +51,9 @@ void buildMarginDays(TestCompany& c) {
     s.LoginUserId = "ADMIN";
     c.db().exec("UPDATE " + c.table("PARA") + " SET CODLYMARGINCONTROL = $1::text WHERE EXCHANGE = 'MCX'",
                 {QString(kMarginControl)});
-    for (const char* code : {"C001", "C002", "C003"}) addClient(c, code);
-    addClient(c, "C004", false);
-    addClient(c, kMarginControl, false);
+    for (const char* code : {"C001", "C002", "C003"}) addMarginClient(c, code);
+    addMarginClient(c, "C004", false);
+    addMarginClient(c, kMarginControl, false);
     addMargin(c, kMarginMonday, "C001", "1000", "1200");
     addMargin(c, kMarginMonday, "C001", "300", "300", "RS13");
     addMargin(c, kMarginMonday, "C002", "500", "500.50", "");
@@ -484,15 +484,15 @@ TEST(MarginPostingDaily, ARemovalHoldsTheDatesItsRowsStandOnWhenItRemovesThem) {
 TEST(MarginPostingAdditional, PostsPerClientOnItsMarginAccountAndReversesTheReverseDate) {
     TestCompany c;
     buildMarginDays(c);
-    addClient(c, "C005", true, "C005M");
-    addClient(c, "C005M", false);
+    addMarginClient(c, "C005", true, "C005M");
+    addMarginClient(c, "C005M", false);
     const auto add = [&](const QDate& day, const QString& client, const QString& margin) {
         insertRow(c, "ADDMARGIN", {{"WDATE", day}, {"EXCHANGE", "MCX"}, {"CLIENTCD", client}, {"MARGIN", margin}});
     };
     MarginPostingRequest monday = requestOf("Additional", kMarginMonday, {2024, 6, 7});
     monday.postingDate = "12-06-2024";
     // A margin account no account has: the client's margin would leave every book.
-    addClient(c, "C006", true, "C006M");
+    addMarginClient(c, "C006", true, "C006M");
     add(kMarginMonday, "C006", "5");
     const QString before = ledgerState(c);
     const MarginPostingEnd refused = proceed(c, monday);

@@ -41,7 +41,7 @@ const QDate kTwoExchangeDay{2024, 6, 27};  // a Thursday
 const QDate kTwoExchangeDay2{2024, 6, 28};
 const NcdexContract kTwoExchangeCastor{"CASTOR", "19-JUL-2024"};
 
-QString mcxLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
+QString twoExchangeMcxLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
                 const QString& price, const QString& client) {
     return no + ",A,B,FUTCOM," + symbol + ",26JUL2024,,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
            client + ",,,,," + kTwoExchangeDay.toString("dd MMM yyyy").toUpper() + " 10:00:00,9" + no + ",0";
@@ -89,8 +89,8 @@ protected:
                   QString());
         const trades::ImportResult mcx = importTrades(
             "MCX", "mcximportCSV", "MCXCM",
-            {mcxLine("8001", "DINREUR", "1", "10", "1.0725", "K1"), mcxLine("8002", "DINREUR", "2", "4", "1.0750", "K1"),
-             mcxLine("8003", "DINRGBP", "2", "3", "1.2660", "K2")},
+            {twoExchangeMcxLine("8001", "DINREUR", "1", "10", "1.0725", "K1"), twoExchangeMcxLine("8002", "DINREUR", "2", "4", "1.0750", "K1"),
+             twoExchangeMcxLine("8003", "DINRGBP", "2", "3", "1.2660", "K2")},
             kTwoExchangeDay);
         ASSERT_TRUE(mcx.completed) << mcx.message.toStdString() << mcx.lineErrors.join('|').toStdString();
         ASSERT_EQ(UpdateTradeFactors(c.session(), kTwoExchangeDay), TradeFactorOutcome::Updated);

@@ -28,7 +28,7 @@ using test::gridColumn;
 using test::gridRowOf;
 using test::sortedGridColumn;
 
-void pressEnter(QWidget* w) {
+void pickerPressEnter(QWidget* w) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &enter);
 }
@@ -187,7 +187,7 @@ TEST_F(Pickers, WarehousePickerListsTheExchangeByLocation) {
         emit search->textEdited("l");
         EXPECT_EQ(gridColumn(grid, 1), (QStringList{"W6", "W7"}));
         grid->setCurrentCell(1, 1);
-        pressEnter(grid);
+        pickerPressEnter(grid);
         EXPECT_EQ(d.result(), 0);
         emit grid->cellClicked(1, 2);
         return d.result();
@@ -246,7 +246,7 @@ TEST_F(Pickers, ProcurementSearchByReferenceOrSymbol) {
         emit grid->cellClicked(r100, 2);  // the reference itself chooses nothing
         EXPECT_EQ(d.result(), 0);
         grid->setCurrentCell(r100, 1);
-        pressEnter(grid);
+        pickerPressEnter(grid);
         return d.result();
     });
     EXPECT_EQ(prochlp::pick(s()), std::optional<QString>("R100"));
@@ -281,7 +281,7 @@ TEST_F(Pickers, SubAccountPickerListsTheClientsAccounts) {
         EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "Name");
         const int row = gridRowOf(grid, 2, "1002");
         grid->setCurrentCell(row, 1);
-        pressEnter(grid);
+        pickerPressEnter(grid);
         EXPECT_EQ(d.result(), 0);
         emit grid->cellClicked(row, 3);
         return d.result();

@@ -13,7 +13,7 @@ namespace {
 using test::TestCompany;
 
 // The company's indexes of the read-path tables as "TABLE NAME (columns)", upper case, keys left out.
-QStringList indexesOf(TestCompany& c) {
+QStringList readPathIndexesOf(TestCompany& c) {
     QStringList tables;
     for (const schema::ReadPathIndex& index : schema::readPathIndexes()) tables << index.table.toLower();
     QStringList out;
@@ -49,7 +49,7 @@ const QStringList kReadPaths = {
 
 TEST(ReadPaths, ANewCompanyHasThem) {
     TestCompany c;
-    EXPECT_EQ(indexesOf(c), kReadPaths);
+    EXPECT_EQ(readPathIndexesOf(c), kReadPaths);
 }
 
 TEST(ReadPaths, TheUpgradeAddsTheMissingOnesOnce) {
@@ -58,7 +58,7 @@ TEST(ReadPaths, TheUpgradeAddsTheMissingOnesOnce) {
     schema::UpgradeRun run(c.session());
     schema::addReadPathIndexes(run);
     EXPECT_TRUE(run.errors().isEmpty()) << run.errors().join('\n').toStdString();
-    EXPECT_EQ(indexesOf(c), kReadPaths);
+    EXPECT_EQ(readPathIndexesOf(c), kReadPaths);
     EXPECT_EQ(run.changes(), int(kReadPaths.size()) - 1) << "the one there is kept";
 
     schema::UpgradeRun again(c.session());
@@ -75,7 +75,7 @@ TEST(ReadPaths, DataTuningLeavesThem) {
     runDataTuning(c.session(), all);
     runDataTuning(c.session(), all);
     QStringList readPaths;
-    for (const QString& index : indexesOf(c))
+    for (const QString& index : readPathIndexesOf(c))
         if (!index.section(' ', 1, 1).contains("_IDX")) readPaths << index;
     EXPECT_EQ(readPaths, kReadPaths);
 }
