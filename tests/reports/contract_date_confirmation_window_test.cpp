@@ -292,7 +292,7 @@ TEST(ContractDateConfirmationMail, TheMailServerRouteMailsEachClientOverVerified
             EXPECT_EQ(texts[0].toStdString(), "2 mailed; not mailed: C/3 (no plain file name)");
         } else {
             EXPECT_TRUE(arrived.isEmpty());
-            EXPECT_TRUE(texts[0].startsWith("DateMailing stopped at A001 (The certificate of the mail server " +
+            EXPECT_TRUE(texts[0].startsWith("Mailing stopped at A001 (The certificate of the mail server " +
                                             server.server() + " was refused"))
                 << texts[0].toStdString();
             EXPECT_TRUE(texts[0].endsWith("mailed before it: none")) << texts[0].toStdString();
@@ -325,7 +325,7 @@ TEST(ContractDateConfirmationMail, AFailedServerStopsTheRunARefusedMailDoesNot) 
         if (serverFailed) {
             EXPECT_EQ(t.mailed(), QStringList{"a001@example.in Trade Confirmation TrdConf_A001.txt"});
             EXPECT_EQ(run.message().toStdString(),
-                      "DateMailing stopped at B002 (mail.firm.in:465 refused the sign-in); mailed before it: A001");
+                      "Mailing stopped at B002 (mail.firm.in:465 refused the sign-in); mailed before it: A001");
         } else {
             EXPECT_EQ(t.mailed(), QStringList{"a001@example.in Trade Confirmation TrdConf_A001.txt"});
             EXPECT_EQ(run.message().toStdString(), "1 mailed; not mailed: B002 (mail.firm.in:465 refused the sign-in)");
