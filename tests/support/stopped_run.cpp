@@ -170,9 +170,12 @@ QString StoppedRun::killWhenHeld(QProcess& child) {
     };
     QElapsedTimer waited;
     waited.start();
-    // Waiting on the child, not sleeping: its state is only learnt so.
-    while (!sleeping() && waited.elapsed() < kWaitMs && !child.waitForFinished(5)) {}
-    const bool held = child.state() == QProcess::Running && sleeping();
+    // Waiting on the child, not sleeping: its state is only learnt so. Seen asleep once is held: a sleeping server
+    // process shows no wait for a moment whenever it is woken (another connection's schema change signals it), so
+    // a second look can miss a run that is held.
+    bool seenAsleep = false;
+    while (!(seenAsleep = sleeping()) && waited.elapsed() < kWaitMs && !child.waitForFinished(5)) {}
+    const bool held = seenAsleep && child.state() == QProcess::Running;
     const QString where = super_.scalarText(
         "SELECT string_agg(concat_ws(' | ', application_name, state, wait_event, left(query, 200)), E'\\n')" + ofTheChild,
         {others});
