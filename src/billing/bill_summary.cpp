@@ -18,10 +18,6 @@ const QString kNotDefined = QStringLiteral("**Not Def**");
 
 bool allExchanges(const QString& exchange) { return exchange == kAllExchanges; }
 
-QString dateParam(SqlParams& p, const QString& name, const QString& text) {
-    return "to_date(" + p.bind(name, text, "text") + ", 'dd-mm-yyyy')";
-}
-
 QString billPrefix(BillSelection bills) {
     switch (bills) {
         case BillSelection::Mtm: return QStringLiteral("DLYMTM");
@@ -43,8 +39,8 @@ QString orNotDefined(const QString& text) { return text.isEmpty() ? kNotDefined 
 
 SummaryStatement showfosumm_show(const Session& s, const BillSummaryInputs& in) {
     SqlParams p;
-    const QString from = dateParam(p, "from", in.fromDate);
-    const QString to = dateParam(p, "to", in.toDate);
+    const QString from = dayTextParam(p, "from", in.fromDate);
+    const QString to = dayTextParam(p, "to", in.toDate);
     // One day: each bill a row of its own, under its number.
     const bool perBill = in.fromDate == in.toDate;
     const QString narration = "COALESCE(pa.STAMPDUTYNARR, 'StampDuty')";
